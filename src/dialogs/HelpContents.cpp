@@ -1,0 +1,7 @@
+#include "dialogs/HelpContents.h"
+
+namespace dialogs {
+
+void showHelpContents(QWidget *) {}
+
+} // namespace dialogs

@@ -1,0 +1,8 @@
+#include "dialogs/PointListSave.h"
+
+namespace dialogs {
+
+void savePointList() {}
+QString WritePointsFile(const QString &) { return {}; }
+
+} // namespace dialogs

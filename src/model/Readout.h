@@ -1,0 +1,27 @@
+// Turning a pointer position on the picture into the formatted X and Y values and the status
+// line.
+#pragma once
+
+#include "model/CoordinateState.h"
+
+#include <QString>
+
+namespace mdlset {
+
+struct ReadoutOutcome {
+    bool ok = false;
+    QString statusLine; // "X=" + X text + "  Y=" + Y text; empty when ok is false
+};
+
+// Message and title of the box the caller shows when a readout fails.
+QString readoutErrorText();
+QString readoutErrorTitle();
+
+// X = XIntercept + XSlope * x and Y likewise, e raised to them on a logarithmic axis, formatted
+// with the two patterns into XValueText and YValueText. On any failure (the exponential
+// overflows, a value is not finite, a pattern cannot be produced) nothing is stored and ok is
+// false, so the status line and both texts keep what the last good move gave them.
+ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString &yPattern,
+                       CoordinateState &state = coordinateState());
+
+} // namespace mdlset

@@ -1,0 +1,21 @@
+// Fixed facts of the program: its title, its version from the one version record, and the
+// name of its help file.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+struct ProgramVersion {
+    int major;
+    int minor;
+    int revision;
+    int build;
+};
+
+QString applicationTitle();      // "Quorvane"
+ProgramVersion programVersion(); // 1.2.0.0, from the project's version record
+QString versionLine();           // "Version 1.2.0", as the About box shows it
+QString helpFileName();          // empty: the program ships without a help file
+
+} // namespace platform

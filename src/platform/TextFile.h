@@ -1,0 +1,17 @@
+// Writing a text file in the system's code page, so that a failed write never leaves an empty
+// or half-written file behind: the text goes to a temporary file beside the target, which
+// replaces the target only when it is complete.
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Returns an empty string on success, else a description of what failed; on failure the
+// target is left exactly as it was.
+QString writeTextFileAtomically(const QString &path, const QString &text);
+
+// The text in the system's code page (UTF-8 on Linux, the ANSI code page on Windows).
+QByteArray toSystemCodePage(const QString &text);
+
+} // namespace platform

@@ -1,0 +1,62 @@
+#include "platform/wmf/WmfRecordReader.h"
+
+namespace platform::wmf {
+
+bool WmfRecordReader::take(qsizetype count)
+{
+    if (m_failed || count < 0 || count > remaining()) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+quint8 WmfRecordReader::readUInt8()
+{
+    if (!take(1)) {
+        return 0;
+    }
+    return quint8(m_params[m_pos++]);
+}
+
+quint16 WmfRecordReader::readUInt16()
+{
+    if (!take(2)) {
+        return 0;
+    }
+    const auto low = quint8(m_params[m_pos]);
+    const auto high = quint8(m_params[m_pos + 1]);
+    m_pos += 2;
+    return quint16(low | (high << 8));
+}
+
+qint16 WmfRecordReader::readInt16()
+{
+    return qint16(readUInt16());
+}
+
+quint32 WmfRecordReader::readUInt32()
+{
+    const quint32 low = readUInt16();
+    const quint32 high = readUInt16();
+    return low | (high << 16);
+}
+
+QByteArrayView WmfRecordReader::readBytes(qsizetype count)
+{
+    if (!take(count)) {
+        return {};
+    }
+    const QByteArrayView bytes = m_params.sliced(m_pos, count);
+    m_pos += count;
+    return bytes;
+}
+
+void WmfRecordReader::skip(qsizetype count)
+{
+    if (take(count)) {
+        m_pos += count;
+    }
+}
+
+} // namespace platform::wmf

@@ -1,0 +1,102 @@
+// Test doubles for the platform services: each records what the program asked of it and
+// answers from a script, so no test ever waits on a real dialog.
+#pragma once
+
+#include "platform/Services.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace testing {
+
+struct ShownMessage {
+    QString text;
+    platform::MsgIcon icon;
+    QString caption;
+};
+
+class RecordingMessageBox final : public platform::MessageBoxService {
+public:
+    void show(const QString &text, platform::MsgIcon icon, const QString &caption) override {
+        shown.append({text, icon, caption});
+    }
+    QList<ShownMessage> shown;
+};
+
+class ScriptedFileDialogs final : public platform::FileDialogService {
+public:
+    std::optional<QString> getOpenFileName(const platform::FileDialogRequest &request) override {
+        openRequests.append(request);
+        return next(openAnswers);
+    }
+    std::optional<QString> getSaveFileName(const platform::FileDialogRequest &request) override {
+        saveRequests.append(request);
+        return next(saveAnswers);
+    }
+    // Answers in order; nullopt is a cancelled dialog. With no answer left, the dialog cancels.
+    std::deque<std::optional<QString>> openAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+    QList<platform::FileDialogRequest> openRequests;
+    QList<platform::FileDialogRequest> saveRequests;
+
+private:
+    static std::optional<QString> next(std::deque<std::optional<QString>> &answers) {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class ScriptedColorDialog final : public platform::ColorDialogService {
+public:
+    struct Request {
+        std::uint32_t initial;
+        int flags;
+    };
+    std::optional<std::uint32_t> pickColor(std::uint32_t initial, int flags) override {
+        requests.append({initial, flags});
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        std::optional<std::uint32_t> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<std::optional<std::uint32_t>> answers;
+    QList<Request> requests;
+};
+
+class FakeClipboard final : public platform::ClipboardService {
+public:
+    QImage image() const override { return picture; }
+    QImage picture;
+};
+
+class RecordingHelp final : public platform::HelpService {
+public:
+    QString showContents(QWidget *, const QString &helpFile) override {
+        requests.append(helpFile);
+        return answer;
+    }
+    QStringList requests;
+    QString answer;
+};
+
+// Puts a fresh double of every service in place for one test and gives access to them.
+struct FakeServices {
+    FakeServices();
+    RecordingMessageBox *messages;
+    ScriptedFileDialogs *files;
+    ScriptedColorDialog *colors;
+    FakeClipboard *clipboard;
+    RecordingHelp *help;
+};
+
+} // namespace testing
