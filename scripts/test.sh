@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test suite through ctest.
+# Installs what is missing, builds everything and runs every test suite through ctest: first
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the normal build, whose ctest
+# summary ends the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
@@ -7,6 +9,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_RUN_PACKAGES \
     $QUORVANE_TEST_PACKAGES
 cd "$root"
-cmake --preset default -DQUORVANE_BUILD_TESTS=ON
-cmake --build --preset default
-ctest --preset default
+jobs=$(nproc)
+
+status=0
+cmake --preset asan -DQUORVANE_BUILD_TESTS=ON >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" || status=$?
+
+cmake --preset default -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCH=ON >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs" || status=$?
+exit "$status"
