@@ -1,11 +1,16 @@
-// The help-contents command.
+// The help-contents command: opens the program's help file, or says that there is none.
 #pragma once
+
+#include <QString>
 
 class QWidget;
 
 namespace dialogs {
 
-// Opens the help file's contents, or says that the program has none.
+// With the program's help file name.
 void showHelpContents(QWidget *mainWindow);
+
+// With the given help file name; an empty name means the program has no help.
+void showHelpContents(QWidget *mainWindow, const QString &helpFile);
 
 } // namespace dialogs

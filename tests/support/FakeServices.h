@@ -48,7 +48,7 @@ private:
         if (answers.empty()) {
             return std::nullopt;
         }
-        std::optional<QString> answer = answers.front();
+        std::optional<QString> answer = std::move(answers.front());
         answers.pop_front();
         return answer;
     }

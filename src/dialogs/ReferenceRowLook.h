@@ -1,0 +1,21 @@
+// The look of one calibration row, which tells the user which row the next click on the picture
+// fills: the selected row's field is enabled on the window background with its two labels
+// opaque on the highlight-text colour; every other row is disabled, button-face and transparent.
+#pragma once
+
+class QLabel;
+class QLineEdit;
+class QScrollBar;
+
+namespace dialogs {
+
+struct ReferenceRowControls {
+    QLineEdit *value;
+    QLabel *exponent;
+    QScrollBar *exponentBar;
+    QLabel *position;
+};
+
+void applyReferenceRowLook(const ReferenceRowControls &row, bool selected);
+
+} // namespace dialogs

@@ -1,0 +1,111 @@
+// The About box: what it shows, where it sits, and the keys that close it.
+#include "dialogs/DialogTestSupport.h"
+#include "dialogs/frmAbout.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using testing::child;
+
+class TestAbout : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<testing::FakeServices> m_services;
+    std::unique_ptr<testing::OwnerWindow> m_owner;
+
+private slots:
+    void init() {
+        testing::resetProgramState();
+        m_services = std::make_unique<testing::FakeServices>();
+        m_owner = std::make_unique<testing::OwnerWindow>();
+        m_owner->window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_owner->window()));
+    }
+
+    void cleanup() {
+        testing::unloadAllWindows();
+        m_owner.reset();
+        m_services.reset();
+    }
+
+    void showsTitleVersionAndIcon() {
+        frmAbout &about = frmAbout::instance().get();
+        QCOMPARE(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Quorvane"));
+        QCOMPARE(child<QLabel>(about, QStringLiteral("lblTitle"))->text(),
+                 QStringLiteral("Quorvane"));
+        QCOMPARE(child<QLabel>(about, QStringLiteral("lblVersion"))->text(),
+                 QStringLiteral("Version 1.2.0"));
+        QLabel *icon = child<QLabel>(about, QStringLiteral("picIcon"));
+        QCOMPARE(icon->pixmap().size(), QSize(32, 32));
+        QCOMPARE(icon->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(icon->geometry(), QRect(16, 16, 36, 36));
+        QWidget *line = child<QWidget>(about, QStringLiteral("Line1_0"));
+        QCOMPARE(line->width(), 204);
+        QCOMPARE(line->height(), 2);
+        QCOMPARE(line->palette().color(QPalette::Window), QColor(Qt::white));
+        QPushButton *ok = child<QPushButton>(about, QStringLiteral("cmdOK"));
+        QCOMPARE(ok->text(), QStringLiteral("OK"));
+        QVERIFY(ok->isDefault());
+    }
+
+    void sitsCentredOnTheMainWindow() {
+        frmAbout &about = frmAbout::instance().get();
+        QCOMPARE(about.parentWidget(), &m_owner->window());
+        QCOMPARE(about.size(), QSize(290, 116));
+        const QPoint offset =
+            about.geometry().center() - m_owner->window().frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void tabOrderStartsAtOK() {
+        frmAbout &about = frmAbout::instance().get();
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QPushButton *ok = child<QPushButton>(about, QStringLiteral("cmdOK"));
+        QTRY_COMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, QStringLiteral("picIcon")));
+    }
+
+    void keysCloseTheModalBox_data() {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Enter") << int(Qt::Key_Return);
+        QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
+        QTest::addRow("Esc") << int(Qt::Key_Escape);
+        QTest::addRow("space on OK") << int(Qt::Key_Space);
+    }
+
+    void keysCloseTheModalBox() {
+        QFETCH(int, key);
+        bool wasModal = false;
+        bool stillOpen = false;
+        // The box runs its own event loop; the key arrives once it is up.
+        QTimer::singleShot(0, this, [&] {
+            frmAbout *about = frmAbout::instance().ifLoaded();
+            if (!about) {
+                return;
+            }
+            wasModal = about->isModal() && QApplication::activeModalWidget() == about;
+            QWidget *target = about->focusWidget() ? about->focusWidget() : about;
+            QTest::keyClick(target, Qt::Key(key));
+            stillOpen = about->isVisible();
+            if (stillOpen) {
+                about->hide();
+            }
+        });
+        frmAbout::instance()->showModal();
+        QVERIFY(wasModal);
+        QVERIFY(!stillOpen);
+        QVERIFY(!frmAbout::instance().isLoaded());
+    }
+};
+
+QTEST_MAIN(TestAbout)
+#include "tst_about.moc"
