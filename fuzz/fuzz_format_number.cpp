@@ -4,31 +4,28 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-bool isDigit(QChar c)
-{
+bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
 // Checks that the text is a sign (for a negative value), integer digits, ".", exactly decimals
 // digits and, in exponent notation, "E", a sign and the exponent without leading zeros.
-void checkShape(const QString &text, int decimals, bool scientific, bool negative)
-{
+void checkShape(const QString &text, int decimals, bool scientific, bool negative) {
     qsizetype i = 0;
     check(text.size() > 0);
     if (negative) {
@@ -65,38 +62,35 @@ void checkShape(const QString &text, int decimals, bool scientific, bool negativ
     check(i - exponentStart == 1 || text[exponentStart] != u'0');
 }
 
-void checkValue(double value, const QString &text, int decimals, bool scientific)
-{
+void checkValue(double value, const QString &text, int decimals, bool scientific) {
     const QByteArray ascii = text.toLatin1();
     double read = 0;
     const auto [ptr, ec] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(),
                                            read, std::chars_format::general);
-    if (ec == std::errc::result_out_of_range) {
-        // Only rounding up next to the largest double ("1.80E+308") may leave the range.
-        check(std::fabs(value) > 1.79769313486e308);
-        return;
-    }
-    check(ec == std::errc() && ptr == ascii.constData() + ascii.size());
     // Rounding moves the value by at most half a unit of the last written place, plus the
     // rounding to 15 significant digits that comes first.
     const double magnitude = std::fabs(value);
     const double half = 0.5 * std::pow(10.0, -decimals);
-    const double limit = (scientific ? half * magnitude * 10 : half) * (1 + 1e-9) +
-                         magnitude * 1e-14 + 1e-300;
+    const double limit =
+        (scientific ? half * magnitude * 10 : half) * (1 + 1e-9) + magnitude * 1e-14 + 1e-300;
+    if (ec == std::errc::result_out_of_range) {
+        // Only rounding up next to the largest double ("1.80E+308") may leave the range.
+        check(magnitude + limit >= std::numeric_limits<double>::max());
+        return;
+    }
+    check(ec == std::errc() && ptr == ascii.constData() + ascii.size());
     check(std::fabs(read - value) <= limit);
     check(value >= 0 || text.startsWith(u'-'));
 }
 
-double readDouble(const std::uint8_t *data)
-{
+double readDouble(const std::uint8_t *data) {
     double value = 0;
     std::memcpy(&value, data, sizeof value);
     return value;
 }
 
 // The bytes as UTF-16 code units; copied, since the input is not aligned for QChar.
-QString utf16Text(const std::uint8_t *data, std::size_t size)
-{
+QString utf16Text(const std::uint8_t *data, std::size_t size) {
     QString text(qsizetype(size / 2), Qt::Uninitialized);
     std::memcpy(text.data(), data, (size / 2) * 2);
     return text;
@@ -104,8 +98,7 @@ QString utf16Text(const std::uint8_t *data, std::size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size < 2 + sizeof(double)) {
         return 0;
     }

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,15 +15,13 @@
 
 namespace {
 
-void check(bool condition)
-{
+void check(bool condition) {
     if (!condition) {
         std::abort();
     }
 }
 
-void fuzzNumberText(const QString &text)
-{
+void fuzzNumberText(const QString &text) {
     const std::optional<double> value = parseNumberText(text);
     const std::optional<float> single = parseSingleText(text);
     // Only a number text has a value, and a value is always finite.
@@ -43,8 +40,7 @@ void fuzzNumberText(const QString &text)
     check(!scaled || *scaled == *value);
 }
 
-bool sameState(const mdlset::CoordinateState &a, const mdlset::CoordinateState &b)
-{
+bool sameState(const mdlset::CoordinateState &a, const mdlset::CoordinateState &b) {
     // Bitwise on purpose: NaN sentinels would never compare equal.
     return std::memcmp(&a.XSlope, &b.XSlope, sizeof(double)) == 0 &&
            std::memcmp(&a.XIntercept, &b.XIntercept, sizeof(double)) == 0 &&
@@ -53,8 +49,7 @@ bool sameState(const mdlset::CoordinateState &a, const mdlset::CoordinateState &
            a.YLog == b.YLog && a.XValueText == b.XValueText && a.YValueText == b.YValueText;
 }
 
-bool sameSlots(const mdlset::SettingSlots &a, const mdlset::SettingSlots &b)
-{
+bool sameSlots(const mdlset::SettingSlots &a, const mdlset::SettingSlots &b) {
     for (int i = 0; i < mdlset::SettingSlots::Count; ++i) {
         if (a[i] != b[i]) {
             return false;
@@ -63,8 +58,7 @@ bool sameSlots(const mdlset::SettingSlots &a, const mdlset::SettingSlots &b)
     return true;
 }
 
-void fuzzCalibrate(std::uint8_t flags, const QList<QString> &parts)
-{
+void fuzzCalibrate(std::uint8_t flags, const QList<QString> &parts) {
     std::array<mdlset::ReferenceRow, 4> rows;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         const auto at = [&parts](std::size_t i) {
@@ -113,8 +107,7 @@ void fuzzCalibrate(std::uint8_t flags, const QList<QString> &parts)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (size == 0) {
         return 0;
     }

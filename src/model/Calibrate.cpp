@@ -9,33 +9,27 @@ namespace mdlset {
 
 namespace {
 
-QString missingInputMessage()
-{
+QString missingInputMessage() {
     return QStringLiteral("座標及びスケールが未入力です");
 }
 
-QString badDifferenceMessage()
-{
+QString badDifferenceMessage() {
     return QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
 }
 
-QString logOfZeroMessage()
-{
+QString logOfZeroMessage() {
     return QStringLiteral("対数で０は受け付けません");
 }
 
-QString notANumberMessage()
-{
+QString notANumberMessage() {
     return QStringLiteral("数値として読めない入力があります");
 }
 
-QString overflowMessage()
-{
+QString overflowMessage() {
     return QStringLiteral("桁数オーバー、再設定入力してください");
 }
 
-CalibrationOutcome refused(QString message)
-{
+CalibrationOutcome refused(QString message) {
     return CalibrationOutcome{false, std::move(message)};
 }
 
@@ -49,8 +43,7 @@ enum class Anchor { First, Second };
 // value = intercept + slope * position through (pa, va) and (pb, vb), in the logarithm of the
 // value for a logarithmic axis. The intercept is taken from the anchor point, which the line
 // then meets exactly.
-Line lineThrough(double pa, double va, double pb, double vb, bool logarithmic, Anchor anchor)
-{
+Line lineThrough(double pa, double va, double pb, double vb, bool logarithmic, Anchor anchor) {
     const double a = logarithmic ? std::log(va) : va;
     const double b = logarithmic ? std::log(vb) : vb;
     Line line;
@@ -59,16 +52,14 @@ Line lineThrough(double pa, double va, double pb, double vb, bool logarithmic, A
     return line;
 }
 
-bool isFinite(const Line &line)
-{
+bool isFinite(const Line &line) {
     return std::isfinite(line.slope) && std::isfinite(line.intercept);
 }
 
 } // namespace
 
 CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog, bool yLog,
-                             CoordinateState &state, SettingSlots &slotStore)
-{
+                             CoordinateState &state, SettingSlots &slotStore) {
     // Everything is computed into locals and stored at the end, so a refusal changes nothing.
     for (const ReferenceRow &row : rows) {
         if (row.valueText.isEmpty() || row.positionText.isEmpty()) {

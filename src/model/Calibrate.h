@@ -6,7 +6,6 @@
 #include "model/SettingSlots.h"
 
 #include <QString>
-
 #include <array>
 
 namespace mdlset {
@@ -26,8 +25,7 @@ struct CalibrationOutcome {
 };
 
 // Title of the message box that shows a refused calibration.
-inline QString calibrateTitle()
-{
+inline QString calibrateTitle() {
     return QStringLiteral("ＸＹ座標入力");
 }
 

@@ -2,8 +2,7 @@
 
 namespace mdlset {
 
-CoordinateState &coordinateState()
-{
+CoordinateState &coordinateState() {
     static CoordinateState state;
     return state;
 }

@@ -17,8 +17,7 @@ struct Pattern {
     bool scientific = false;
 };
 
-std::optional<Pattern> parsePattern(QStringView pattern)
-{
+std::optional<Pattern> parsePattern(QStringView pattern) {
     if (pattern.size() < 2 || pattern[0] != u'0' || pattern[1] != u'.') {
         return std::nullopt;
     }
@@ -48,8 +47,7 @@ struct Decimal {
     char digitAt(int k) const { return k >= 0 && k < count ? digits[std::size_t(k)] : '0'; }
 };
 
-Decimal decompose(double value)
-{
+Decimal decompose(double value) {
     // The shortest exact binary expansion is not what the user typed or expects: working from
     // 15 significant digits makes 1.005 a true half and so rounds it to 1.01.
     char text[32];
@@ -78,8 +76,7 @@ Decimal decompose(double value)
 }
 
 // Keeps the first keep digits, rounding half away from zero on the decimal digits.
-void roundToDigits(Decimal &d, int keep)
-{
+void roundToDigits(Decimal &d, int keep) {
     if (keep >= d.count) {
         return;
     }
@@ -114,14 +111,13 @@ void roundToDigits(Decimal &d, int keep)
 constexpr std::size_t kBufferSize = 640;
 
 struct Writer {
-    std::array<char16_t, kBufferSize> text{};
+    std::array<char16_t, kBufferSize> text; // only the first size characters are meaningful
     std::size_t size = 0;
 
     void put(char c) { text[size++] = static_cast<char16_t>(c); }
 };
 
-void writeFixed(const Decimal &d, int decimals, Writer &w)
-{
+void writeFixed(const Decimal &d, int decimals, Writer &w) {
     if (d.negative) {
         w.put('-');
     }
@@ -138,8 +134,7 @@ void writeFixed(const Decimal &d, int decimals, Writer &w)
     }
 }
 
-void writeScientific(const Decimal &d, int decimals, Writer &w)
-{
+void writeScientific(const Decimal &d, int decimals, Writer &w) {
     if (d.negative) {
         w.put('-');
     }
@@ -161,8 +156,7 @@ void writeScientific(const Decimal &d, int decimals, Writer &w)
 
 } // namespace
 
-bool formatNumber(double value, QStringView pattern, QString &out)
-{
+bool formatNumber(double value, QStringView pattern, QString &out) {
     if (!std::isfinite(value)) {
         return false;
     }
@@ -185,15 +179,14 @@ bool formatNumber(double value, QStringView pattern, QString &out)
     return true;
 }
 
-QString BuildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals)
-{
+QString BuildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals) {
     if (exponentFlag > 1) {
         return QString();
     }
     QString pattern;
     pattern.reserve(2 + decimals + 4);
     pattern += QLatin1String("0.");
-    pattern += QString(decimals, u'0');
+    pattern.resize(2 + decimals, u'0');
     if (exponentFlag == 1) {
         pattern += QLatin1String("E+##");
     }

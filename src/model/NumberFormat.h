@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 
 // Formats value with a pattern "0." followed by n zeros (n from 0 to 255), optionally followed

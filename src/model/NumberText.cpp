@@ -1,21 +1,18 @@
 #include "model/NumberText.h"
 
 #include <QVarLengthArray>
-
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
+bool isAsciiDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
 // Length of the run of ASCII digits starting at from.
-qsizetype digitRun(QStringView text, qsizetype from)
-{
+qsizetype digitRun(QStringView text, qsizetype from) {
     qsizetype i = from;
     while (i < text.size() && isAsciiDigit(text[i])) {
         ++i;
@@ -24,8 +21,7 @@ qsizetype digitRun(QStringView text, qsizetype from)
 }
 
 // The text without surrounding white space when it follows the number rule, else nothing.
-std::optional<QStringView> numberBody(QStringView text)
-{
+std::optional<QStringView> numberBody(QStringView text) {
     const QStringView body = text.trimmed();
     qsizetype i = 0;
     if (i < body.size() && (body[i] == u'+' || body[i] == u'-')) {
@@ -54,8 +50,7 @@ using AsciiBuffer = QVarLengthArray<char, 64>;
 
 // Appends already validated text (digits, signs, ".", "E") as ASCII. std::from_chars takes no
 // leading "+", so a plus sign in front of the mantissa is left out.
-void appendAscii(AsciiBuffer &buffer, QStringView text, bool dropLeadingPlus)
-{
+void appendAscii(AsciiBuffer &buffer, QStringView text, bool dropLeadingPlus) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (i == 0 && dropLeadingPlus && text[i] == u'+') {
             continue;
@@ -64,8 +59,7 @@ void appendAscii(AsciiBuffer &buffer, QStringView text, bool dropLeadingPlus)
     }
 }
 
-template <typename T> std::optional<T> convert(const AsciiBuffer &buffer)
-{
+template <typename T> std::optional<T> convert(const AsciiBuffer &buffer) {
     T value{};
     const char *const end = buffer.constData() + buffer.size();
     const auto [ptr, ec] = std::from_chars(buffer.constData(), end, value);
@@ -76,8 +70,7 @@ template <typename T> std::optional<T> convert(const AsciiBuffer &buffer)
     return value;
 }
 
-template <typename T> std::optional<T> parseBody(QStringView text)
-{
+template <typename T> std::optional<T> parseBody(QStringView text) {
     const std::optional<QStringView> body = numberBody(text);
     if (!body) {
         return std::nullopt;
@@ -89,23 +82,19 @@ template <typename T> std::optional<T> parseBody(QStringView text)
 
 } // namespace
 
-bool isNumberText(QStringView text)
-{
+bool isNumberText(QStringView text) {
     return numberBody(text).has_value();
 }
 
-std::optional<double> parseNumberText(QStringView text)
-{
+std::optional<double> parseNumberText(QStringView text) {
     return parseBody<double>(text);
 }
 
-std::optional<float> parseSingleText(QStringView text)
-{
+std::optional<float> parseSingleText(QStringView text) {
     return parseBody<float>(text);
 }
 
-bool isExponentText(QStringView text)
-{
+bool isExponentText(QStringView text) {
     const QStringView body = text.trimmed();
     if (body.isEmpty() || body[0] != u'E') {
         return false;
@@ -118,8 +107,7 @@ bool isExponentText(QStringView text)
     return digits > 0 && i + digits == body.size();
 }
 
-std::optional<double> parseScaledNumberText(QStringView valueText, QStringView exponentText)
-{
+std::optional<double> parseScaledNumberText(QStringView valueText, QStringView exponentText) {
     const std::optional<QStringView> body = numberBody(valueText);
     if (!body || !isExponentText(exponentText)) {
         return std::nullopt;
@@ -130,17 +118,56 @@ std::optional<double> parseScaledNumberText(QStringView valueText, QStringView e
     return convert<double>(buffer);
 }
 
-QString shortestFloatText(float v)
-{
-    // A negative zero would read "-0"; a position has no sign of zero worth showing.
-    const float value = v == 0.0f ? 0.0f : v;
-    // Fixed notation of the largest float needs 39 digits, of the smallest subnormal 45
-    // decimals after "0.", so 64 characters hold any finite value and "inf"/"nan".
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+QString shortestFloatText(float v) {
+    if (!std::isfinite(v)) {
+        return QString();
+    }
+    // The shortest digits that read back as v, in scientific form "d.ddde+XX"; laid out below in
+    // fixed notation. (Fixed to_chars would print the exact binary integer of a large float,
+    // "100000002004087734272" for 1e20f, which is longer than needed.)
+    char scientific[32];
+    const auto result = std::to_chars(scientific, scientific + sizeof scientific, std::fabs(v),
+                                      std::chars_format::scientific);
     if (result.ec != std::errc()) {
         return QString();
     }
-    return QString::fromLatin1(buffer, result.ptr - buffer);
+    char digits[16];
+    int digitCount = 0;
+    const char *p = scientific;
+    for (; p < result.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            digits[digitCount++] = *p;
+        }
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
+
+    // At most 39 integer digits (largest float) or 45 decimals (smallest subnormal). A negative
+    // zero gets no sign: "-0" is no position worth showing.
+    char text[64];
+    int size = 0;
+    if (v < 0) {
+        text[size++] = '-';
+    }
+    if (exponent < 0) {
+        text[size++] = '0';
+        text[size++] = '.';
+        for (int i = -1; i > exponent; --i) {
+            text[size++] = '0';
+        }
+        for (int i = 0; i < digitCount; ++i) {
+            text[size++] = digits[i];
+        }
+    } else {
+        for (int i = 0; i <= exponent; ++i) {
+            text[size++] = i < digitCount ? digits[i] : '0';
+        }
+        if (digitCount > exponent + 1) {
+            text[size++] = '.';
+            for (int i = exponent + 1; i < digitCount; ++i) {
+                text[size++] = digits[i];
+            }
+        }
+    }
+    return QString::fromLatin1(text, size);
 }

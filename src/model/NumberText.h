@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringView>
-
 #include <optional>
 
 // A number text is an optional sign, one or more digits and optionally "." followed by one or

@@ -2,8 +2,7 @@
 
 #include <QStringView>
 
-bool IsPictureFile(const QString &path)
-{
+bool IsPictureFile(const QString &path) {
     if (path.size() < 3) {
         return false;
     }

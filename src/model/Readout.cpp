@@ -9,8 +9,7 @@ namespace mdlset {
 namespace {
 
 bool axisValueText(double intercept, double slope, std::uint8_t logarithmic, float position,
-                   const QString &pattern, QString &text)
-{
+                   const QString &pattern, QString &text) {
     double value = intercept + slope * double(position);
     if (logarithmic != 0) {
         value = std::exp(value);
@@ -21,19 +20,16 @@ bool axisValueText(double intercept, double slope, std::uint8_t logarithmic, flo
 
 } // namespace
 
-QString readoutErrorText()
-{
+QString readoutErrorText() {
     return QStringLiteral("桁数オーバー、再設定入力してください");
 }
 
-QString readoutErrorTitle()
-{
+QString readoutErrorTitle() {
     return QStringLiteral("ＸＹ座標入力のエラー");
 }
 
 ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString &yPattern,
-                       CoordinateState &state)
-{
+                       CoordinateState &state) {
     QString xText;
     QString yText;
     if (!axisValueText(state.XIntercept, state.XSlope, state.XLog, x, xPattern, xText) ||

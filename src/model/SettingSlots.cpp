@@ -4,37 +4,31 @@
 
 namespace mdlset {
 
-QString &SettingSlots::operator[](int i)
-{
+QString &SettingSlots::operator[](int i) {
     Q_ASSERT(i >= 0 && i < Count);
     return m_slots[static_cast<std::size_t>(i)];
 }
 
-const QString &SettingSlots::operator[](int i) const
-{
+const QString &SettingSlots::operator[](int i) const {
     Q_ASSERT(i >= 0 && i < Count);
     return m_slots[static_cast<std::size_t>(i)];
 }
 
-void SettingSlots::fill(const QString &text)
-{
+void SettingSlots::fill(const QString &text) {
     m_slots.fill(text);
 }
 
-SettingSlots &settingSlots()
-{
-    static SettingSlots slots;
-    return slots;
+SettingSlots &settingSlots() {
+    static SettingSlots instance;
+    return instance;
 }
 
-void onMainWindowCreated()
-{
+void onMainWindowCreated() {
     settingSlots().fill(QStringLiteral("0"));
     coordinateState() = CoordinateState{};
 }
 
-void onMainWindowLoaded()
-{
+void onMainWindowLoaded() {
     CoordinateState &state = coordinateState();
     state.XSlope = 1;
     state.YSlope = 1;

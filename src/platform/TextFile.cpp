@@ -18,7 +18,9 @@ QString writeTextFileAtomically(const QString &path, const QString &text) {
     if (!file.open(QIODevice::WriteOnly)) {
         return file.errorString();
     }
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not notice when its own flush of the buffer fails (a full disk, QTBUG-75077)
+    // and would put the cut temporary file in place of the target, so flush and check first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString error = file.errorString();
         file.cancelWriting();
         return error;

@@ -99,11 +99,11 @@ enum RasterOperation : quint32 {
 enum MapMode : quint16 { MapText = 1, MapIsotropic = 7, MapAnisotropic = 8 };
 
 // Limits against hostile files: beyond them playback stops or a file is refused.
-constexpr int kMaxWmfSide = 16384;          // pixels per side of a rendered metafile
-constexpr int kPlainWmfLongestSide = 2048;  // a file without a physical size is scaled into this
-constexpr qsizetype kMaxRecords = 1 << 22;  // records played from one file
-constexpr int kMaxSaveDepth = 1024;         // SAVEDC states kept; deeper ones are only counted
-constexpr int kMaxObjects = 65535;          // object table slots (indexes are 16-bit)
+constexpr int kMaxWmfSide = 16384;         // pixels per side of a rendered metafile
+constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
+constexpr qsizetype kMaxRecords = 1 << 22; // records played from one file
+constexpr int kMaxSaveDepth = 1024;        // SAVEDC states kept; deeper ones are only counted
+constexpr int kMaxObjects = 65535;         // object table slots (indexes are 16-bit)
 constexpr qint64 kMaxEmbeddedDibBytes = qint64(256) << 20; // one decoded bitmap in a record
 // Pixels the drawing records may cover in all: a file drawing huge shapes over and over stops
 // instead of keeping the program busy for hours.

@@ -2,8 +2,7 @@
 
 namespace platform::wmf {
 
-bool WmfRecordReader::take(qsizetype count)
-{
+bool WmfRecordReader::take(qsizetype count) {
     if (m_failed || count < 0 || count > remaining()) {
         m_failed = true;
         return false;
@@ -11,16 +10,14 @@ bool WmfRecordReader::take(qsizetype count)
     return true;
 }
 
-quint8 WmfRecordReader::readUInt8()
-{
+quint8 WmfRecordReader::readUInt8() {
     if (!take(1)) {
         return 0;
     }
     return quint8(m_params[m_pos++]);
 }
 
-quint16 WmfRecordReader::readUInt16()
-{
+quint16 WmfRecordReader::readUInt16() {
     if (!take(2)) {
         return 0;
     }
@@ -30,20 +27,17 @@ quint16 WmfRecordReader::readUInt16()
     return quint16(low | (high << 8));
 }
 
-qint16 WmfRecordReader::readInt16()
-{
+qint16 WmfRecordReader::readInt16() {
     return qint16(readUInt16());
 }
 
-quint32 WmfRecordReader::readUInt32()
-{
+quint32 WmfRecordReader::readUInt32() {
     const quint32 low = readUInt16();
     const quint32 high = readUInt16();
     return low | (high << 16);
 }
 
-QByteArrayView WmfRecordReader::readBytes(qsizetype count)
-{
+QByteArrayView WmfRecordReader::readBytes(qsizetype count) {
     if (!take(count)) {
         return {};
     }
@@ -52,8 +46,7 @@ QByteArrayView WmfRecordReader::readBytes(qsizetype count)
     return bytes;
 }
 
-void WmfRecordReader::skip(qsizetype count)
-{
+void WmfRecordReader::skip(qsizetype count) {
     if (take(count)) {
         m_pos += count;
     }

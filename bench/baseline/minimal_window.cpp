@@ -1,0 +1,68 @@
+// The toolkit's floor for the start-up figures: the least a Qt Widgets program does to show a
+// window, optionally after decoding a picture given on the command line with QImageReader and
+// painting it. Quorvane's start-up is measured against this program under the same X server.
+//
+//   bench_minimal_window [PICTURE]   an empty window, or one showing the decoded picture
+//   bench_minimal_window --text      a window drawing one line of Japanese text: what the
+//                                    first text costs any program (font set-up, one face)
+#include <QApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+class MinimalWindow final : public QWidget {
+public:
+    MinimalWindow(QImage picture, QString text)
+        : m_picture(std::move(picture)), m_text(std::move(text)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Window));
+        if (!m_picture.isNull()) {
+            painter.drawImage(event->rect().topLeft(), m_picture, event->rect());
+        }
+        if (!m_text.isEmpty()) {
+            painter.drawText(rect(), Qt::AlignCenter, m_text);
+        }
+    }
+
+private:
+    QImage m_picture;
+    QString m_text;
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QApplication app(argc, argv);
+    QImage picture;
+    QString text;
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1 && arguments.at(1) == u"--text") {
+        text = QStringLiteral("ファイル(F)  編集(E)  表示(V)");
+    } else if (arguments.size() > 1) {
+        QImageReader reader(arguments.at(1));
+        picture = reader.read();
+    }
+    MinimalWindow window(std::move(picture), text);
+    window.setWindowTitle(QStringLiteral("minimal window"));
+    // The size of Quorvane's first showing (7500 x 5295 twips of client area at 96 dpi); with
+    // text, at least as wide as the text, so its font is set up before the window shows, as
+    // for any window that sizes a menu or a label to its caption.
+    int width = 500;
+    if (!text.isEmpty()) {
+        width = std::max(width, window.fontMetrics().horizontalAdvance(text));
+    }
+    window.resize(width, 353);
+    window.show();
+    return QApplication::exec();
+}

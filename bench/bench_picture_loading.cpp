@@ -1,0 +1,106 @@
+// Picture loading: a 4000 x 3000 chart JPEG through platform::loadPictureFile against Qt's
+// QImageReader alone on the same file, and metafiles through our player, per record: the
+// corpus chart and a generated file of 200,000 records.
+#include "platform/PictureLoader.h"
+#include "support/BenchInputs.h"
+#include "support/BenchMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+namespace {
+
+QTemporaryDir &folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Made once per process; an empty path if it could not be written.
+QString chartJpeg() {
+    static const QString path = [] {
+        const QString file = folder().filePath(QStringLiteral("chart-4000x3000.jpg"));
+        return bench::writeChartJpeg(file, QSize(4000, 3000)) ? file : QString();
+    }();
+    return path;
+}
+
+void BM_LoadJpeg_Quorvane(benchmark::State &st) {
+    const QString path = chartJpeg();
+    if (path.isEmpty()) {
+        st.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    for (auto _ : st) {
+        const platform::PictureLoadResult result = platform::loadPictureFile(path);
+        if (!result.ok()) {
+            st.SkipWithError("loadPictureFile refused the JPEG");
+            break;
+        }
+        benchmark::DoNotOptimize(result.image.constBits());
+    }
+}
+
+void BM_LoadJpeg_QImageReader(benchmark::State &st) {
+    const QString path = chartJpeg();
+    if (path.isEmpty()) {
+        st.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    for (auto _ : st) {
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            st.SkipWithError("QImageReader refused the JPEG");
+            break;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// Loads the metafile bytes from memory, so the figure is the player's, and reports records.
+void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
+    const int records = bench::countMetafileRecords(bytes);
+    if (records == 0) {
+        st.SkipWithError("not a metafile");
+        return;
+    }
+    for (auto _ : st) {
+        const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
+        if (!result.ok()) {
+            st.SkipWithError("the metafile was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(result.image.constBits());
+    }
+    st.counters["records"] = records;
+    st.SetItemsProcessed(std::int64_t(st.iterations()) * records);
+}
+
+void BM_LoadMetafile_Corpus(benchmark::State &st) {
+    QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("wmf/libwmf-examples_cell.wmf")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent");
+        return;
+    }
+    loadMetafile(st, file.readAll());
+}
+
+void BM_LoadMetafile_Generated(benchmark::State &st) {
+    static const QByteArray bytes = bench::makeChartMetafile(int(st.range(0)));
+    loadMetafile(st, bytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadJpeg_Quorvane)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadJpeg_QImageReader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadMetafile_Corpus)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadMetafile_Generated)
+    ->ArgName("records")
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+QUORVANE_BENCH_MAIN_WITH_APPLICATION()

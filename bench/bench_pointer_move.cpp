@@ -1,0 +1,102 @@
+// Pointer move over the picture with the crosshair on: the readout, the status text and the
+// crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture. Each move
+// is a real QMouseEvent sent to Picture2, after which the event loop carries out the repaints
+// it caused; the figure should not depend on the size of the picture.
+#include "main_window/PictureSurface.h"
+#include "main_window/frmMain.h"
+#include "support/BenchInputs.h"
+#include "support/BenchMain.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <map>
+
+namespace {
+
+// Counts the paint events of the widgets one move must repaint, to show the repaint happened.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+frmMain *mainWindow() {
+    static frmMain *window = [] {
+        mainwindow::StartFacts facts;
+        // A lock of its own, so a running copy of the program does not close the window.
+        facts.instanceLockName =
+            QStringLiteral("quorvane-bench-%1").arg(QCoreApplication::applicationPid());
+        frmMain *w = frmMain::start(facts);
+        QCoreApplication::processEvents();
+        return w;
+    }();
+    return window;
+}
+
+void BM_PointerMove(benchmark::State &st) {
+    const int side = int(st.range(0));
+    frmMain *window = mainWindow();
+    auto *surface = window->findChild<mainwindow::PictureSurface *>(QStringLiteral("Picture2"));
+    auto *line1 = window->findChild<QWidget *>(QStringLiteral("Line1"));
+    auto *line2 = window->findChild<QWidget *>(QStringLiteral("Line2"));
+    auto *readout = window->findChild<QLabel *>(QStringLiteral("XYscale"));
+    if (surface == nullptr || line1 == nullptr || line2 == nullptr || readout == nullptr) {
+        st.SkipWithError("the main window lacks Picture2, Line1, Line2 or XYscale");
+        return;
+    }
+    // Drawn once per size and shared with the surface: repetitions do not draw it again.
+    static std::map<int, QImage> pictures;
+    QImage &picture = pictures[side];
+    if (picture.isNull()) {
+        picture = bench::drawChart(QSize(side, side));
+    }
+    surface->setPicture(picture);
+    window->Form_Resize();
+    if (!line1->isVisible()) {
+        window->mnuViewLineOn_Click();
+    }
+    QCoreApplication::processEvents();
+    if (!line1->isVisible()) {
+        st.SkipWithError("the crosshair did not turn on");
+        return;
+    }
+
+    PaintCounter counter;
+    for (QObject *watched : {static_cast<QObject *>(line1), static_cast<QObject *>(line2),
+                             static_cast<QObject *>(readout), static_cast<QObject *>(surface)}) {
+        watched->installEventFilter(&counter);
+    }
+    // Positions inside the visible part of the viewport, a different one at every move.
+    const QSize visible = surface->parentWidget()->size();
+    const int spanX = std::max(2, visible.width() - 4);
+    const int spanY = std::max(2, visible.height() - 4);
+    int step = 0;
+    for (auto _ : st) {
+        const QPointF at(2 + (step * 7) % spanX, 2 + (step * 5) % spanY);
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QCoreApplication::processEvents();
+    }
+    st.counters["paints_per_move"] = double(counter.paints) / double(std::max(1, step));
+    for (QObject *watched : {static_cast<QObject *>(line1), static_cast<QObject *>(line2),
+                             static_cast<QObject *>(readout), static_cast<QObject *>(surface)}) {
+        watched->removeEventFilter(&counter);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PointerMove)->ArgName("side")->Arg(1000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+
+QUORVANE_BENCH_MAIN_WITH_APPLICATION()

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints the table of figures: each figure, its target, what was
+# measured and whether the target is met, then the machine it ran on.
+#
+#   bench/run.sh [--repetitions N] [--runs N] BUILD_DIR
+#
+# In-process figures come from Google Benchmark: N repetitions (default 10), randomly
+# interleaved so a drift of the machine's speed touches both sides of a ratio alike; a ratio
+# is the median of one side over the median of the other, both from the same run.
+# Whole-process figures (start-up, memory) come from bench/startup.sh with --runs rounds.
+set -euo pipefail
+
+repetitions=10
+runs=10
+while [ $# -gt 1 ]; do
+    case $1 in
+    --repetitions) repetitions=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
+build=${1:?usage: run.sh [--repetitions N] [--runs N] BUILD_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$build/bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export LC_ALL=C QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
+
+# bench NAME: runs bin/bench_NAME and keeps its aggregates as CSV in work/NAME.csv.
+bench() {
+    echo "running bench_$1 ($repetitions repetitions)" >&2
+    "$bin/bench_$1" --benchmark_repetitions="$repetitions" --benchmark_min_time=0.3 \
+        --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true \
+        --benchmark_format=csv >"$work/$1.csv" 2>"$work/$1.log" ||
+        { cat "$work/$1.log" >&2; exit 1; }
+}
+
+# median NAME BENCHMARK [COLUMN]: the median of a benchmark's COLUMN (default real_time, then
+# given in nanoseconds) from work/NAME.csv; fails loudly if the row is missing.
+median() {
+    awk -F, -v want="$2_median" -v column="${3:-real_time}" '
+        NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); at[$i] = i }; next }
+        { name = $1; gsub(/"/, "", name) }
+        name == want {
+            v = $(at[column])
+            if (column == "real_time") {
+                unit = $(at["time_unit"])
+                v *= (unit == "ms") ? 1e6 : (unit == "us") ? 1e3 : (unit == "s") ? 1e9 : 1
+            }
+            print v; found = 1; exit
+        }
+        END { if (!found) { print "nan"; exit 1 } }' "$work/$1.csv" ||
+        { echo "run.sh: no median for $2 in bench_$1" >&2; echo nan; }
+}
+
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+met() { awk -v v="$1" -v t="$2" 'BEGIN { print (v == v + 0 && v <= t) ? "yes" : "no" }'; }
+row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/rows"; }
+
+: >"$work/rows"
+bench readout
+bench pointer_move
+bench point_list
+bench picture_loading
+bench saving
+
+# Start-up and memory come first in the table, as in the list of figures.
+echo "running startup.sh ($runs rounds)" >&2
+"$here/startup.sh" --runs "$runs" "$build" >"$work/startup.out"
+grep -v '^|' "$work/startup.out" >&2 || true
+grep '^|' "$work/startup.out" >"$work/rows.first"
+
+small=$(median pointer_move BM_PointerMove/side:1000)
+large=$(median pointer_move BM_PointerMove/side:16000)
+ratio=$(calc %.2f "$large / $small")
+row "Pointer move with crosshair, 16000² / 1000² picture" "≤ 1.3" "$ratio" "$(met "$ratio" 1.3)"
+worst=$(calc %.3f "($large > $small ? $large : $small) / 1e6")
+row "Pointer move, one move (1000² / 16000²)" "well under 1 ms" \
+    "$(calc %.3f "$small / 1e6") / $(calc %.3f "$large / 1e6") ms" "$(met "$worst" 0.5)"
+
+for flag in 0 1; do
+    kind=$([ "$flag" = 0 ] && echo "fixed 0.000" || echo "exponent 0.000E+##")
+    ours=$(median readout BM_Readout/exponent:$flag)
+    floor=$(median readout BM_ToChars/exponent:$flag)
+    ratio=$(calc %.2f "$ours / $floor")
+    row "Readout, $kind: Readout / two std::to_chars" "≤ 3" \
+        "$ratio ($(calc %.0f "$ours") ns / $(calc %.0f "$floor") ns)" "$(met "$ratio" 3)"
+done
+
+short=$(median point_list BM_AppendPoint/points:100)
+long=$(median point_list BM_AppendPoint/points:20000)
+ratio=$(calc %.2f "$long / $short")
+row "Append one point, list of 20,000 / list of 100" "≤ 1.5" \
+    "$ratio ($(calc %.0f "$long / 1e3") µs / $(calc %.0f "$short / 1e3") µs)" "$(met "$ratio" 1.5)"
+
+ours=$(median picture_loading BM_LoadJpeg_Quorvane/real_time)
+floor=$(median picture_loading BM_LoadJpeg_QImageReader/real_time)
+ratio=$(calc %.2f "$ours / $floor")
+row "Load 4000 × 3000 JPEG, loadPictureFile / QImageReader" "≤ 1.1" \
+    "$ratio ($(calc %.1f "$ours / 1e6") ms / $(calc %.1f "$floor / 1e6") ms)" "$(met "$ratio" 1.1)"
+for kind in Corpus Generated; do
+    name=BM_LoadMetafile_$kind/real_time
+    [ "$kind" = Generated ] && name=BM_LoadMetafile_Generated/records:200000/real_time
+    if grep -q "\"${name}_median\"" "$work/picture_loading.csv"; then
+        time=$(median picture_loading "$name")
+        records=$(median picture_loading "$name" records)
+        label=$([ "$kind" = Corpus ] && echo "corpus chart cell.wmf" || echo "generated metafile")
+        row "Load $label ($(calc %.0f "$records") records), per record" "—" \
+            "$(calc %.0f "$time / $records") ns ($(calc %.1f "$time / 1e6") ms)" "—"
+    else
+        row "Load corpus chart cell.wmf, per record" "—" "skipped: file absent" "—"
+    fi
+done
+
+ours=$(median saving BM_SavePoints/real_time)
+floor=$(median saving BM_PlainWrite/real_time)
+text=$(median saving BM_PointText/real_time)
+atomic=$(median saving BM_WriteTextFileAtomically/real_time)
+ratio=$(calc %.2f "$ours / $floor")
+row "Save 20,000 points, WritePointsFile / one plain write" "≤ 2" \
+    "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$floor / 1e6") ms)" "$(met "$ratio" 2)"
+row "… of which: pointText / writeTextFileAtomically alone" "—" \
+    "$(calc %.2f "$text / 1e6") ms / $(calc %.2f "$atomic / 1e6") ms" "—"
+
+echo "| Figure | Target | Measured | Met? |"
+echo "|---|---|---|---|"
+cat "$work/rows.first" "$work/rows"
+echo
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+echo "Machine: $(nproc) processors, ${cpu:-unknown CPU}, $memory memory; $(uname -sr);"\
+     "Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo '?');"\
+     "$repetitions repetitions, $runs start-up rounds; $(date -u +%Y-%m-%d)."

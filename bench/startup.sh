@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Whole-process figures: start-up time and peak resident memory of Quorvane against a minimal Qt
+# program (bench_minimal_window), under one private Xvfb.
+#
+#   bench/startup.sh [--runs N] BUILD_DIR
+#
+# A run starts the program, waits until its window is mapped (the MapNotify that xev sees on the
+# root window), takes that as the start-up time, lets the first paint happen, reads the peak
+# resident memory (VmHWM) from /proc and ends the program. Each round runs Quorvane and the
+# minimal program back to back, in alternating order, with and without the 4000 x 3000 JPEG
+# on the command line; ratios are taken pair by pair and their median printed as table rows.
+# A third minimal run draws one line of text: the first text a Qt program draws costs it the
+# font set-up, which an empty window never pays, so that figure shows how much of the gap is
+# the toolkit's.
+set -euo pipefail
+
+runs=10
+if [ "${1:-}" = "--runs" ]; then
+    runs=$2
+    shift 2
+fi
+build=${1:?usage: startup.sh [--runs N] BUILD_DIR}
+quorvane=$build/src/quorvane
+minimal=$build/bench/bench_minimal_window
+maker=$build/bench/bench_make_chart_jpeg
+for program in "$quorvane" "$minimal" "$maker"; do
+    [ -x "$program" ] || { echo "startup.sh: $program is not built" >&2; exit 1; }
+done
+for tool in Xvfb xev; do
+    command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+xev_pid=""
+cleanup() {
+    [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -m 700 "$work/runtime"
+picture=$work/chart-4000x3000.jpg
+XDG_RUNTIME_DIR="$work/runtime" "$maker" "$picture" 4000 3000
+
+# A private X server on a free display; it writes the display number it took to fd 3.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+display=:$(tr -d '\n' <"$work/display")
+[ "$display" != ":" ] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
+
+# The same environment for both programs: the X server, its own runtime folder (which also
+# holds Quorvane's single-instance lock), no session settings of the caller.
+run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display"
+         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb)
+
+# xev reports every window mapped on the root; it flushes each event, so a MapNotify line
+# arrives as the server maps the window.
+coproc XEV { exec "${run_env[@]}" xev -root -event substructure 2>/dev/null; }
+xev_pid=$XEV_PID
+exec 4<&"${XEV[0]}"
+
+drain() {
+    while read -r -t 0.1 -u 4 _; do :; done
+}
+
+# run PROGRAM [PICTURE]: prints "SECONDS KILOBYTES" for launch to mapped and peak memory.
+run() {
+    drain
+    local start mapped line pid hwm
+    start=$EPOCHREALTIME
+    "${run_env[@]}" "$@" >/dev/null 2>&1 &
+    pid=$!
+    mapped=""
+    while read -r -t 30 -u 4 line; do
+        if [[ $line == MapNotify* ]]; then
+            mapped=$EPOCHREALTIME
+            break
+        fi
+    done
+    if [ -z "$mapped" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null || true
+        echo "startup.sh: $1 showed no window" >&2
+        return 1
+    fi
+    # The first paint of the picture follows the mapping; the memory figure includes it.
+    sleep 0.3
+    hwm=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status")
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+    awk -v s="$start" -v m="$mapped" -v h="$hwm" 'BEGIN { printf "%.6f %d\n", m - s, h }'
+}
+
+median() {
+    sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan"; exit }
+        if (NR % 2) { print v[(NR + 1) / 2] } else { print (v[NR / 2] + v[NR / 2 + 1]) / 2 } }'
+}
+
+# A first round that is not counted: it fills the file cache and proves xev is listening.
+run "$quorvane" "$picture" >/dev/null
+run "$minimal" "$picture" >/dev/null
+
+: >"$work/rounds"
+for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then
+        read -r qp_t qp_m < <(run "$quorvane" "$picture")
+        read -r mp_t mp_m < <(run "$minimal" "$picture")
+        read -r qe_t qe_m < <(run "$quorvane")
+        read -r me_t me_m < <(run "$minimal")
+        read -r mt_t _ < <(run "$minimal" --text)
+    else
+        read -r mt_t _ < <(run "$minimal" --text)
+        read -r mp_t mp_m < <(run "$minimal" "$picture")
+        read -r qp_t qp_m < <(run "$quorvane" "$picture")
+        read -r me_t me_m < <(run "$minimal")
+        read -r qe_t qe_m < <(run "$quorvane")
+    fi
+    echo "$qp_t $mp_t $qe_t $me_t $qp_m $mp_m $qe_m $me_m $mt_t" >>"$work/rounds"
+done
+
+column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
+ratio() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", $a / $b }' "$work/rounds" | median; }
+# Extra memory the picture costs, in decoded copies of it (4000 x 3000 x 4 bytes).
+copies() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", ($a - $b) * 1024 / 48000000 }' \
+               "$work/rounds" | median; }
+
+picture_ratio=$(ratio 1 2)
+empty_ratio=$(ratio 3 4)
+text_ratio=$(ratio 3 9)
+quorvane_copies=$(copies 5 7)
+minimal_copies=$(copies 6 8)
+
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "yes" : "no") }'; }
+ms() { awk -v v="$1" 'BEGIN { printf "%.0f ms", v * 1000 }'; }
+mib() { awk -v v="$1" 'BEGIN { printf "%.1f MiB", v / 1024 }'; }
+
+echo "# start-up and memory: $runs rounds, medians; launch to window mapped under Xvfb $display"
+echo "# quorvane with picture $(ms "$(column 1)"), minimal with picture $(ms "$(column 2)"),"\
+     "quorvane empty $(ms "$(column 3)"), minimal empty $(ms "$(column 4)"),"\
+     "minimal with a line of text $(ms "$(column 9)")"
+echo "# peak RSS: quorvane $(mib "$(column 5)") / $(mib "$(column 7)") empty,"\
+     "minimal $(mib "$(column 6)") / $(mib "$(column 8)") empty;"\
+     "minimal's picture costs $(printf '%.2f' "$minimal_copies") copies"
+printf '| %s | %s | %.2f | %s |\n' \
+    "Start-up with the 4000 × 3000 JPEG, Quorvane / minimal Qt program" "≤ 1.15" \
+    "$picture_ratio" "$(verdict "$picture_ratio" 1.15)"
+printf '| %s | %s | %.2f | %s |\n' \
+    "Start-up without a picture, Quorvane / minimal empty window" "≤ 1.15" \
+    "$empty_ratio" "$(verdict "$empty_ratio" 1.15)"
+printf '| %s | %s | %.2f | %s |\n' \
+    "… the same against a minimal window that draws one line of Japanese text" "—" \
+    "$text_ratio" "—"
+printf '| %s | %s | %.2f | %s |\n' \
+    "Peak memory, picture shown minus none, / 4000 × 3000 × 4 bytes" "≤ 1.15" \
+    "$quorvane_copies" "$(verdict "$quorvane_copies" 1.15)"

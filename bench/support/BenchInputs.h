@@ -1,0 +1,31 @@
+// Inputs the benchmarks make for themselves: chart-like pictures (in memory and as JPEG files),
+// Windows metafiles of any number of records, and the record count of a metafile.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace bench {
+
+// A white picture with a frame, a grid, tick marks and two curves with markers, as a scanned or
+// exported chart looks; its JPEG compresses like one.
+QImage drawChart(const QSize &size);
+
+// drawChart saved as a JPEG of quality 90; returns false if the file could not be written.
+bool writeChartJpeg(const QString &path, const QSize &size);
+
+// A placeable metafile of exactly `records` records (the end-of-file record included) drawing a
+// chart: a few pens and brushes, then grid lines, a long polyline-like curve of line segments
+// and small markers.
+QByteArray makeChartMetafile(int records);
+
+// How many records a metafile holds, the end-of-file record included; 0 if it is not one.
+int countMetafileRecords(const QByteArray &bytes);
+
+// The folder of the shared test corpus: QUORVANE_CORPUS_DIR from the environment, else the
+// one the build was configured with.
+QString corpusDir();
+
+} // namespace bench

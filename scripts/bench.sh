@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks in build/bench (Release, tests off) and runs
+# them all through bench/run.sh, which prints the table of figures. Extra arguments go to
+# run.sh (--repetitions N, --runs N).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/packages.sh"
+# shellcheck disable=SC2086
+"$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_RUN_PACKAGES \
+    $QUORVANE_BENCH_PACKAGES
+cmake -S "$root" -B "$root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DQUORVANE_BUILD_BENCH=ON -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/bench" -j "$(nproc)"
+exec "$root/bench/run.sh" "$@" "$root/build/bench"

@@ -1,0 +1,69 @@
+#include "main_window/MainToolbar.h"
+
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QIcon>
+
+namespace mainwindow {
+
+namespace {
+
+struct ButtonSpec {
+    const char16_t *key;
+    const char16_t *toolTip;
+    const char16_t *image;
+    bool check;
+    bool separatorAfter;
+};
+
+constexpr ButtonSpec kButtons[] = {
+    {u"Open", u"開く", u":/icons/open.png", false, true},
+    {u"Paste", u"貼り付け", u":/icons/paste.png", false, true},
+    {u"PointXY", u"XY座標入力用ポインター", u":/icons/pen.png", false, false},
+    {u"XYcloss", u"XYクロスライン表示", u":/icons/crosshair.png", true, false},
+};
+
+constexpr int kHeightTwips = 420;
+constexpr QSize kButtonSize(24, 22);
+
+} // namespace
+
+MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
+    setObjectName(QStringLiteral("tbToolBar"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setFixedHeight(platform::twipsToPixels(kHeightTwips));
+    setFocusPolicy(Qt::NoFocus);
+
+    for (const ButtonSpec &spec : kButtons) {
+        const QString key = QString::fromUtf16(spec.key);
+        QAction *action = addAction(QIcon(QString::fromUtf16(spec.image)), QString());
+        action->setObjectName(QStringLiteral("tbToolBar_") + key);
+        action->setData(key);
+        action->setToolTip(QString::fromUtf16(spec.toolTip));
+        action->setCheckable(spec.check);
+        if (QWidget *widget = widgetForAction(action)) {
+            widget->setFixedSize(kButtonSize);
+        }
+        if (spec.separatorAfter) {
+            addSeparator();
+        }
+    }
+    connect(this, &QToolBar::actionTriggered, this,
+            [this](QAction *action) { emit buttonClick(action->data().toString()); });
+}
+
+QAction *MainToolbar::button(const QString &key) const {
+    const QList<QAction *> all = actions();
+    for (QAction *action : all) {
+        if (action->data().toString() == key) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace mainwindow

@@ -1,0 +1,45 @@
+// Picture2: the surface that shows the picture of the graph. It holds the one copy of the
+// picture, sizes itself to it, paints only what is exposed, reports the pointer in twips from
+// its top-left corner and passes file drags on to whoever decides about them.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+class QDragMoveEvent;
+class QDropEvent;
+
+namespace mainwindow {
+
+class PictureSurface final : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureSurface(QWidget *parent);
+
+    // A new picture; the surface takes its size. A null image empties the surface and leaves
+    // its size as it is.
+    void setPicture(QImage picture);
+    const QImage &picture() const { return m_picture; }
+
+signals:
+    // button: 1 left, 2 right, 4 middle (0 none); shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in twips.
+    void mouseMoved(int button, int shift, float x, float y);
+    void mousePressed(int button, int shift, float x, float y);
+    // Emitted for drag enter and drag move; a receiver accepts the event (with its drop
+    // action) to allow the drop, or leaves it ignored.
+    void dragOver(QDragMoveEvent *event);
+    void dropped(QDropEvent *event);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace mainwindow

@@ -1,0 +1,52 @@
+// One Windows Metafile, checked and ready to play: its header, its natural size in pixels at
+// 96 dpi, and playback of its records onto a QPainter.
+#pragma once
+
+#include "platform/wmf/WmfFrame.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <optional>
+
+class QPainter;
+
+namespace platform::wmf {
+
+enum class WmfError {
+    None,
+    NotAMetafile, // no metafile header
+    Malformed,    // the header is there but inconsistent
+    Empty,        // nothing to draw and no size to show
+    TooLarge,     // the natural size passes the limits
+};
+
+class WmfDocument {
+public:
+    // True when the bytes begin like a metafile (placeable or plain); cheap, for sniffing.
+    static bool looksLikeMetafile(const QByteArray &bytes);
+
+    static std::optional<WmfDocument> parse(const QByteArray &bytes, WmfError *error = nullptr);
+
+    // Placeable files: the bounding box at their units per inch, shown at 96 dpi. Plain files:
+    // their first window extent taken as pixels or, without one, the bounds of their drawing;
+    // scaled down so that the longer side is at most kPlainWmfLongestSide.
+    QSize naturalSize() const { return m_naturalSize; }
+    bool isPlaceable() const { return m_placeable; }
+
+    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels.
+    void play(QPainter &painter) const;
+    void play(QPainter &painter, const QSize &target) const;
+
+private:
+    WmfDocument() = default;
+    WmfFrame frameFor(const QSize &target) const;
+    QByteArrayView records() const;
+
+    QByteArray m_bytes;
+    qsizetype m_firstRecord = 0;
+    bool m_placeable = false;
+    QSize m_naturalSize;
+    WmfFrame m_frame; // for naturalSize()
+};
+
+} // namespace platform::wmf

@@ -1,0 +1,646 @@
+// The fault table for pictures: every way a picture file can fail to arrive (empty, cut short,
+// claiming an absurd size, not a file at all, unreadable, gone before the drop, or reached
+// through an unusual name) gets the user a clear message or the picture itself, and a failed
+// load leaves the previous picture, the viewport and the calibration exactly as they were.
+#include "MainWindowFixture.h"
+#include "model/CoordinateState.h"
+#include "model/SettingSlots.h"
+#include "support/FakeServices.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+enum class Fault {
+    ZeroBytes,
+    TruncatedBmp,
+    TruncatedIco,
+    TruncatedJpeg,
+    TruncatedGif,
+    TruncatedWmfRecord,
+    BmpClaimsHugeSize,
+    WmfClaimsHugeSize,
+    FolderNamedLikeAPicture,
+    NoReadPermission,
+    ReadFailsWithIoError,
+};
+
+enum class Route { OpenDialog, Drop, CommandLine };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Route)
+
+namespace {
+
+QString loadErrorText() { return QStringLiteral("ピクチャを読み込めません"); }
+QString tooLargeText() { return QStringLiteral("ピクチャが大きすぎて読み込めません"); }
+
+// The picture shown before each fault: larger than the viewport, so both scroll bars show.
+const QSize kPreviousSize(900, 700);
+// Pictures made for a fault are smaller and green, so taking one would show at once.
+const QSize kFaultSize(64, 48);
+const QColor kFaultFill(30, 160, 60);
+
+void appendLe16(QByteArray &bytes, int value) {
+    bytes.append(char(value & 0xff));
+    bytes.append(char((value >> 8) & 0xff));
+}
+
+void appendLe32(QByteArray &bytes, qint64 value) {
+    appendLe16(bytes, int(value & 0xffff));
+    appendLe16(bytes, int((value >> 16) & 0xffff));
+}
+
+QByteArray encoded(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray faultPictureBytes(const char *format) {
+    return encoded(testing::testPicture(kFaultSize, kFaultFill), format);
+}
+
+// Qt writes no GIF, so the test codes one itself: four colours, and a clear code after every
+// two pixels so that no LZW code ever needs more than three bits.
+QByteArray gifBytes(const QSize &size) {
+    QByteArray bytes("GIF89a");
+    appendLe16(bytes, size.width());
+    appendLe16(bytes, size.height());
+    bytes.append(char(0x81)); // a global colour table of four entries
+    bytes.append(char(0));    // background colour index
+    bytes.append(char(0));    // no aspect ratio
+    const std::array<QColor, 4> palette{QColor(250, 10, 10), kFaultFill, Qt::white, Qt::black};
+    for (const QColor &colour : palette) {
+        bytes.append(char(colour.red()));
+        bytes.append(char(colour.green()));
+        bytes.append(char(colour.blue()));
+    }
+    bytes.append(',');
+    appendLe16(bytes, 0);
+    appendLe16(bytes, 0);
+    appendLe16(bytes, size.width());
+    appendLe16(bytes, size.height());
+    bytes.append(char(0)); // no local colour table, not interlaced
+
+    constexpr int minimumCodeSize = 2;
+    constexpr int clearCode = 4;
+    constexpr int endCode = 5;
+    constexpr int codeBits = 3;
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto emitCode = [&](int code) {
+        pending |= quint32(code) << pendingBits;
+        pendingBits += codeBits;
+        while (pendingBits >= 8) {
+            codes.append(char(pending & 0xff));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    emitCode(clearCode);
+    const int pixels = size.width() * size.height();
+    for (int i = 0; i < pixels; ++i) {
+        if (i > 0 && i % 2 == 0) {
+            emitCode(clearCode);
+        }
+        emitCode(i == 0 ? 0 : 1);
+    }
+    emitCode(endCode);
+    if (pendingBits > 0) {
+        codes.append(char(pending & 0xff));
+    }
+
+    bytes.append(char(minimumCodeSize));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        bytes.append(char(block.size()));
+        bytes.append(block);
+    }
+    bytes.append(char(0)); // end of the image data
+    bytes.append(';');     // trailer
+    return bytes;
+}
+
+struct Metafile {
+    QByteArray bytes;
+    qsizetype secondRecordAt = 0;
+};
+
+// A placeable metafile of the given box at unitsPerInch, drawing three rectangles.
+Metafile wmfBytes(int right, int bottom, int unitsPerInch) {
+    Metafile wmf;
+    QByteArray &bytes = wmf.bytes;
+    appendLe32(bytes, 0x9AC6CDD7);
+    appendLe16(bytes, 0); // handle
+    appendLe16(bytes, 0);
+    appendLe16(bytes, 0);
+    appendLe16(bytes, right);
+    appendLe16(bytes, bottom);
+    appendLe16(bytes, unitsPerInch);
+    appendLe32(bytes, 0);
+    int checksum = 0;
+    for (int i = 0; i < 20; i += 2) {
+        checksum ^= quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8);
+    }
+    appendLe16(bytes, checksum);
+
+    constexpr int rectangleWords = 7;
+    constexpr int endWords = 3;
+    constexpr int rectangles = 3;
+    constexpr int headerWords = 9;
+    appendLe16(bytes, 1); // in memory
+    appendLe16(bytes, headerWords);
+    appendLe16(bytes, 0x0300);
+    appendLe32(bytes, headerWords + rectangles * rectangleWords + endWords);
+    appendLe16(bytes, 0); // objects
+    appendLe32(bytes, rectangleWords);
+    appendLe16(bytes, 0);
+
+    for (int i = 0; i < rectangles; ++i) {
+        if (i == 1) {
+            wmf.secondRecordAt = bytes.size();
+        }
+        appendLe32(bytes, rectangleWords);
+        appendLe16(bytes, 0x041B); // META_RECTANGLE: bottom, right, top, left
+        appendLe16(bytes, bottom / (i + 2));
+        appendLe16(bytes, right / (i + 2));
+        appendLe16(bytes, 10 * i);
+        appendLe16(bytes, 10 * i);
+    }
+    appendLe32(bytes, endWords);
+    appendLe16(bytes, 0);
+    return wmf;
+}
+
+// A BITMAPFILEHEADER and BITMAPINFOHEADER for a 24-bit picture of width x height, followed by
+// one row of pixels only.
+QByteArray bmpHeaderBytes(qint64 width, qint64 height) {
+    const qint64 rowBytes = (width * 3 + 3) / 4 * 4;
+    QByteArray bytes("BM");
+    appendLe32(bytes, 54 + rowBytes * height);
+    appendLe32(bytes, 0);
+    appendLe32(bytes, 54);
+    appendLe32(bytes, 40);
+    appendLe32(bytes, width);
+    appendLe32(bytes, height);
+    appendLe16(bytes, 1);
+    appendLe16(bytes, 24);
+    appendLe32(bytes, 0);
+    appendLe32(bytes, 0);
+    appendLe32(bytes, 2835);
+    appendLe32(bytes, 2835);
+    appendLe32(bytes, 0);
+    appendLe32(bytes, 0);
+    bytes.append(QByteArray(int(rowBytes), char(0x7f)));
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray firstHalf(const QByteArray &bytes) { return bytes.left(bytes.size() / 2); }
+
+// A JPEG cut inside its coded pixels, after the start of scan: the decoder has every table and
+// runs out of data part way through the picture, which it takes for a warning only.
+QByteArray cutInsideScan(const QByteArray &jpeg) {
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xff\xda", 2));
+    if (scan < 0) {
+        return QByteArray();
+    }
+    return jpeg.left(scan + (jpeg.size() - scan) / 2);
+}
+
+// Everything a failed load must leave alone, taken from what the user sees and has.
+struct Unchanged {
+    QSize pictureSize;
+    QColor cornerPixel;
+    QColor innerPixel;
+    QPoint picturePosition;
+    bool hVisible = false;
+    bool vVisible = false;
+    int hValue = 0;
+    int vValue = 0;
+    int hMaximum = 0;
+    int vMaximum = 0;
+    mdlset::CoordinateState state;
+    QStringList calibrationSlots;
+
+    static Unchanged take(const testing::StartedMainWindow &window) {
+        Unchanged u;
+        QWidget *picture = window.picture2();
+        u.pictureSize = picture->size();
+        u.cornerPixel = testing::seenAt(picture, QPoint(0, 0));
+        u.innerPixel = testing::seenAt(picture, QPoint(40, 30));
+        u.picturePosition = picture->pos();
+        u.hVisible = window.hScroll()->isVisible();
+        u.vVisible = window.vScroll()->isVisible();
+        u.hValue = window.hScroll()->value();
+        u.vValue = window.vScroll()->value();
+        u.hMaximum = window.hScroll()->maximum();
+        u.vMaximum = window.vScroll()->maximum();
+        u.state = mdlset::coordinateState();
+        for (int i = 10; i <= 23; ++i) {
+            u.calibrationSlots << mdlset::settingSlots()[i];
+        }
+        return u;
+    }
+};
+
+void compareUnchanged(const Unchanged &before, const Unchanged &after) {
+    QCOMPARE(after.pictureSize, before.pictureSize);
+    QCOMPARE(after.cornerPixel, before.cornerPixel);
+    QCOMPARE(after.innerPixel, before.innerPixel);
+    QCOMPARE(after.picturePosition, before.picturePosition);
+    QCOMPARE(after.hVisible, before.hVisible);
+    QCOMPARE(after.vVisible, before.vVisible);
+    QCOMPARE(after.hValue, before.hValue);
+    QCOMPARE(after.vValue, before.vValue);
+    QCOMPARE(after.hMaximum, before.hMaximum);
+    QCOMPARE(after.vMaximum, before.vMaximum);
+    QCOMPARE(after.state.XSlope, before.state.XSlope);
+    QCOMPARE(after.state.XIntercept, before.state.XIntercept);
+    QCOMPARE(after.state.YSlope, before.state.YSlope);
+    QCOMPARE(after.state.YIntercept, before.state.YIntercept);
+    QCOMPARE(after.state.XLog, before.state.XLog);
+    QCOMPARE(after.state.YLog, before.state.YLog);
+    QCOMPARE(after.calibrationSlots, before.calibrationSlots);
+}
+
+void openThroughDialog(const testing::StartedMainWindow &window, testing::FakeServices &fakes,
+                       const QString &path) {
+    fakes.files->openAnswers.push_back(path);
+    window.action(QStringLiteral("mnuFileOpen"))->trigger();
+}
+
+// Drags urls over the picture as a file manager would and drops them; between the two,
+// beforeDrop runs. Returns whether the surface offered to take the drop.
+template <class BeforeDrop>
+bool dragAndDrop(QWidget *picture, const QList<QUrl> &urls, BeforeDrop beforeDrop) {
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(30, 30);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &enter);
+    QDragMoveEvent move(at + QPoint(1, 1), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &move);
+    const bool offeredToTake = enter.isAccepted() && move.isAccepted() &&
+                               move.dropAction() == Qt::CopyAction;
+    beforeDrop();
+    QDropEvent drop(at + QPoint(1, 1), offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture, &drop);
+    return offeredToTake;
+}
+
+// A calibration that is not the start one, so that a load that touched it would show.
+void calibrateSomething() {
+    mdlset::CoordinateState &state = mdlset::coordinateState();
+    state.XSlope = 0.002;
+    state.XIntercept = -1.5;
+    state.YSlope = -0.004;
+    state.YIntercept = 12.25;
+    state.YLog = 1;
+    const QStringList rows{QStringLiteral("3"),    QStringLiteral("7"),    QStringLiteral("11"),
+                           QStringLiteral("13"),   QStringLiteral("0"),    QStringLiteral("150"),
+                           QStringLiteral("1500"), QStringLiteral("300"),  QStringLiteral("900"),
+                           QStringLiteral("0"),    QStringLiteral("1"),    QStringLiteral("-1"),
+                           QStringLiteral("2"),    QStringLiteral("-3")};
+    for (int i = 0; i < rows.size(); ++i) {
+        mdlset::settingSlots()[10 + i] = rows[i];
+    }
+}
+
+// A file QTemporaryDir cannot remove, since no QString names it; removed before the folder.
+struct RemovedByBytes {
+    QByteArray path;
+    RemovedByBytes() = default;
+    RemovedByBytes(const RemovedByBytes &) = delete;
+    RemovedByBytes &operator=(const RemovedByBytes &) = delete;
+    ~RemovedByBytes() {
+        if (!path.isEmpty()) {
+            std::remove(path.constData());
+        }
+    }
+};
+
+#if defined(Q_OS_UNIX)
+// A file name that is not valid UTF-8, written by bytes since no QString stands for it.
+const char kNonUtf8Name[] = "\xff\xfe.bmp";
+#endif
+
+} // namespace
+
+class FaultsPicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testing::initMainWindowSuite(); }
+    void cleanup() { testing::flushDeletes(); }
+
+    void badPictureFileChangesNothing_data();
+    void badPictureFileChangesNothing();
+    void fileDeletedBetweenDragAndDrop();
+    void unusualFileNames_data();
+    void unusualFileNames();
+
+private:
+    // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
+    // fault cannot be made here.
+    QString makeFault(Fault fault, const QTemporaryDir &dir, QString &skipReason);
+};
+
+QString FaultsPicturesTest::makeFault(Fault fault, const QTemporaryDir &dir,
+                                      QString &skipReason) {
+    switch (fault) {
+    case Fault::ZeroBytes: {
+        const QString path = dir.filePath(QStringLiteral("empty.bmp"));
+        return writeFile(path, QByteArray()) ? path : QString();
+    }
+    case Fault::TruncatedBmp: {
+        const QString path = dir.filePath(QStringLiteral("cut.bmp"));
+        return writeFile(path, firstHalf(faultPictureBytes("BMP"))) ? path : QString();
+    }
+    case Fault::TruncatedIco: {
+        const QString path = dir.filePath(QStringLiteral("cut.ico"));
+        return writeFile(path, firstHalf(faultPictureBytes("ICO"))) ? path : QString();
+    }
+    case Fault::TruncatedJpeg: {
+        const QString path = dir.filePath(QStringLiteral("cut.jpg"));
+        const QByteArray cut = cutInsideScan(faultPictureBytes("JPEG"));
+        return !cut.isEmpty() && writeFile(path, cut) ? path : QString();
+    }
+    case Fault::TruncatedGif: {
+        const QString path = dir.filePath(QStringLiteral("cut.gif"));
+        return writeFile(path, firstHalf(gifBytes(kFaultSize))) ? path : QString();
+    }
+    case Fault::TruncatedWmfRecord: {
+        // Cut inside the second record: its size says seven words, four are there, and the
+        // end-of-file record is missing.
+        const Metafile wmf = wmfBytes(1440, 1080, 1440);
+        const QString path = dir.filePath(QStringLiteral("cut.wmf"));
+        return writeFile(path, wmf.bytes.left(wmf.secondRecordAt + 8)) ? path : QString();
+    }
+    case Fault::BmpClaimsHugeSize: {
+        const QString path = dir.filePath(QStringLiteral("huge.bmp"));
+        return writeFile(path, bmpHeaderBytes(30000, 30000)) ? path : QString();
+    }
+    case Fault::WmfClaimsHugeSize: {
+        // 32767 units at 96 to the inch: 32767 pixels a side.
+        const QString path = dir.filePath(QStringLiteral("huge.wmf"));
+        return writeFile(path, wmfBytes(32767, 32767, 96).bytes) ? path : QString();
+    }
+    case Fault::FolderNamedLikeAPicture: {
+        const QString path = dir.filePath(QStringLiteral("plot.bmp"));
+        return QDir().mkdir(path) ? path : QString();
+    }
+    case Fault::NoReadPermission: {
+        const QString path = dir.filePath(QStringLiteral("locked.bmp"));
+        if (!writeFile(path, faultPictureBytes("BMP")) ||
+            !QFile::setPermissions(path, QFileDevice::WriteOwner)) {
+            return QString();
+        }
+        // Permissions do not stop a process that may override them (root).
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly)) {
+            skipReason = QStringLiteral("this process reads files without read permission "
+                                        "(running as root); the I/O error row covers root");
+            return QString();
+        }
+        return path;
+    }
+    case Fault::ReadFailsWithIoError: {
+#if defined(Q_OS_LINUX)
+        // /proc/self/mem opens for anyone, root included, and fails every read at offset 0,
+        // which no process has mapped.
+        const QString path = dir.filePath(QStringLiteral("broken.bmp"));
+        if (!QFile::exists(QStringLiteral("/proc/self/mem")) ||
+            !QFile::link(QStringLiteral("/proc/self/mem"), path)) {
+            skipReason = QStringLiteral("no /proc/self/mem to make a failing read from");
+            return QString();
+        }
+        return path;
+#else
+        skipReason = QStringLiteral("a failing read is made from /proc/self/mem, Linux only");
+        return QString();
+#endif
+    }
+    }
+    return QString();
+}
+
+void FaultsPicturesTest::badPictureFileChangesNothing_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("zero-byte file") << Fault::ZeroBytes << loadErrorText();
+    QTest::addRow("truncated BMP") << Fault::TruncatedBmp << loadErrorText();
+    QTest::addRow("truncated ICO") << Fault::TruncatedIco << loadErrorText();
+    QTest::addRow("truncated JPEG") << Fault::TruncatedJpeg << loadErrorText();
+    QTest::addRow("truncated GIF") << Fault::TruncatedGif << loadErrorText();
+    QTest::addRow("WMF with a truncated record") << Fault::TruncatedWmfRecord << loadErrorText();
+    QTest::addRow("BMP header claiming 30000 x 30000")
+        << Fault::BmpClaimsHugeSize << tooLargeText();
+    QTest::addRow("WMF header claiming 32767 x 32767")
+        << Fault::WmfClaimsHugeSize << tooLargeText();
+    QTest::addRow("folder named plot.bmp") << Fault::FolderNamedLikeAPicture << loadErrorText();
+    QTest::addRow("file without read permission") << Fault::NoReadPermission << loadErrorText();
+    QTest::addRow("file whose read fails (I/O error)")
+        << Fault::ReadFailsWithIoError << loadErrorText();
+}
+
+void FaultsPicturesTest::badPictureFileChangesNothing() {
+    QFETCH(Fault, fault);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString skipReason;
+    const QString path = makeFault(fault, dir, skipReason);
+    if (!skipReason.isEmpty()) {
+        QSKIP(qPrintable(skipReason));
+    }
+    QVERIFY2(!path.isEmpty(), "the fault could not be made");
+
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QString previous =
+        testing::savePicture(dir, QStringLiteral("previous.bmp"), testing::testPicture(kPreviousSize));
+    QVERIFY(!previous.isEmpty());
+    openThroughDialog(window, fakes, previous);
+    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    QVERIFY(fakes.messages->shown.isEmpty());
+    // The user has scrolled and calibrated; a failed load must not undo either.
+    window.hScroll()->setValue(300);
+    window.vScroll()->setValue(450);
+    calibrateSomething();
+    const Unchanged before = Unchanged::take(window);
+    QCOMPARE(before.picturePosition, QPoint(-20, -30));
+
+    openThroughDialog(window, fakes, path);
+
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    const testing::ShownMessage shown = fakes.messages->shown.first();
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.icon, platform::MsgIcon::Critical);
+    // No caption given is the application title.
+    QVERIFY2(shown.caption.isEmpty() || shown.caption == QStringLiteral("Quorvane"),
+             qPrintable(shown.caption));
+    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window->isVisible());
+    compareUnchanged(before, Unchanged::take(window));
+}
+
+void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QString previous =
+        testing::savePicture(dir, QStringLiteral("previous.bmp"), testing::testPicture(kPreviousSize));
+    openThroughDialog(window, fakes, previous);
+    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    window.hScroll()->setValue(300);
+    window.vScroll()->setValue(450);
+    calibrateSomething();
+    const Unchanged before = Unchanged::take(window);
+
+    const QString dragged = testing::savePicture(dir, QStringLiteral("dragged.bmp"),
+                                                 testing::testPicture(kFaultSize, kFaultFill));
+    QVERIFY(!dragged.isEmpty());
+    const bool offered = dragAndDrop(window.picture2(), {QUrl::fromLocalFile(dragged)},
+                                     [&dragged] { QFile::remove(dragged); });
+    // While it was dragged the file was there, so the pointer promised a drop.
+    QVERIFY(offered);
+    QVERIFY(!QFile::exists(dragged));
+
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
+    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window->isVisible());
+    compareUnchanged(before, Unchanged::take(window));
+}
+
+void FaultsPicturesTest::unusualFileNames_data() {
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<Route>("route");
+    QTest::addRow("Japanese name, open dialog") << true << Route::OpenDialog;
+    QTest::addRow("Japanese name, dropped") << true << Route::Drop;
+    QTest::addRow("Japanese name, command line") << true << Route::CommandLine;
+    QTest::addRow("non-UTF-8 name, open dialog") << false << Route::OpenDialog;
+    QTest::addRow("non-UTF-8 name, dropped") << false << Route::Drop;
+    QTest::addRow("non-UTF-8 name, command line") << false << Route::CommandLine;
+}
+
+// A Japanese name must load by every route. A name that is not UTF-8 reaches the program as
+// whatever QString Qt decodes it to: when that QString names the file again, the picture must
+// load; when the decoding lost bytes (Qt 6 reads names as UTF-8 whatever the locale, and has no
+// lossless escape), the file cannot be reached and the user must get the load message with
+// nothing changed. Never a silent no-op, never a crash, never another file.
+void FaultsPicturesTest::unusualFileNames() {
+    QFETCH(bool, utf8);
+    QFETCH(Route, route);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    RemovedByBytes removeFirst;
+    const QByteArray pictureBytes = faultPictureBytes("BMP");
+
+    QString path;
+    QUrl url;
+    if (utf8) {
+        path = dir.filePath(QStringLiteral("グラフ.bmp"));
+        QVERIFY(writeFile(path, pictureBytes));
+        url = QUrl::fromLocalFile(path);
+    } else {
+#if defined(Q_OS_UNIX)
+        const QByteArray rawPath = QFile::encodeName(dir.path()) + '/' + kNonUtf8Name;
+        removeFirst.path = rawPath;
+        {
+            std::ofstream out(rawPath.constData(), std::ios::binary);
+            out.write(pictureBytes.constData(), std::streamsize(pictureBytes.size()));
+            QVERIFY(out.good());
+        }
+        path = QFile::decodeName(rawPath);
+        // A file manager percent-encodes the bytes of the name in the dragged URL.
+        url = QUrl::fromEncoded("file://" + rawPath.toPercentEncoding("/"));
+#else
+        QSKIP("file names are UTF-16 on this system; every name is valid");
+#endif
+    }
+    // What the program receives from the route is all it can open.
+    const bool reachable = QFile::exists(route == Route::Drop ? url.toLocalFile() : path);
+    QVERIFY2(utf8 ? reachable : true, "the Japanese name does not round-trip through QString");
+
+    testing::FakeServices fakes;
+    if (route == Route::CommandLine) {
+        testing::StartedMainWindow window(path);
+        QVERIFY(window.exposed());
+        if (reachable) {
+            QVERIFY(fakes.messages->shown.isEmpty());
+            QCOMPARE(window.picture2()->size(), kFaultSize);
+            QCOMPARE(testing::seenAt(window.picture2(), QPoint(10, 10)), kFaultFill);
+        } else {
+            QCOMPARE(fakes.messages->shown.size(), 1);
+            QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
+            QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+            QCOMPARE(frmMain::instance(), window.window());
+            QVERIFY(window->isVisible());
+        }
+        return;
+    }
+
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
+                                                  testing::testPicture(kPreviousSize));
+    openThroughDialog(window, fakes, previous);
+    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    window.hScroll()->setValue(300);
+    calibrateSomething();
+    const Unchanged before = Unchanged::take(window);
+
+    if (route == Route::OpenDialog) {
+        openThroughDialog(window, fakes, path);
+    } else {
+        dragAndDrop(window.picture2(), {url}, [] {});
+    }
+
+    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window->isVisible());
+    if (reachable) {
+        QVERIFY(fakes.messages->shown.isEmpty());
+        QCOMPARE(window.picture2()->size(), kFaultSize);
+        QCOMPARE(testing::seenAt(window.picture2(), QPoint(10, 10)), kFaultFill);
+        // A new picture starts at the top-left corner.
+        QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
+    } else {
+        QCOMPARE(fakes.messages->shown.size(), 1);
+        QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
+        QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+        compareUnchanged(before, Unchanged::take(window));
+    }
+}
+
+QTEST_MAIN(FaultsPicturesTest)
+#include "tst_faults_pictures.moc"

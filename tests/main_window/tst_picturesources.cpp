@@ -1,0 +1,544 @@
+// Where pictures come from: the open dialog, dropped files, the clipboard, the command line,
+// and Close; which names are taken, how files are decoded and what a bad file does.
+#include "MainWindowFixture.h"
+#include "main_window/PictureSources.h"
+#include "model/CoordinateState.h"
+#include "platform/PictureLoader.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <QtEndian>
+
+namespace {
+
+const QColor kFill(40, 120, 200);
+
+QByteArray encoded(const QImage &image, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray bmpBytes(const QSize &size, const QColor &fill = kFill) {
+    return encoded(testing::testPicture(size, fill), "BMP");
+}
+
+// The smallest GIF there is: one red pixel.
+QByteArray gifBytes() {
+    static const unsigned char bytes[] = {
+        'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
+        0x00, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+        0x00, 0x02, 0x02, 0x44, 0x01, 0x00, ';'};
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+// A placeable metafile one inch by half an inch (96 x 48 pixels) that fills its whole window
+// with a red brush.
+QByteArray wmfBytes() {
+    QByteArray out;
+    const auto word = [&out](quint16 v) {
+        out.append(char(v & 0xFF));
+        out.append(char(v >> 8));
+    };
+    const auto dword = [&](quint32 v) {
+        word(quint16(v & 0xFFFF));
+        word(quint16(v >> 16));
+    };
+    // Placeable header: key, handle, bounding box, units per inch, reserved, checksum.
+    const quint16 header[] = {0xCDD7, 0x9AC6, 0, 0, 0, 1440, 720, 1440, 0, 0};
+    quint16 checksum = 0;
+    for (const quint16 w : header) {
+        word(w);
+        checksum ^= w;
+    }
+    word(checksum);
+
+    QByteArray records;
+    const auto record = [&records](quint16 function, std::initializer_list<quint16> params) {
+        const quint32 size = 3 + quint32(params.size());
+        for (const quint16 v : {quint16(size & 0xFFFF), quint16(size >> 16), function}) {
+            records.append(char(v & 0xFF));
+            records.append(char(v >> 8));
+        }
+        for (const quint16 v : params) {
+            records.append(char(v & 0xFF));
+            records.append(char(v >> 8));
+        }
+    };
+    record(0x020B, {0, 0});                  // SetWindowOrg y, x
+    record(0x020C, {720, 1440});             // SetWindowExt y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0});  // CreateBrushIndirect solid, red
+    record(0x012D, {0});                     // SelectObject 0
+    record(0x041B, {720, 1440, 0, 0});       // Rectangle bottom, right, top, left
+    record(0x0000, {});                      // end of file
+
+    const quint32 totalWords = (18 + quint32(records.size())) / 2;
+    word(1);          // memory metafile
+    word(9);          // header size in words
+    word(0x0300);     // version
+    dword(totalWords);
+    word(1);          // objects
+    dword(7);         // largest record in words
+    word(0);
+    out.append(records);
+    return out;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        return QString();
+    }
+    return path;
+}
+
+QMimeData *fileList(const QStringList &paths) {
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths) {
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+// What the user sees of the picture: its size and the colour at a point.
+struct Seen {
+    QSize size;
+    QColor colour;
+};
+
+Seen seenPicture(const testing::StartedMainWindow &window, const QPoint &at = QPoint(5, 5)) {
+    return {window.picture2()->size(), testing::seenAt(window.picture2(), at)};
+}
+
+// Hands a drag event to the surface as a drag from another program arrives. QApplication's
+// own dispatch of drag events expects a drag that Qt itself runs, so the widget gets it
+// directly.
+void deliverDrag(QWidget *surface, QEvent *event) { static_cast<QObject *>(surface)->event(event); }
+
+bool near(const QColor &a, const QColor &b) {
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 &&
+           qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+class PictureSourcesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        testing::initMainWindowSuite();
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanup() { testing::flushDeletes(); }
+
+    void openDialogAsksWithItsFilter();
+    void eachKindLoads_data();
+    void eachKindLoads();
+    void namesThatAreNotPicturesAreRefusedSilently_data();
+    void namesThatAreNotPicturesAreRefusedSilently();
+    void cancelledOrEmptyAnswerChangesNothing_data();
+    void cancelledOrEmptyAnswerChangesNothing();
+    void unreadableFileIsReportedAndChangesNothing_data();
+    void unreadableFileIsReportedAndChangesNothing();
+
+    void dragOverShowsWhetherADropIsTaken_data();
+    void dragOverShowsWhetherADropIsTaken();
+    void dropTakesTheFirstFile_data();
+    void dropTakesTheFirstFile();
+
+    void pasteTakesTheClipboardPicture();
+    void pasteWithoutPictureKeepsThePicture();
+    void closeEmptiesThePictureWithoutLayout();
+    void newPictureKeepsTheCalibration();
+
+    void commandLineAtStart_data();
+    void commandLineAtStart();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void PictureSourcesTest::openDialogAsksWithItsFilter() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    window.action(u"mnuFileOpen"_qs)->trigger();
+    QCOMPARE(fakes.files->openRequests.size(), 1);
+    const platform::FileDialogRequest &asked = fakes.files->openRequests.first();
+    QCOMPARE(asked.filter, u"( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
+                           u"すべてのピクチャーファイル(*.*)|*.*"_qs);
+    QCOMPARE(asked.filterIndex, 1);
+    QVERIFY(asked.title.isEmpty());
+    QVERIFY(asked.fileName.isEmpty());
+}
+
+void PictureSourcesTest::eachKindLoads_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("colour");
+
+    QTest::addRow("bmp") << u"plot.bmp"_qs << bmpBytes(QSize(30, 20)) << QSize(30, 20)
+                         << QPoint(10, 10) << kFill;
+    QImage solid(40, 24, QImage::Format_RGB32);
+    solid.fill(kFill);
+    QTest::addRow("jpg") << u"plot.jpg"_qs << encoded(solid, "JPEG") << QSize(40, 24)
+                         << QPoint(20, 12) << kFill;
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(kFill);
+    QTest::addRow("ico") << u"plot.ico"_qs << encoded(icon, "ICO") << QSize(32, 32)
+                         << QPoint(16, 16) << kFill;
+    QTest::addRow("gif") << u"plot.gif"_qs << gifBytes() << QSize(1, 1) << QPoint(0, 0)
+                         << QColor(255, 0, 0);
+    QTest::addRow("wmf") << u"plot.wmf"_qs << wmfBytes() << QSize(96, 48) << QPoint(48, 24)
+                         << QColor(255, 0, 0);
+    QTest::addRow("bmp content under a jpg name")
+        << u"mislabelled.jpg"_qs << bmpBytes(QSize(33, 22)) << QSize(33, 22) << QPoint(10, 10)
+        << kFill;
+    QTest::addRow("no dot, last three characters bmp")
+        << u"photo_bmp"_qs << bmpBytes(QSize(31, 21)) << QSize(31, 21) << QPoint(10, 10)
+        << kFill;
+}
+
+void PictureSourcesTest::eachKindLoads() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, colour);
+
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QString path = writeFile(m_dir, name, bytes);
+    QVERIFY(!path.isEmpty());
+    fakes.files->openAnswers.push_back(path);
+    window.action(u"mnuFileOpen"_qs)->trigger();
+
+    QVERIFY2(fakes.messages->shown.isEmpty(),
+             qPrintable(fakes.messages->shown.value(0).text));
+    const Seen seen = seenPicture(window, at);
+    QCOMPARE(seen.size, size);
+    QVERIFY2(near(seen.colour, colour), qPrintable(seen.colour.name()));
+}
+
+void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addRow("upper-case extension") << u"plot.GIF"_qs;
+    QTest::addRow("jpeg") << u"plot.jpeg"_qs;
+    QTest::addRow("png") << u"plot.png"_qs;
+    QTest::addRow("quoted") << u"\"plot.bmp\""_qs;
+    QTest::addRow("trailing space") << u"plot.bmp "_qs;
+}
+
+void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
+    QFETCH(QString, name);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const Seen before = seenPicture(window);
+    // The file itself would load: only its name keeps it out.
+    const QString path = writeFile(m_dir, name, bmpBytes(QSize(30, 20)));
+    QVERIFY(!path.isEmpty());
+
+    fakes.files->openAnswers.push_back(path);
+    window.action(u"mnuFileOpen"_qs)->trigger();
+    QMimeData *dropped = fileList({path});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    deliverDrag(window.picture2(), &drop);
+    QVERIFY(!drop.isAccepted());
+    delete dropped;
+
+    QVERIFY(fakes.messages->shown.isEmpty());
+    const Seen after = seenPicture(window);
+    QCOMPARE(after.size, before.size);
+    QCOMPARE(after.colour, before.colour);
+}
+
+void PictureSourcesTest::cancelledOrEmptyAnswerChangesNothing_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::addRow("cancelled") << true;
+    QTest::addRow("empty name") << false;
+}
+
+void PictureSourcesTest::cancelledOrEmptyAnswerChangesNothing() {
+    QFETCH(bool, cancelled);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    fakes.clipboard->picture = testing::testPicture(QSize(64, 48));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+
+    fakes.files->openAnswers.push_back(cancelled ? std::nullopt : std::optional(QString()));
+    window.action(u"mnuFileOpen"_qs)->trigger();
+    QCOMPARE(fakes.files->openRequests.size(), 1);
+    QVERIFY(fakes.messages->shown.isEmpty());
+    QCOMPARE(seenPicture(window).size, QSize(64, 48));
+    QCOMPARE(seenPicture(window).colour, kFill);
+}
+
+void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("make"); // "file", "folder" or "none"
+
+    QByteArray damaged = bmpBytes(QSize(50, 50));
+    damaged.truncate(40);
+    QTest::addRow("damaged bmp") << u"damaged.bmp"_qs << damaged << u"file"_qs;
+    QTest::addRow("text under a gif name")
+        << u"notes.gif"_qs << QByteArray("just some words\r\n") << u"file"_qs;
+    QTest::addRow("empty file") << u"empty.jpg"_qs << QByteArray() << u"file"_qs;
+    QTest::addRow("garbage metafile") << u"noise.wmf"_qs << QByteArray(300, '\x5A') << u"file"_qs;
+    QTest::addRow("a folder") << u"folder.ico"_qs << QByteArray() << u"folder"_qs;
+    QTest::addRow("gone") << u"gone.bmp"_qs << QByteArray() << u"none"_qs;
+}
+
+void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, make);
+
+    QString path = m_dir.filePath(name);
+    if (make == u"file") {
+        path = writeFile(m_dir, name, bytes);
+    } else if (make == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+    }
+    QVERIFY(!path.isEmpty());
+
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    window.hScroll()->setValue(3000);
+    window.vScroll()->setValue(1500);
+    const QPoint scrolledTo = window.picture2()->pos();
+    const QRect container = window.widget(u"Picture1"_qs)->geometry();
+    mdlset::coordinateState().XSlope = 2.5;
+
+    fakes.files->openAnswers.push_back(path);
+    window.action(u"mnuFileOpen"_qs)->trigger();
+
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+    QCOMPARE(fakes.messages->shown.first().text, platform::loadPictureFile(path).error);
+    QVERIFY(!fakes.messages->shown.first().text.isEmpty());
+
+    QCOMPARE(window.picture2()->size(), QSize(1500, 1200));
+    QCOMPARE(window.picture2()->pos(), scrolledTo);
+    QCOMPARE(window.hScroll()->value(), 3000);
+    QCOMPARE(window.vScroll()->value(), 1500);
+    QCOMPARE(window.widget(u"Picture1"_qs)->geometry(), container);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), QColor(250, 10, 10));
+    QCOMPARE(mdlset::coordinateState().XSlope, 2.5);
+}
+
+void PictureSourcesTest::dragOverShowsWhetherADropIsTaken_data() {
+    QTest::addColumn<QStringList>("files"); // empty: the drag carries text, no file list
+    QTest::addColumn<int>("offered");
+    QTest::addColumn<bool>("taken");
+
+    const int copyOrMove = int(Qt::CopyAction | Qt::MoveAction);
+    QTest::addRow("picture") << QStringList{u"a.bmp"_qs} << copyOrMove << true;
+    QTest::addRow("picture, copy only") << QStringList{u"a.gif"_qs} << int(Qt::CopyAction)
+                                        << true;
+    QTest::addRow("picture, move only") << QStringList{u"a.bmp"_qs} << int(Qt::MoveAction)
+                                        << false;
+    QTest::addRow("text file") << QStringList{u"notes.txt"_qs} << copyOrMove << false;
+    QTest::addRow("first counts: text then picture")
+        << QStringList{u"notes.txt"_qs, u"a.bmp"_qs} << copyOrMove << false;
+    QTest::addRow("first counts: picture then text")
+        << QStringList{u"a.wmf"_qs, u"notes.txt"_qs} << copyOrMove << true;
+    QTest::addRow("no file list") << QStringList{} << copyOrMove << false;
+}
+
+void PictureSourcesTest::dragOverShowsWhetherADropIsTaken() {
+    QFETCH(QStringList, files);
+    QFETCH(int, offered);
+    QFETCH(bool, taken);
+
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    QMimeData data;
+    if (files.isEmpty()) {
+        data.setText(u"dragged words"_qs);
+    } else {
+        QList<QUrl> urls;
+        for (const QString &file : files) {
+            urls.append(QUrl::fromLocalFile(m_dir.filePath(file)));
+        }
+        data.setUrls(urls);
+    }
+    const Qt::DropActions actions = Qt::DropActions(offered);
+
+    QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    deliverDrag(window.picture2(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDragMoveEvent move(QPoint(12, 12), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    deliverDrag(window.picture2(), &move);
+    QCOMPARE(move.isAccepted(), taken);
+    if (taken) {
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+}
+
+void PictureSourcesTest::dropTakesTheFirstFile_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QSize>("shown"); // the picture afterwards
+
+    const QSize previous(64, 48);
+    QTest::addRow("picture") << QStringList{u"drop_a.bmp"_qs} << QSize(30, 20);
+    QTest::addRow("picture, then text") << QStringList{u"drop_a.bmp"_qs, u"drop_notes.txt"_qs}
+                                        << QSize(30, 20);
+    QTest::addRow("text, then picture") << QStringList{u"drop_notes.txt"_qs, u"drop_a.bmp"_qs}
+                                        << previous;
+    QTest::addRow("no file list") << QStringList{} << previous;
+}
+
+void PictureSourcesTest::dropTakesTheFirstFile() {
+    QFETCH(QStringList, files);
+    QFETCH(QSize, shown);
+
+    QVERIFY(!writeFile(m_dir, u"drop_a.bmp"_qs, bmpBytes(QSize(30, 20))).isEmpty());
+    QVERIFY(!writeFile(m_dir, u"drop_notes.txt"_qs, QByteArray("words")).isEmpty());
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(64, 48));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+
+    QMimeData data;
+    if (files.isEmpty()) {
+        data.setText(u"dragged words"_qs);
+    } else {
+        QList<QUrl> urls;
+        for (const QString &file : files) {
+            urls.append(QUrl::fromLocalFile(m_dir.filePath(file)));
+        }
+        data.setUrls(urls);
+    }
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    deliverDrag(window.picture2(), &drop);
+    QCOMPARE(window.picture2()->size(), shown);
+    QVERIFY(fakes.messages->shown.isEmpty());
+}
+
+void PictureSourcesTest::pasteTakesTheClipboardPicture() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(900, 100), QColor(10, 200, 30));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    QCOMPARE(seenPicture(window).size, QSize(900, 100));
+    QCOMPARE(seenPicture(window).colour, QColor(10, 200, 30));
+    // The layout ran for the new picture.
+    QVERIFY(window.hScroll()->isVisible());
+}
+
+void PictureSourcesTest::pasteWithoutPictureKeepsThePicture() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(900, 100));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    window.hScroll()->setValue(600);
+
+    fakes.clipboard->picture = QImage();
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    QCOMPARE(seenPicture(window).size, QSize(900, 100));
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), QColor(250, 10, 10));
+    QCOMPARE(window.hScroll()->value(), 600);
+}
+
+void PictureSourcesTest::closeEmptiesThePictureWithoutLayout() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(900, 700));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    window.hScroll()->setValue(600);
+
+    window.action(u"mnuFileClose"_qs)->trigger();
+    const QColor buttonFace = window.picture2()->palette().color(QPalette::Button);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(50, 50)), buttonFace);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), buttonFace);
+    // No layout: the surface, the bars and the scroll position stay where they were.
+    QCOMPARE(window.picture2()->size(), QSize(900, 700));
+    QCOMPARE(window.hScroll()->value(), 600);
+    QVERIFY(window.hScroll()->isVisible());
+}
+
+void PictureSourcesTest::newPictureKeepsTheCalibration() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    mdlset::CoordinateState &state = mdlset::coordinateState();
+    state.XSlope = 0.5;
+    state.XIntercept = -3;
+    state.YLog = 1;
+    fakes.clipboard->picture = testing::testPicture(QSize(90, 70));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    QCOMPARE(state.XSlope, 0.5);
+    QCOMPARE(state.XIntercept, -3.0);
+    QCOMPARE(int(state.YLog), 1);
+}
+
+void PictureSourcesTest::commandLineAtStart_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program name; %1 is the folder
+    QTest::addColumn<QSize>("shown");           // empty: the surface has no picture
+
+    QTest::addRow("a picture path") << QStringList{u"%1/start.bmp"_qs} << QSize(700, 200);
+    QTest::addRow("unquoted path with spaces")
+        << QStringList{u"%1/my"_qs, u"start"_qs, u"plot.bmp"_qs} << QSize(40, 30);
+    QTest::addRow("a quoted path") << QStringList{u"\"%1/start.bmp\""_qs} << QSize();
+    QTest::addRow("not a picture name") << QStringList{u"%1/start.png"_qs} << QSize();
+    QTest::addRow("nothing") << QStringList{} << QSize();
+}
+
+void PictureSourcesTest::commandLineAtStart() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QSize, shown);
+    QVERIFY(!writeFile(m_dir, u"start.bmp"_qs, bmpBytes(QSize(700, 200))).isEmpty());
+    QVERIFY(!writeFile(m_dir, u"start.png"_qs, encoded(testing::testPicture({50, 50}), "PNG"))
+                 .isEmpty());
+    QVERIFY(!writeFile(m_dir, u"my start plot.bmp"_qs, bmpBytes(QSize(40, 30))).isEmpty());
+
+    QStringList processArguments{u"quorvane"_qs};
+    for (const QString &argument : arguments) {
+        processArguments.append(argument.arg(m_dir.path()));
+    }
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(mainwindow::StartFacts::commandLineText(processArguments));
+    QVERIFY(window.exposed());
+    QVERIFY(fakes.messages->shown.isEmpty());
+
+    const QColor buttonFace = window.picture2()->palette().color(QPalette::Button);
+    if (shown.isEmpty()) {
+        QCOMPARE(testing::seenAt(window.picture2(), QPoint(3, 3)), buttonFace);
+        return;
+    }
+    QCOMPARE(window.picture2()->size(), shown);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(3, 3)), kFill);
+    // The bars fit the picture from the first showing on.
+    QCOMPARE(window.hScroll()->isVisible(), shown.width() > 496);
+    if (window.hScroll()->isVisible()) {
+        QCOMPARE(window.hScroll()->maximum(), (shown.width() - 496) * 15);
+    }
+}
+
+QTEST_MAIN(PictureSourcesTest)
+#include "tst_picturesources.moc"

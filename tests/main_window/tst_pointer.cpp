@@ -1,0 +1,301 @@
+// The pointer on the picture: the readout on every move, the crosshair that follows it and its
+// colour, and where clicks go.
+#include "MainWindowFixture.h"
+#include "dialogs/frmText.h"
+#include "dialogs/frmXYset.h"
+#include "model/CoordinateState.h"
+#include "model/Readout.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace {
+
+const QColor kFill(40, 120, 200);
+
+QString readout(const testing::StartedMainWindow &window) {
+    return window.child<QLabel>(u"XYscale"_qs)->text();
+}
+
+// A started window showing a picture of the given size in the fill colour.
+void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
+                 const QSize &size) {
+    fakes.clipboard->picture = testing::testPicture(size, kFill);
+    window.action(u"mnuEditPaste"_qs)->trigger();
+}
+
+} // namespace
+
+class PointerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testing::initMainWindowSuite(); }
+    void cleanup() { testing::flushDeletes(); }
+
+    void moveShowsTheReadout_data();
+    void moveShowsTheReadout();
+    void positionsReferToThePictureAfterScrolling();
+    void failedReadoutIsReportedAndChangesNothing();
+
+    void crosshairSpansThePictureAndMeetsAtThePointer();
+    void crosshairSwitchedOffStaysWhereItWas();
+    void colourChosenAndCancelKeepsIt();
+
+    void leftClickFeedsTheCalibrationRow();
+    void leftClickAppendsTheLastReadout();
+    void oneClickFeedsBothWindows();
+    void rightClickShowsTheSettingsMenu_data();
+    void rightClickShowsTheSettingsMenu();
+    void clicksWithNeitherWindowDoNothing();
+};
+
+void PointerTest::moveShowsTheReadout_data() {
+    QTest::addColumn<QPoint>("at"); // pixels on the picture
+    QTest::addColumn<QString>("line");
+    QTest::addRow("1455, 300 twips") << QPoint(97, 20) << u"X=1455.  Y=300."_qs;
+    QTest::addRow("top-left corner") << QPoint(0, 0) << u"X=0.  Y=0."_qs;
+    QTest::addRow("far corner") << QPoint(299, 199) << u"X=4485.  Y=2985."_qs;
+}
+
+void PointerTest::moveShowsTheReadout() {
+    QFETCH(QPoint, at);
+    QFETCH(QString, line);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+
+    QTest::mouseMove(window.picture2(), at);
+    QTRY_COMPARE(readout(window), line);
+    QCOMPARE(mdlset::coordinateState().XValueText, line.section(u'=', 1, 1).section(u' ', 0, 0));
+}
+
+void PointerTest::positionsReferToThePictureAfterScrolling() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(1500, 1200));
+    window.hScroll()->setValue(1500); // 100 pixels
+    window.vScroll()->setValue(3000); // 200 pixels
+
+    QWidget *viewport = window.picture2()->parentWidget();
+    QTest::mouseMove(viewport, QPoint(10, 20));
+    QTRY_COMPARE(readout(window), u"X=1650.  Y=3300."_qs);
+}
+
+void PointerTest::failedReadoutIsReportedAndChangesNothing() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    window.action(u"mnuViewLineOn"_qs)->trigger();
+    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    const QRect line1 = window.widget(u"Line1"_qs)->geometry();
+
+    // e to the power of 1000 overflows.
+    mdlset::CoordinateState &state = mdlset::coordinateState();
+    state.YLog = 1;
+    state.YSlope = 0;
+    state.YIntercept = 1000;
+    QTest::mouseMove(window.picture2(), QPoint(150, 60));
+    QTRY_COMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(fakes.messages->shown.first().text, mdlset::readoutErrorText());
+    QCOMPARE(fakes.messages->shown.first().caption, mdlset::readoutErrorTitle());
+    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+    QCOMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    QCOMPARE(window.widget(u"Line1"_qs)->geometry(), line1);
+}
+
+void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(1500, 1200));
+    window.action(u"mnuViewLineOn"_qs)->trigger();
+    QVERIFY(window.action(u"mnuViewLineOn"_qs)->isChecked());
+
+    window.hScroll()->setValue(1500);
+    window.vScroll()->setValue(600);
+    QWidget *viewport = window.picture2()->parentWidget();
+    const QPoint pointer(150, 60); // in the viewport
+    QTest::mouseMove(viewport, pointer);
+
+    QWidget *line1 = window.widget(u"Line1"_qs);
+    QWidget *line2 = window.widget(u"Line2"_qs);
+    QTRY_VERIFY(line1->isVisible() && line2->isVisible());
+    const QPoint onPicture = window.picture2()->mapFrom(viewport, pointer);
+    QTRY_COMPARE(line1->geometry(), QRect(0, onPicture.y(), 1500, 1));
+    QCOMPARE(line2->geometry(), QRect(onPicture.x(), 0, 1, 1200));
+
+    // What the user sees: the lines cross under the pointer and run to the viewport's edges.
+    const QColor windowText = window.picture2()->palette().color(QPalette::WindowText);
+    QCOMPARE(testing::seenAt(viewport, pointer), windowText);
+    QCOMPARE(testing::seenAt(viewport, QPoint(0, pointer.y())), windowText);
+    QCOMPARE(testing::seenAt(viewport, QPoint(viewport->width() - 1, pointer.y())), windowText);
+    QCOMPARE(testing::seenAt(viewport, QPoint(pointer.x(), 0)), windowText);
+    QCOMPARE(testing::seenAt(viewport, QPoint(pointer.x(), viewport->height() - 1)), windowText);
+    QCOMPARE(testing::seenAt(viewport, pointer + QPoint(5, 5)), kFill);
+}
+
+void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    QAction *lineOn = window.action(u"mnuViewLineOn"_qs);
+    QWidget *line1 = window.widget(u"Line1"_qs);
+
+    lineOn->trigger();
+    QTest::mouseMove(window.picture2(), QPoint(40, 30));
+    QTRY_COMPARE(line1->y(), 30);
+    lineOn->trigger();
+    QVERIFY(!lineOn->isChecked());
+    QVERIFY(!line1->isVisible());
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), kFill);
+
+    QTest::mouseMove(window.picture2(), QPoint(80, 90));
+    QTRY_VERIFY(readout(window).startsWith(u"X=1200."_qs));
+    lineOn->trigger();
+    QVERIFY(line1->isVisible());
+    QCOMPARE(line1->y(), 30);
+}
+
+void PointerTest::colourChosenAndCancelKeepsIt() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    window.action(u"mnuViewLineOn"_qs)->trigger();
+    QTest::mouseMove(window.picture2(), QPoint(40, 30));
+    QTRY_COMPARE(window.widget(u"Line1"_qs)->y(), 30);
+
+    fakes.colors->answers.push_back(0x000000FFu); // red, as 0x00BBGGRR
+    window.action(u"mnuColor"_qs)->trigger();
+    QCOMPARE(window->LineColor, 0x000000FFu);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), QColor(255, 0, 0));
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(40, 150)), QColor(255, 0, 0));
+
+    fakes.colors->answers.push_back(std::nullopt);
+    QTest::mouseClick(window.widget(u"sbStatusBar_3"_qs), Qt::LeftButton);
+    QCOMPARE(window->LineColor, 0x000000FFu);
+    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), QColor(255, 0, 0));
+
+    // The dialog starts on the colour last confirmed in it.
+    QCOMPARE(fakes.colors->requests.size(), 2);
+    QCOMPARE(fakes.colors->requests.at(0).initial, 0u);
+    QCOMPARE(fakes.colors->requests.at(1).initial, 0x000000FFu);
+    QCOMPARE(fakes.colors->requests.at(0).flags, 1);
+    QCOMPARE(fakes.colors->requests.at(1).flags, 1);
+}
+
+void PointerTest::leftClickFeedsTheCalibrationRow() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(400, 250));
+    window.action(u"mnusetXY"_qs)->trigger();
+    frmXYset &calibration = frmXYset::instance().get();
+    QTRY_VERIFY(calibration.isVisible());
+    auto *yTop = calibration.findChild<QRadioButton *>(u"Option1_2"_qs);
+    QVERIFY(yTop != nullptr);
+    yTop->setChecked(true);
+
+    // (3000, 450) twips.
+    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 30));
+    QCOMPARE(calibration.findChild<QLabel *>(u"lblXY_2"_qs)->text(), u"450"_qs);
+    QTRY_VERIFY(calibration.findChild<QLineEdit *>(u"Text1_2"_qs)->hasFocus());
+    QCOMPARE(calibration.findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"0"_qs);
+}
+
+void PointerTest::leftClickAppendsTheLastReadout() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    window.action(u"mnuPointXY"_qs)->trigger();
+    QTRY_VERIFY(frmText::instance().get().isVisible());
+    const QString before = frmText::instance().get().pointText();
+
+    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    // The click takes the texts of the last move; a changed calibration is not read anew.
+    mdlset::coordinateState().XSlope = 2;
+    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
+    QCOMPARE(frmText::instance().get().pointText(), before + u"1455.,300.\r\n"_qs);
+    QVERIFY(!frmXYset::instance().get().isVisible());
+}
+
+void PointerTest::oneClickFeedsBothWindows() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    window.action(u"mnusetXY"_qs)->trigger();
+    window.action(u"mnuPointXY"_qs)->trigger();
+    QTRY_VERIFY(frmText::instance().get().isVisible());
+    const QString before = frmText::instance().get().pointText();
+
+    QTest::mouseMove(window.picture2(), QPoint(10, 20));
+    QTRY_COMPARE(readout(window), u"X=150.  Y=300."_qs);
+    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    QCOMPARE(frmText::instance().get().pointText(), before + u"150.,300.\r\n"_qs);
+    // Row 0, the X axis's left end, is selected at first and takes x.
+    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"150"_qs);
+}
+
+void PointerTest::rightClickShowsTheSettingsMenu_data() {
+    QTest::addColumn<bool>("calibrationShown");
+    QTest::addRow("calibration dialog shown") << true;
+    QTest::addRow("calibration dialog hidden") << false;
+}
+
+void PointerTest::rightClickShowsTheSettingsMenu() {
+    QFETCH(bool, calibrationShown);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    if (calibrationShown) {
+        window.action(u"mnusetXY"_qs)->trigger();
+        QTRY_VERIFY(frmXYset::instance().get().isVisible());
+    }
+    auto *settings = window.child<QMenu>(u"mnusetting"_qs);
+    const QString row0 = frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text();
+
+    QTest::mouseClick(window.picture2(), Qt::RightButton, Qt::NoModifier, QPoint(60, 40));
+    if (calibrationShown) {
+        QTRY_VERIFY(settings->isVisible());
+        const QPoint pointer = window.picture2()->mapToGlobal(QPoint(60, 40));
+        QVERIFY((settings->geometry().topLeft() - pointer).manhattanLength() <= 2);
+        settings->close();
+    } else {
+        QVERIFY(!settings->isVisible());
+    }
+    // A right click is no reference position.
+    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), row0);
+}
+
+void PointerTest::clicksWithNeitherWindowDoNothing() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    QTest::mouseMove(window.picture2(), QPoint(10, 20));
+    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+
+    // Asking whether they are shown loaded both, hidden, and nothing went into them.
+    QVERIFY(!frmXYset::instance().get().isVisible());
+    QVERIFY(!frmText::instance().get().isVisible());
+    QCOMPARE(frmText::instance().get().pointText(), u"X,Y\r\n"_qs);
+    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"0"_qs);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+}
+
+QTEST_MAIN(PointerTest)
+#include "tst_pointer.moc"

@@ -1,0 +1,617 @@
+// Starts the built quorvane program as a user would, in a real X server (Xvfb) with a picture
+// on its command line, and drives it with real X input (xdotool). What it checks is what a
+// user sees or gets: the readout as a screen reader reads it from the accessibility bus, the
+// crosshair on a screenshot, the calibration dialog's effect on the readout, and the bytes of
+// a saved point list.
+#include "Accessibility.h"
+#include "ChildProcess.h"
+#include "XSession.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <memory>
+
+using namespace realwindow;
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+// The fixture: a white chart with blue axes, a green curve and a magenta frame one pixel
+// wide, so that the picture can be found on a screenshot by its frame and the crosshair is
+// the only dark thing on it.
+constexpr int kPictureWidth = 440;
+constexpr int kPictureHeight = 240;
+const QColor kFrameColour(255, 0, 255);
+const QColor kAxisColour(0, 0, 255);
+const QColor kCurveColour(0, 160, 0);
+
+const QString kMainCaption = QStringLiteral("Quorvane");
+const QString kCalibrationCaption = QStringLiteral("ＸＹ座標入力");
+const QString kFormatCaption = QStringLiteral("ＸＹ表示書式設定");
+const QString kPointListCaption = QStringLiteral("XY入力");
+const QString kSaveCaption = QStringLiteral("保存");
+
+// Draws with setPixel, since a painter needs a GUI application and this suite has none.
+void drawLine(QImage &image, QPoint from, QPoint to, const QColor &colour) {
+    const int steps = qMax(qAbs(to.x() - from.x()), qAbs(to.y() - from.y()));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = steps == 0 ? 0 : double(i) / steps;
+        image.setPixel(qRound(from.x() + t * (to.x() - from.x())),
+                       qRound(from.y() + t * (to.y() - from.y())), colour.rgb());
+    }
+}
+
+bool makeFixture(const QString &path) {
+    QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const int right = kPictureWidth - 1;
+    const int bottom = kPictureHeight - 1;
+    drawLine(image, {0, 0}, {right, 0}, kFrameColour);
+    drawLine(image, {0, bottom}, {right, bottom}, kFrameColour);
+    drawLine(image, {0, 0}, {0, bottom}, kFrameColour);
+    drawLine(image, {right, 0}, {right, bottom}, kFrameColour);
+    drawLine(image, {40, 200}, {420, 200}, kAxisColour);
+    drawLine(image, {40, 20}, {40, 200}, kAxisColour);
+    for (const int x : {40, 420}) {
+        drawLine(image, {x, 200}, {x, 205}, kAxisColour);
+    }
+    for (const int y : {20, 200}) {
+        drawLine(image, {35, y}, {40, y}, kAxisColour);
+    }
+    const QPoint curve[] = {{40, 180}, {120, 150}, {200, 90}, {300, 60}, {420, 30}};
+    for (std::size_t i = 0; i + 1 < std::size(curve); ++i) {
+        drawLine(image, curve[i], curve[i + 1], kCurveColour);
+    }
+    return image.save(path, "BMP");
+}
+
+bool isDark(QRgb pixel) { return qRed(pixel) < 80 && qGreen(pixel) < 80 && qBlue(pixel) < 80; }
+
+// Waits until done() holds, for at most timeoutMs; the last try decides.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = kWaitMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (done()) {
+            return true;
+        }
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+QString picturePointText(QPoint p) {
+    return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+} // namespace
+
+class tst_realwindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void readoutFollowsThePointer();
+    void crosshairSpansThePictureAtThePointer();
+    void calibrationThroughTheDialogChangesTheReadout();
+    void decimalsChosenInTheFormatDialogShowInTheReadout();
+    void clickedPointsAreSavedToTheChosenFile();
+
+private:
+    // The program under test, started afresh for every test with the fixture picture.
+    bool startProgram(QString *error);
+    bool focusMainWindow(QString *error);
+    bool key(const QString &keys, QString *error);
+    bool typeText(const QString &text, QString *error);
+    bool pointAtPicture(QPoint pixel, QString *error);
+    bool pointAt(QPoint screen, QString *error);
+    bool click(QString *error);
+    bool clickAccessible(const QString &windowCaption, const QString &role,
+                         const QString &name, QString *error);
+
+    std::optional<AccessibleRef> application();
+    std::optional<AccessibleRef> shownWindow(const QString &caption);
+    QStringList statusBarTexts();
+    bool readoutShows(const QString &line);
+    bool waitForReadout(const QString &line, QString *error);
+    QStringList texts(const AccessibleRef &window, const QString &role);
+
+    // The picture's top-left corner on the screenshot, by its frame.
+    std::optional<QPoint> findPicture(const QImage &screen) const;
+    // The dark pixels of the picture's area on a fresh screenshot.
+    std::optional<QList<QPoint>> darkPicturePixels(QString *error);
+
+    std::unique_ptr<XSession> m_session;
+    std::unique_ptr<AccessibilityBus> m_accessibility;
+    std::unique_ptr<QTemporaryDir> m_suiteFolder;
+    std::unique_ptr<QTemporaryDir> m_testFolder;
+    std::unique_ptr<ChildProcess> m_program;
+    QString m_executable;
+    QString m_picturePath;
+    QString m_mainWindowId;
+    QPoint m_pictureOrigin;
+};
+
+void tst_realwindow::initTestCase() {
+    m_executable = QStringLiteral(QUORVANE_EXECUTABLE);
+    QVERIFY2(QFile::exists(m_executable), qPrintable(m_executable));
+    // Only a machine on which no X server can be had skips; every other tool is required.
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        QSKIP("Xvfb is not installed (scripts/ensure-packages.sh installs it)");
+    }
+    for (const QString &tool : {QStringLiteral("xdotool"), QStringLiteral("import"),
+                                QStringLiteral("dbus-daemon")}) {
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool));
+    }
+
+    m_suiteFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_suiteFolder->isValid());
+    m_picturePath = m_suiteFolder->filePath(QStringLiteral("chart.bmp"));
+    QVERIFY(makeFixture(m_picturePath));
+
+    QString error;
+    m_session = std::make_unique<XSession>();
+    QVERIFY2(m_session->start(&error), qPrintable(error));
+    m_accessibility = std::make_unique<AccessibilityBus>();
+    QVERIFY2(m_accessibility->connect(m_session->sessionBusAddress(), &error),
+             qPrintable(error));
+}
+
+void tst_realwindow::init() {
+    m_testFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_testFolder->isValid());
+    QString error;
+    QVERIFY2(startProgram(&error), qPrintable(error));
+}
+
+void tst_realwindow::cleanup() {
+    if (m_program && QTest::currentTestFailed()) {
+        qWarning().noquote() << "program output:" << m_program->errorOutput();
+    }
+    m_program.reset();
+    m_testFolder.reset();
+}
+
+void tst_realwindow::cleanupTestCase() {
+    m_program.reset();
+    m_accessibility.reset();
+    m_session.reset();
+}
+
+// ---- the program and the input devices
+
+bool tst_realwindow::startProgram(QString *error) {
+    QProcessEnvironment environment = m_session->environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Qt otherwise waits for a screen reader to say it listens before it exposes anything.
+    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The single-instance lock lives in the runtime folder; each test's copy gets its own.
+    const QString runtime = m_testFolder->filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+
+    m_program = std::make_unique<ChildProcess>();
+    if (!m_program->start(m_executable, {m_picturePath}, environment, error)) {
+        return false;
+    }
+    const QString pid = QString::number(m_program->pid());
+    const bool shown = waitFor([&] {
+        const std::optional<QByteArray> ids = runTool(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             pid, QStringLiteral("--name"), QStringLiteral("^Quorvane$")},
+            environment, kWaitMs, error);
+        if (!ids || ids->trimmed().isEmpty()) {
+            return false;
+        }
+        m_mainWindowId = QString::fromLatin1(ids->trimmed().split('\n').constFirst());
+        return true;
+    });
+    if (!shown) {
+        *error = QStringLiteral("no main window appeared: ") + m_program->errorOutput();
+        return false;
+    }
+    // The user drags the main window to the top-left corner, out from under the tool
+    // windows, which open at fixed places on the screen.
+    if (!m_session->xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"),
+                             m_mainWindowId, QStringLiteral("0"), QStringLiteral("0")},
+                            error)) {
+        return false;
+    }
+    std::optional<QPoint> origin;
+    const bool found = waitFor([&] {
+        QString screenError;
+        const QImage screen = m_session->screenshot(&screenError);
+        origin = screen.isNull() ? std::nullopt : findPicture(screen);
+        return origin.has_value();
+    });
+    if (!found) {
+        *error = QStringLiteral("the picture from the command line is not on the screen");
+        return false;
+    }
+    m_pictureOrigin = *origin;
+    if (!waitFor([&] { return application().has_value(); })) {
+        *error = QStringLiteral("the program did not register on the accessibility bus");
+        return false;
+    }
+    return focusMainWindow(error);
+}
+
+bool tst_realwindow::focusMainWindow(QString *error) {
+    // Without a window manager nobody gives a window the keyboard on a click; this does what
+    // a window manager does when the user clicks the main window's frame.
+    return m_session->xdotool(
+        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_mainWindowId}, error);
+}
+
+bool tst_realwindow::key(const QString &keys, QString *error) {
+    return m_session->xdotool(QStringList{QStringLiteral("key")} +
+                                  keys.split(QLatin1Char(' '), Qt::SkipEmptyParts),
+                              error);
+}
+
+bool tst_realwindow::typeText(const QString &text, QString *error) {
+    return m_session->xdotool(
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text}, error);
+}
+
+bool tst_realwindow::pointAtPicture(QPoint pixel, QString *error) {
+    return pointAt(m_pictureOrigin + pixel, error);
+}
+
+bool tst_realwindow::pointAt(QPoint screen, QString *error) {
+    return m_session->xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                               QString::number(screen.x()), QString::number(screen.y())},
+                              error);
+}
+
+bool tst_realwindow::click(QString *error) {
+    return m_session->xdotool({QStringLiteral("click"), QStringLiteral("1")}, error);
+}
+
+bool tst_realwindow::clickAccessible(const QString &windowCaption, const QString &role,
+                                     const QString &name, QString *error) {
+    const std::optional<AccessibleRef> window = shownWindow(windowCaption);
+    if (!window) {
+        *error = windowCaption + QStringLiteral(" is not shown");
+        return false;
+    }
+    const std::optional<AccessibleNode> control =
+        m_accessibility->find(*window, [&](const AccessibleNode &node) {
+            return node.role == role && node.name == name;
+        });
+    if (!control) {
+        *error = QStringLiteral("no %1 named %2 in %3").arg(role, name, windowCaption);
+        return false;
+    }
+    const QRect box = m_accessibility->extents(control->ref);
+    if (box.isEmpty()) {
+        *error = QStringLiteral("%1 %2 has no place on the screen").arg(role, name);
+        return false;
+    }
+    return pointAt(box.center(), error) && click(error);
+}
+
+// ---- what a screen reader reads
+
+std::optional<AccessibleRef> tst_realwindow::application() {
+    return m_accessibility->application(m_program->pid());
+}
+
+std::optional<AccessibleRef> tst_realwindow::shownWindow(const QString &caption) {
+    const std::optional<AccessibleRef> app = application();
+    if (!app) {
+        return std::nullopt;
+    }
+    for (const AccessibleRef &window : m_accessibility->children(*app)) {
+        if (m_accessibility->name(window) == caption && m_accessibility->showing(window)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList tst_realwindow::statusBarTexts() {
+    const std::optional<AccessibleRef> main = shownWindow(kMainCaption);
+    if (!main) {
+        return {};
+    }
+    const std::optional<AccessibleNode> bar = m_accessibility->find(
+        *main, [](const AccessibleNode &node) { return node.role == u"status bar"; });
+    if (!bar) {
+        return {};
+    }
+    QStringList result;
+    for (const AccessibleNode &node :
+         m_accessibility->findAll(bar->ref, [](const AccessibleNode &) { return true; })) {
+        result << node.name << m_accessibility->text(node.ref);
+    }
+    return result;
+}
+
+bool tst_realwindow::readoutShows(const QString &line) { return statusBarTexts().contains(line); }
+
+bool tst_realwindow::waitForReadout(const QString &line, QString *error) {
+    if (waitFor([&] { return readoutShows(line); })) {
+        return true;
+    }
+    *error = QStringLiteral("the status bar reads %1, not %2")
+                 .arg(statusBarTexts().join(QStringLiteral(" | ")), line);
+    return false;
+}
+
+QStringList tst_realwindow::texts(const AccessibleRef &window, const QString &role) {
+    QStringList result;
+    for (const AccessibleNode &node : m_accessibility->findAll(
+             window, [&](const AccessibleNode &n) { return n.role == role; })) {
+        result << m_accessibility->text(node.ref);
+    }
+    return result;
+}
+
+// ---- what the screen shows
+
+std::optional<QPoint> tst_realwindow::findPicture(const QImage &screen) const {
+    const QRgb frame = kFrameColour.rgb();
+    for (int y = 0; y + kPictureHeight <= screen.height(); ++y) {
+        for (int x = 0; x + kPictureWidth <= screen.width(); ++x) {
+            if (screen.pixel(x, y) == frame && screen.pixel(x + 1, y + 1) != frame &&
+                screen.pixel(x + kPictureWidth - 1, y + kPictureHeight - 1) == frame &&
+                screen.pixel(x + kPictureWidth - 1, y) == frame &&
+                screen.pixel(x, y + kPictureHeight - 1) == frame &&
+                (x == 0 || screen.pixel(x - 1, y) != frame)) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<QPoint>> tst_realwindow::darkPicturePixels(QString *error) {
+    const QImage screen = m_session->screenshot(error);
+    if (screen.isNull()) {
+        return std::nullopt;
+    }
+    QList<QPoint> dark;
+    for (int y = 0; y < kPictureHeight; ++y) {
+        for (int x = 0; x < kPictureWidth; ++x) {
+            if (isDark(screen.pixel(m_pictureOrigin + QPoint(x, y)))) {
+                dark.append(QPoint(x, y));
+            }
+        }
+    }
+    return dark;
+}
+
+// ---- the tests
+
+void tst_realwindow::readoutFollowsThePointer() {
+    QString error;
+    // 15 twips per pixel from the picture's top-left corner, uncalibrated.
+    QVERIFY2(pointAtPicture({97, 20}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=1455.  Y=300."), &error), qPrintable(error));
+    QVERIFY2(pointAtPicture({134, 65}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=2010.  Y=975."), &error), qPrintable(error));
+    QVERIFY(!readoutShows(QStringLiteral("X=1455.  Y=300.")));
+}
+
+void tst_realwindow::crosshairSpansThePictureAtThePointer() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+z"), &error), qPrintable(error));
+
+    // The lines are what is dark on the chart: one full row and one full column crossing at
+    // the pointer. The pointer itself is moved off the window before each screenshot, which
+    // leaves the lines where they are.
+    const auto crosshairAt = [&](QPoint at) {
+        QList<QPoint> expected;
+        for (int x = 0; x < kPictureWidth; ++x) {
+            expected.append(QPoint(x, at.y()));
+        }
+        for (int y = 0; y < kPictureHeight; ++y) {
+            if (y != at.y()) {
+                expected.append(QPoint(at.x(), y));
+            }
+        }
+        std::sort(expected.begin(), expected.end(), [](QPoint a, QPoint b) {
+            return std::make_pair(a.y(), a.x()) < std::make_pair(b.y(), b.x());
+        });
+        return expected;
+    };
+    const QPoint offWindow(1200, 1000);
+
+    for (const QPoint at : {QPoint(97, 20), QPoint(300, 150)}) {
+        QVERIFY2(pointAtPicture(at, &error), qPrintable(error));
+        QVERIFY2(waitForReadout(QStringLiteral("X=%1.  Y=%2.").arg(at.x() * 15).arg(at.y() * 15),
+                                &error),
+                 qPrintable(error));
+        QVERIFY2(pointAt(offWindow, &error), qPrintable(error));
+        std::optional<QList<QPoint>> dark;
+        const bool drawn = waitFor([&] {
+            dark = darkPicturePixels(&error);
+            return dark && *dark == crosshairAt(at);
+        });
+        QVERIFY2(drawn, qPrintable(QStringLiteral("crosshair at %1: %2 dark pixels, %3")
+                                       .arg(picturePointText(at))
+                                       .arg(dark ? dark->size() : -1)
+                                       .arg(error)));
+    }
+
+    QVERIFY2(key(QStringLiteral("ctrl+z"), &error), qPrintable(error));
+    std::optional<QList<QPoint>> dark;
+    QVERIFY2(waitFor([&] {
+                 dark = darkPicturePixels(&error);
+                 return dark && dark->isEmpty();
+             }),
+             qPrintable(QStringLiteral("crosshair switched off still shows %1 dark pixels")
+                            .arg(dark ? dark->size() : -1)));
+}
+
+void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
+             "Ctrl+X shows no calibration dialog");
+
+    // Each row: its option, where on the picture its axis end is, the position the click
+    // writes (twips), and the value the user types. The X axis runs from 0 at pixel 40 to
+    // 100 at pixel 420, the Y axis from 50 at pixel 20 down to 0 at pixel 200.
+    struct Row {
+        QString option;
+        QPoint pixel;
+        QString position;
+        QString value;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Ｘ軸左端"), {40, 120}, QStringLiteral("600"), QStringLiteral("0")},
+        {QStringLiteral("Ｘ軸右端"), {420, 120}, QStringLiteral("6300"), QStringLiteral("100")},
+        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("300"), QStringLiteral("50")},
+        {QStringLiteral("Ｙ軸下端"), {200, 200}, QStringLiteral("3000"), QStringLiteral("0")},
+    };
+    for (const Row &row : rows) {
+        QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("radio button"), row.option,
+                                 &error),
+                 qPrintable(error));
+        QVERIFY2(pointAtPicture(row.pixel, &error), qPrintable(error));
+        QVERIFY2(click(&error), qPrintable(error));
+        // The click writes the position into the row and puts the caret into its value field,
+        // where the user replaces the old value.
+        QVERIFY2(waitFor([&] {
+                     const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                     return dialog && m_accessibility->find(*dialog, [&](const AccessibleNode &n) {
+                         return n.role == u"label" && n.name == row.position;
+                     });
+                 }),
+                 qPrintable(row.option + QStringLiteral(" got no position ") + row.position));
+        QVERIFY2(key(QStringLiteral("End BackSpace BackSpace BackSpace BackSpace"), &error),
+                 qPrintable(error));
+        QVERIFY2(typeText(row.value, &error), qPrintable(error));
+    }
+    const QStringList typed{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("50"),
+                            QStringLiteral("0")};
+    QStringList fields;
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                 fields = dialog ? texts(*dialog, QStringLiteral("text")) : QStringList();
+                 return fields == typed;
+             }),
+             qPrintable(QStringLiteral("value fields hold ") + fields.join(u',')));
+
+    QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("push button"),
+                             QStringLiteral("OK"), &error),
+             qPrintable(error));
+    QVERIFY2(waitFor([&] { return !shownWindow(kCalibrationCaption).has_value(); }),
+             "OK leaves the calibration dialog open");
+
+    QVERIFY2(pointAtPicture({230, 110}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=50.  Y=25."), &error), qPrintable(error));
+    QVERIFY2(pointAtPicture({336, 56}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=78.  Y=40."), &error), qPrintable(error));
+}
+
+void tst_realwindow::decimalsChosenInTheFormatDialogShowInTheReadout() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+w"), &error), qPrintable(error));
+    std::optional<AccessibleRef> dialog;
+    QVERIFY2(waitFor([&] { return (dialog = shownWindow(kFormatCaption)).has_value(); }),
+             "Ctrl+W shows no display format dialog");
+
+    // The X row's decimals bar is the upper of the two; its value grows downwards, so two
+    // clicks on its lower arrow give two decimals.
+    QList<AccessibleNode> bars = m_accessibility->findAll(
+        *dialog, [](const AccessibleNode &n) { return n.role == u"scroll bar"; });
+    QCOMPARE(bars.size(), 2);
+    QRect xBar = m_accessibility->extents(bars.at(0).ref);
+    const QRect yBar = m_accessibility->extents(bars.at(1).ref);
+    if (yBar.top() < xBar.top()) {
+        xBar = yBar;
+    }
+    QVERIFY(!xBar.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(pointAt(QPoint(xBar.center().x(), xBar.bottom() - 2), &error),
+                 qPrintable(error));
+        QVERIFY2(click(&error), qPrintable(error));
+    }
+    QVERIFY2(waitFor([&] {
+                 return m_accessibility
+                     ->find(*dialog,
+                            [](const AccessibleNode &n) {
+                                return n.role == u"label" && n.name == u"0.00";
+                            })
+                     .has_value();
+             }),
+             "the X pattern does not read 0.00");
+    QVERIFY2(clickAccessible(kFormatCaption, QStringLiteral("push button"), QStringLiteral("ＯＫ"),
+                             &error),
+             qPrintable(error));
+    QVERIFY2(waitFor([&] { return !shownWindow(kFormatCaption).has_value(); }),
+             "ＯＫ leaves the display format dialog open");
+
+    QVERIFY2(pointAtPicture({97, 20}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=1455.00  Y=300."), &error), qPrintable(error));
+}
+
+void tst_realwindow::clickedPointsAreSavedToTheChosenFile() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
+             "Ctrl+I shows no point list");
+
+    for (const QPoint at : {QPoint(97, 20), QPoint(134, 65)}) {
+        QVERIFY2(pointAtPicture(at, &error), qPrintable(error));
+        QVERIFY2(waitForReadout(QStringLiteral("X=%1.  Y=%2.").arg(at.x() * 15).arg(at.y() * 15),
+                                &error),
+                 qPrintable(error));
+        QVERIFY2(click(&error), qPrintable(error));
+    }
+    QString list;
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> window = shownWindow(kPointListCaption);
+                 const QStringList boxes =
+                     window ? texts(*window, QStringLiteral("text")) : QStringList();
+                 list = boxes.isEmpty() ? QString() : boxes.constFirst();
+                 list.remove(u'\r');
+                 return list == u"X,Y\n1455.,300.\n2010.,975.\n";
+             }),
+             qPrintable(QStringLiteral("the point list reads ") + list));
+
+    // The save command runs from the main window; the user types the file's path into the
+    // save dialog and presses Enter.
+    const QString path = m_testFolder->filePath(QStringLiteral("points.csv"));
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+k"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kSaveCaption).has_value(); }),
+             "Ctrl+K shows no save dialog");
+    QVERIFY2(typeText(path, &error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("Return"), &error), qPrintable(error));
+
+    const QByteArray expected("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
+    QByteArray bytes;
+    const bool saved = waitFor([&] {
+        QFile file(path);
+        bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytes == expected;
+    });
+    QVERIFY2(saved, qPrintable(QStringLiteral("the file holds ") +
+                               QString::fromLatin1(bytes.toPercentEncoding())));
+    QVERIFY2(waitFor([&] { return !shownWindow(kSaveCaption).has_value(); }),
+             "the save dialog stays open");
+}
+
+QTEST_GUILESS_MAIN(tst_realwindow)
+#include "tst_realwindow.moc"
