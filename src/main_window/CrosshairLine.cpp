@@ -6,8 +6,7 @@
 namespace mainwindow {
 
 CrosshairLine::CrosshairLine(Qt::Orientation orientation, QWidget *surface)
-    : QWidget(surface), m_orientation(orientation),
-      m_color(palette().color(QPalette::WindowText)) {
+    : QWidget(surface), m_orientation(orientation), m_color(palette().color(QPalette::WindowText)) {
     // The pointer belongs to the picture underneath, also where a line crosses it.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -9,7 +9,7 @@ namespace mainwindow {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonLook {
     const char16_t *key;
     const char16_t *toolTip;
     const char16_t *image;
@@ -17,7 +17,7 @@ struct ButtonSpec {
     bool separatorAfter;
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLook kButtons[] = {
     {u"Open", u"開く", u":/icons/open.png", false, true},
     {u"Paste", u"貼り付け", u":/icons/paste.png", false, true},
     {u"PointXY", u"XY座標入力用ポインター", u":/icons/pen.png", false, false},
@@ -38,17 +38,17 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
     setFixedHeight(platform::twipsToPixels(kHeightTwips));
     setFocusPolicy(Qt::NoFocus);
 
-    for (const ButtonSpec &spec : kButtons) {
-        const QString key = QString::fromUtf16(spec.key);
-        QAction *action = addAction(QIcon(QString::fromUtf16(spec.image)), QString());
+    for (const ButtonLook &look : kButtons) {
+        const QString key = QString::fromUtf16(look.key);
+        QAction *action = addAction(QIcon(QString::fromUtf16(look.image)), QString());
         action->setObjectName(QStringLiteral("tbToolBar_") + key);
         action->setData(key);
-        action->setToolTip(QString::fromUtf16(spec.toolTip));
-        action->setCheckable(spec.check);
+        action->setToolTip(QString::fromUtf16(look.toolTip));
+        action->setCheckable(look.check);
         if (QWidget *widget = widgetForAction(action)) {
             widget->setFixedSize(kButtonSize);
         }
-        if (spec.separatorAfter) {
+        if (look.separatorAfter) {
             addSeparator();
         }
     }

@@ -60,7 +60,9 @@ void PictureSources::pasteFromClipboard() {
     m_layout();
 }
 
-void PictureSources::closePicture() { m_surface.setPicture(QImage()); }
+void PictureSources::closePicture() {
+    m_surface.setPicture(QImage());
+}
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
     if (!IsPictureFile(firstFile(event->mimeData())) ||

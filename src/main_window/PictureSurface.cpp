@@ -40,7 +40,9 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
     return code;
 }
 
-float twips(qreal pixels) { return static_cast<float>(platform::pixelsToTwips(pixels)); }
+float twips(qreal pixels) {
+    return static_cast<float>(platform::pixelsToTwips(pixels));
+}
 
 } // namespace
 
@@ -53,16 +55,21 @@ PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
 }
 
 void PictureSurface::setPicture(QImage picture) {
-    // Painting an image in the screen's native layout is a plain copy; converting once here
-    // spares a conversion of the exposed part on every repaint. The result replaces the
+    // The 32-bit layouts are painted straight from the picture, a strip at a time. Any other
+    // layout is converted once here rather than on every repaint; the result replaces the
     // original, so the picture is still held only once.
     if (!picture.isNull()) {
-        const QImage::Format fast = picture.hasAlphaChannel()
-                                        ? QImage::Format_ARGB32_Premultiplied
-                                        : QImage::Format_RGB32;
-        if (picture.format() != fast) {
-            picture.convertTo(fast);
+        switch (picture.format()) {
+        case QImage::Format_RGB32:
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            break;
+        default:
+            picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                        : QImage::Format_RGB32);
+            break;
         }
+        // One picture pixel is one logical pixel, whatever the file says about its density.
         picture.setDevicePixelRatio(1.0);
     }
     m_picture = std::move(picture);

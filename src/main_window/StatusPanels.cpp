@@ -14,14 +14,14 @@ namespace mainwindow {
 
 namespace {
 
-struct PanelSpec {
+struct PanelLook {
     const char16_t *name;
     int minimumTwips;
     int stretch;
 };
 
 // Panel 1 fills what the others leave; the others fit their contents with a minimum width.
-constexpr std::array<PanelSpec, StatusPanels::PanelCount> kPanels{{
+constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
     {u"sbStatusBar_1", 1440, 1},
     {u"XYscale", 1440, 0},
     {u"sbStatusBar_3", 400, 0},
@@ -48,14 +48,14 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     setFont(panelFont());
     setFocusPolicy(Qt::NoFocus);
     for (int i = 0; i < PanelCount; ++i) {
-        const PanelSpec &spec = kPanels[static_cast<std::size_t>(i)];
+        const PanelLook &look = kPanels[static_cast<std::size_t>(i)];
         auto *label = new QLabel(this);
-        label->setObjectName(QString::fromUtf16(spec.name));
+        label->setObjectName(QString::fromUtf16(look.name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setMinimumWidth(platform::twipsToPixels(spec.minimumTwips));
+        label->setMinimumWidth(platform::twipsToPixels(look.minimumTwips));
         label->installEventFilter(this);
-        addWidget(label, spec.stretch);
+        addWidget(label, look.stretch);
         m_panels[static_cast<std::size_t>(i)] = label;
     }
     setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
@@ -75,9 +75,13 @@ QLabel *StatusPanels::panel(int index) const {
     return m_panels[static_cast<std::size_t>(index - 1)];
 }
 
-void StatusPanels::setPanelText(int index, const QString &text) { panel(index)->setText(text); }
+void StatusPanels::setPanelText(int index, const QString &text) {
+    panel(index)->setText(text);
+}
 
-QString StatusPanels::panelText(int index) const { return panel(index)->text(); }
+QString StatusPanels::panelText(int index) const {
+    return panel(index)->text();
+}
 
 void StatusPanels::showDateAndTime() {
     const QDateTime now = QDateTime::currentDateTime();

@@ -15,7 +15,7 @@ struct ViewportInput {
     double toolbarHeight = 0;
     double statusTop = 0;
     double statusHeight = 0;
-    double pictureWidth = 0;  // Picture2
+    double pictureWidth = 0; // Picture2
     double pictureHeight = 0;
     double containerBorder = 0; // frame of Picture1 on each side; the picture sees the rest
     double vScrollWidth = 0;

@@ -77,8 +77,12 @@ void place(QWidget *widget, const TwipsRect &r) {
     widget->setGeometry(platform::twipsRect(r.left, r.top, r.width, r.height));
 }
 
-double widthTwips(const QWidget *w) { return platform::pixelsToTwips(w->width()); }
-double heightTwips(const QWidget *w) { return platform::pixelsToTwips(w->height()); }
+double widthTwips(const QWidget *w) {
+    return platform::pixelsToTwips(w->width());
+}
+double heightTwips(const QWidget *w) {
+    return platform::pixelsToTwips(w->height());
+}
 
 void showOwnedModeless(QWidget &window) {
     window.show();
@@ -107,7 +111,9 @@ frmMain *frmMain::start(const StartFacts &facts) {
     return new frmMain(facts);
 }
 
-frmMain *frmMain::instance() { return instanceSlot().data(); }
+frmMain *frmMain::instance() {
+    return instanceSlot().data();
+}
 
 void frmMain::Form_Initialize() {
     mdlset::onMainWindowCreated();
@@ -280,17 +286,29 @@ void frmMain::dockBars() {
 
 // ---- commands
 
-void frmMain::mnuFileOpen_Click() { m_sources->OpenPictureFile(); }
+void frmMain::mnuFileOpen_Click() {
+    m_sources->OpenPictureFile();
+}
 
-void frmMain::mnuFileClose_Click() { m_sources->closePicture(); }
+void frmMain::mnuFileClose_Click() {
+    m_sources->closePicture();
+}
 
-void frmMain::mnuFileSavek_Click() { dialogs::savePointList(); }
+void frmMain::mnuFileSavek_Click() {
+    dialogs::savePointList();
+}
 
-void frmMain::mnuFileExit_Click() { Form_Unload(); }
+void frmMain::mnuFileExit_Click() {
+    Form_Unload();
+}
 
-void frmMain::mnuEditPaste_Click() { m_sources->pasteFromClipboard(); }
+void frmMain::mnuEditPaste_Click() {
+    m_sources->pasteFromClipboard();
+}
 
-void frmMain::mnuPointXY_Click() { showOwnedModeless(frmText::instance().get()); }
+void frmMain::mnuPointXY_Click() {
+    showOwnedModeless(frmText::instance().get());
+}
 
 void frmMain::mnuViewLineOn_Click() {
     const bool on = !m_menus.mnuViewLineOn->isChecked();
@@ -299,15 +317,25 @@ void frmMain::mnuViewLineOn_Click() {
     m_menus.mnuViewLineOn->setChecked(on);
 }
 
-void frmMain::mnusetXY_Click() { showOwnedModeless(frmXYset::instance().get()); }
+void frmMain::mnusetXY_Click() {
+    showOwnedModeless(frmXYset::instance().get());
+}
 
-void frmMain::mnuXYformat_Click() { frmXYformat::instance().get().showModelessUnowned(); }
+void frmMain::mnuXYformat_Click() {
+    frmXYformat::instance().get().showModelessUnowned();
+}
 
-void frmMain::mnuColor_Click() { PickLineColor(); }
+void frmMain::mnuColor_Click() {
+    PickLineColor();
+}
 
-void frmMain::mnuHelpContents_Click() { dialogs::showHelpContents(this); }
+void frmMain::mnuHelpContents_Click() {
+    dialogs::showHelpContents(this);
+}
 
-void frmMain::mnuHelpAbout_Click() { frmAbout::instance().get().showModal(); }
+void frmMain::mnuHelpAbout_Click() {
+    frmAbout::instance().get().showModal();
+}
 
 void frmMain::tbToolBar_ButtonClick(const QString &key) {
     if (key == u"Open") {

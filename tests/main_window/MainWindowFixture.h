@@ -26,7 +26,9 @@ inline void initMainWindowSuite() {
 }
 
 // Runs the deletions that windows asked for with deleteLater.
-inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+inline void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // A lock name no other test or running copy uses, so the window never meets "another copy".
 inline QString privateLockName() {

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -47,8 +46,12 @@ Q_DECLARE_METATYPE(Route)
 
 namespace {
 
-QString loadErrorText() { return QStringLiteral("ピクチャを読み込めません"); }
-QString tooLargeText() { return QStringLiteral("ピクチャが大きすぎて読み込めません"); }
+QString loadErrorText() {
+    return QStringLiteral("ピクチャを読み込めません");
+}
+QString tooLargeText() {
+    return QStringLiteral("ピクチャが大きすぎて読み込めません");
+}
 
 // The picture shown before each fault: larger than the viewport, so both scroll bars show.
 const QSize kPreviousSize(900, 700);
@@ -86,7 +89,7 @@ QByteArray gifBytes(const QSize &size) {
     appendLe16(bytes, size.height());
     bytes.append(char(0x81)); // a global colour table of four entries
     bytes.append(char(0));    // background colour index
-    bytes.append(char(0));    // no aspect ratio
+    bytes.append(char(0));    // square pixels
     const std::array<QColor, 4> palette{QColor(250, 10, 10), kFaultFill, Qt::white, Qt::black};
     for (const QColor &colour : palette) {
         bytes.append(char(colour.red()));
@@ -219,7 +222,9 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QByteArray firstHalf(const QByteArray &bytes) { return bytes.left(bytes.size() / 2); }
+QByteArray firstHalf(const QByteArray &bytes) {
+    return bytes.left(bytes.size() / 2);
+}
 
 // A JPEG cut inside its coded pixels, after the start of scan: the decoder has every table and
 // runs out of data part way through the picture, which it takes for a warning only.
@@ -305,8 +310,8 @@ bool dragAndDrop(QWidget *picture, const QList<QUrl> &urls, BeforeDrop beforeDro
     QCoreApplication::sendEvent(picture, &enter);
     QDragMoveEvent move(at + QPoint(1, 1), offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &move);
-    const bool offeredToTake = enter.isAccepted() && move.isAccepted() &&
-                               move.dropAction() == Qt::CopyAction;
+    const bool offeredToTake =
+        enter.isAccepted() && move.isAccepted() && move.dropAction() == Qt::CopyAction;
     beforeDrop();
     QDropEvent drop(at + QPoint(1, 1), offered, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &drop);
@@ -321,10 +326,10 @@ void calibrateSomething() {
     state.YSlope = -0.004;
     state.YIntercept = 12.25;
     state.YLog = 1;
-    const QStringList rows{QStringLiteral("3"),    QStringLiteral("7"),    QStringLiteral("11"),
-                           QStringLiteral("13"),   QStringLiteral("0"),    QStringLiteral("150"),
-                           QStringLiteral("1500"), QStringLiteral("300"),  QStringLiteral("900"),
-                           QStringLiteral("0"),    QStringLiteral("1"),    QStringLiteral("-1"),
+    const QStringList rows{QStringLiteral("3"),    QStringLiteral("7"),   QStringLiteral("11"),
+                           QStringLiteral("13"),   QStringLiteral("0"),   QStringLiteral("150"),
+                           QStringLiteral("1500"), QStringLiteral("300"), QStringLiteral("900"),
+                           QStringLiteral("0"),    QStringLiteral("1"),   QStringLiteral("-1"),
                            QStringLiteral("2"),    QStringLiteral("-3")};
     for (int i = 0; i < rows.size(); ++i) {
         mdlset::settingSlots()[10 + i] = rows[i];
@@ -370,8 +375,7 @@ private:
     QString makeFault(Fault fault, const QTemporaryDir &dir, QString &skipReason);
 };
 
-QString FaultsPicturesTest::makeFault(Fault fault, const QTemporaryDir &dir,
-                                      QString &skipReason) {
+QString FaultsPicturesTest::makeFault(Fault fault, const QTemporaryDir &dir, QString &skipReason) {
     switch (fault) {
     case Fault::ZeroBytes: {
         const QString path = dir.filePath(QStringLiteral("empty.bmp"));
@@ -483,8 +487,8 @@ void FaultsPicturesTest::badPictureFileChangesNothing() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    const QString previous =
-        testing::savePicture(dir, QStringLiteral("previous.bmp"), testing::testPicture(kPreviousSize));
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
+                                                  testing::testPicture(kPreviousSize));
     QVERIFY(!previous.isEmpty());
     openThroughDialog(window, fakes, previous);
     QCOMPARE(window.picture2()->size(), kPreviousSize);
@@ -516,8 +520,8 @@ void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    const QString previous =
-        testing::savePicture(dir, QStringLiteral("previous.bmp"), testing::testPicture(kPreviousSize));
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
+                                                  testing::testPicture(kPreviousSize));
     openThroughDialog(window, fakes, previous);
     QCOMPARE(window.picture2()->size(), kPreviousSize);
     window.hScroll()->setValue(300);

@@ -36,7 +36,9 @@ namespace {
 
 const QByteArray kOldContent("\r\nX,Y\r\n1.,2.\r\nthe user's earlier work\r\n\r\n");
 
-QString failedSaveText() { return QStringLiteral("ファイルを保存できませんでした"); }
+QString failedSaveText() {
+    return QStringLiteral("ファイルを保存できませんでした");
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -264,8 +266,8 @@ void FaultsSavingTest::failedSaveLosesNothing() {
     // The user's work: three clicked points and a line typed by hand, none of it applied.
     window.action(QStringLiteral("mnuPointXY"))->trigger();
     QTRY_VERIFY(frmText::instance().isLoaded() && frmText::instance().ifLoaded()->isVisible());
-    auto *list = frmText::instance().ifLoaded()->findChild<QPlainTextEdit *>(
-        QStringLiteral("Text1"));
+    auto *list =
+        frmText::instance().ifLoaded()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
     QVERIFY(list != nullptr);
     for (const QPoint &at : {QPoint(97, 20), QPoint(134, 65), QPoint(210, 140)}) {
         QTest::mouseMove(window.picture2(), at);

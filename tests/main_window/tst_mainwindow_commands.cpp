@@ -37,7 +37,9 @@ struct MenuItem {
 using MenuItems = QList<MenuItem>;
 
 // The first panel-image pixel that is not the bar's background, to see that a picture shows.
-bool showsPicture(QLabel *label) { return !label->pixmap().isNull(); }
+bool showsPicture(QLabel *label) {
+    return !label->pixmap().isNull();
+}
 
 } // namespace
 
@@ -143,30 +145,30 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addColumn<MenuItems>("items");
 
     QTest::addRow("file") << u"mnuFile"_qs << u"ﾌｧｲﾙ(&F)"_qs
-                          << MenuItems{{u"mnuFileOpen"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
-                                       {u"mnuFileClose"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
-                                       {u"mnuFileBar1"_qs, u"-"_qs, QString()},
-                                       {u"mnuFileSavek"_qs, u"カンマ形式保存(&Ｋ)..."_qs,
-                                        u"Ctrl+K"_qs},
-                                       {u"mnuFileBar3"_qs, u"-"_qs, QString()},
-                                       {u"mnuFileExit"_qs, u"終了(&X)"_qs, QString()}};
+                          << MenuItems{
+                                 {u"mnuFileOpen"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
+                                 {u"mnuFileClose"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
+                                 {u"mnuFileBar1"_qs, u"-"_qs, QString()},
+                                 {u"mnuFileSavek"_qs, u"カンマ形式保存(&Ｋ)..."_qs, u"Ctrl+K"_qs},
+                                 {u"mnuFileBar3"_qs, u"-"_qs, QString()},
+                                 {u"mnuFileExit"_qs, u"終了(&X)"_qs, QString()}};
     QTest::addRow("edit") << u"mnuEdit"_qs << u"編集(&E)"_qs
                           << MenuItems{{u"mnuEditPaste"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
     QTest::addRow("input") << u"menuXY"_qs << u"入力(&I)"_qs
                            << MenuItems{{u"mnuPointXY"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs}};
     QTest::addRow("view") << u"mnuView"_qs << u"表示(&V)"_qs
-                          << MenuItems{{u"mnuViewLineOn"_qs, u"クロスライン表示(&Z)"_qs,
-                                        u"Ctrl+Z"_qs}};
-    QTest::addRow("settings")
-        << u"mnusetting"_qs << u"設定(&S)"_qs
-        << MenuItems{{u"mnusetXY"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
-                     {u"mnuXYformat"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
-                     {u"mnuColor"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
+                          << MenuItems{
+                                 {u"mnuViewLineOn"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs}};
+    QTest::addRow("settings") << u"mnusetting"_qs << u"設定(&S)"_qs
+                              << MenuItems{
+                                     {u"mnusetXY"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
+                                     {u"mnuXYformat"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
+                                     {u"mnuColor"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
     QTest::addRow("help") << u"mnuHelp"_qs << u"ﾍﾙﾌﾟ(&H)"_qs
-                          << MenuItems{{u"mnuHelpContents"_qs, u"目次(&C)"_qs, QString()},
-                                       {u"mnuHelpBar1"_qs, u"-"_qs, QString()},
-                                       {u"mnuHelpAbout"_qs, u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane..."_qs,
-                                        QString()}};
+                          << MenuItems{
+                                 {u"mnuHelpContents"_qs, u"目次(&C)"_qs, QString()},
+                                 {u"mnuHelpBar1"_qs, u"-"_qs, QString()},
+                                 {u"mnuHelpAbout"_qs, u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane..."_qs, QString()}};
 }
 
 void MainWindowCommandsTest::menusInOrder() {

@@ -34,10 +34,10 @@ QByteArray bmpBytes(const QSize &size, const QColor &fill = kFill) {
 
 // The smallest GIF there is: one red pixel.
 QByteArray gifBytes() {
-    static const unsigned char bytes[] = {
-        'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff,
-        0x00, 0x00, 0x00, 0x00, 0x00, ',',  0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
-        0x00, 0x02, 0x02, 0x44, 0x01, 0x00, ';'};
+    static const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x01, 0x00, 0x01,
+                                          0x00, 0x80, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00, 0x00,
+                                          0x00, ',',  0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                                          0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, ';'};
     return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
 }
 
@@ -74,20 +74,20 @@ QByteArray wmfBytes() {
             records.append(char(v >> 8));
         }
     };
-    record(0x020B, {0, 0});                  // SetWindowOrg y, x
-    record(0x020C, {720, 1440});             // SetWindowExt y, x
-    record(0x02FC, {0, 0x00FF, 0x0000, 0});  // CreateBrushIndirect solid, red
-    record(0x012D, {0});                     // SelectObject 0
-    record(0x041B, {720, 1440, 0, 0});       // Rectangle bottom, right, top, left
-    record(0x0000, {});                      // end of file
+    record(0x020B, {0, 0});                 // SetWindowOrg y, x
+    record(0x020C, {720, 1440});            // SetWindowExt y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0}); // CreateBrushIndirect solid, red
+    record(0x012D, {0});                    // SelectObject 0
+    record(0x041B, {720, 1440, 0, 0});      // Rectangle bottom, right, top, left
+    record(0x0000, {});                     // end of file
 
     const quint32 totalWords = (18 + quint32(records.size())) / 2;
-    word(1);          // memory metafile
-    word(9);          // header size in words
-    word(0x0300);     // version
+    word(1);      // memory metafile
+    word(9);      // header size in words
+    word(0x0300); // version
     dword(totalWords);
-    word(1);          // objects
-    dword(7);         // largest record in words
+    word(1);  // objects
+    dword(7); // largest record in words
     word(0);
     out.append(records);
     return out;
@@ -125,7 +125,9 @@ Seen seenPicture(const testing::StartedMainWindow &window, const QPoint &at = QP
 // Hands a drag event to the surface as a drag from another program arrives. QApplication's
 // own dispatch of drag events expects a drag that Qt itself runs, so the widget gets it
 // directly.
-void deliverDrag(QWidget *surface, QEvent *event) { static_cast<QObject *>(surface)->event(event); }
+void deliverDrag(QWidget *surface, QEvent *event) {
+    static_cast<QObject *>(surface)->event(event);
+}
 
 bool near(const QColor &a, const QColor &b) {
     return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 &&
@@ -209,8 +211,7 @@ void PictureSourcesTest::eachKindLoads_data() {
         << u"mislabelled.jpg"_qs << bmpBytes(QSize(33, 22)) << QSize(33, 22) << QPoint(10, 10)
         << kFill;
     QTest::addRow("no dot, last three characters bmp")
-        << u"photo_bmp"_qs << bmpBytes(QSize(31, 21)) << QSize(31, 21) << QPoint(10, 10)
-        << kFill;
+        << u"photo_bmp"_qs << bmpBytes(QSize(31, 21)) << QSize(31, 21) << QPoint(10, 10) << kFill;
 }
 
 void PictureSourcesTest::eachKindLoads() {
@@ -228,8 +229,7 @@ void PictureSourcesTest::eachKindLoads() {
     fakes.files->openAnswers.push_back(path);
     window.action(u"mnuFileOpen"_qs)->trigger();
 
-    QVERIFY2(fakes.messages->shown.isEmpty(),
-             qPrintable(fakes.messages->shown.value(0).text));
+    QVERIFY2(fakes.messages->shown.isEmpty(), qPrintable(fakes.messages->shown.value(0).text));
     const Seen seen = seenPicture(window, at);
     QCOMPARE(seen.size, size);
     QVERIFY2(near(seen.colour, colour), qPrintable(seen.colour.name()));
@@ -353,10 +353,8 @@ void PictureSourcesTest::dragOverShowsWhetherADropIsTaken_data() {
 
     const int copyOrMove = int(Qt::CopyAction | Qt::MoveAction);
     QTest::addRow("picture") << QStringList{u"a.bmp"_qs} << copyOrMove << true;
-    QTest::addRow("picture, copy only") << QStringList{u"a.gif"_qs} << int(Qt::CopyAction)
-                                        << true;
-    QTest::addRow("picture, move only") << QStringList{u"a.bmp"_qs} << int(Qt::MoveAction)
-                                        << false;
+    QTest::addRow("picture, copy only") << QStringList{u"a.gif"_qs} << int(Qt::CopyAction) << true;
+    QTest::addRow("picture, move only") << QStringList{u"a.bmp"_qs} << int(Qt::MoveAction) << false;
     QTest::addRow("text file") << QStringList{u"notes.txt"_qs} << copyOrMove << false;
     QTest::addRow("first counts: text then picture")
         << QStringList{u"notes.txt"_qs, u"a.bmp"_qs} << copyOrMove << false;
@@ -402,10 +400,10 @@ void PictureSourcesTest::dropTakesTheFirstFile_data() {
 
     const QSize previous(64, 48);
     QTest::addRow("picture") << QStringList{u"drop_a.bmp"_qs} << QSize(30, 20);
-    QTest::addRow("picture, then text") << QStringList{u"drop_a.bmp"_qs, u"drop_notes.txt"_qs}
-                                        << QSize(30, 20);
-    QTest::addRow("text, then picture") << QStringList{u"drop_notes.txt"_qs, u"drop_a.bmp"_qs}
-                                        << previous;
+    QTest::addRow("picture, then text")
+        << QStringList{u"drop_a.bmp"_qs, u"drop_notes.txt"_qs} << QSize(30, 20);
+    QTest::addRow("text, then picture")
+        << QStringList{u"drop_notes.txt"_qs, u"drop_a.bmp"_qs} << previous;
     QTest::addRow("no file list") << QStringList{} << previous;
 }
 

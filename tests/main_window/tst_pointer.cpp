@@ -28,6 +28,13 @@ void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow 
     window.action(u"mnuEditPaste"_qs)->trigger();
 }
 
+// Moves the pointer to point of widget. Qt drops a move to where the pointer already is, and a
+// window of an earlier test may have left it there, so it comes from a neighbouring pixel.
+void movePointer(QWidget *widget, const QPoint &point) {
+    QTest::mouseMove(widget, point + QPoint(1, 1));
+    QTest::mouseMove(widget, point);
+}
+
 } // namespace
 
 class PointerTest : public QObject {
@@ -58,7 +65,8 @@ void PointerTest::moveShowsTheReadout_data() {
     QTest::addColumn<QPoint>("at"); // pixels on the picture
     QTest::addColumn<QString>("line");
     QTest::addRow("1455, 300 twips") << QPoint(97, 20) << u"X=1455.  Y=300."_qs;
-    QTest::addRow("top-left corner") << QPoint(0, 0) << u"X=0.  Y=0."_qs;
+    // QTest reads the point (0, 0) as "the middle", so the corner's neighbour stands in.
+    QTest::addRow("next to the top-left corner") << QPoint(1, 1) << u"X=15.  Y=15."_qs;
     QTest::addRow("far corner") << QPoint(299, 199) << u"X=4485.  Y=2985."_qs;
 }
 
@@ -70,7 +78,7 @@ void PointerTest::moveShowsTheReadout() {
     QVERIFY(window.exposed());
     showPicture(fakes, window, QSize(300, 200));
 
-    QTest::mouseMove(window.picture2(), at);
+    movePointer(window.picture2(), at);
     QTRY_COMPARE(readout(window), line);
     QCOMPARE(mdlset::coordinateState().XValueText, line.section(u'=', 1, 1).section(u' ', 0, 0));
 }
@@ -84,7 +92,7 @@ void PointerTest::positionsReferToThePictureAfterScrolling() {
     window.vScroll()->setValue(3000); // 200 pixels
 
     QWidget *viewport = window.picture2()->parentWidget();
-    QTest::mouseMove(viewport, QPoint(10, 20));
+    movePointer(viewport, QPoint(10, 20));
     QTRY_COMPARE(readout(window), u"X=1650.  Y=3300."_qs);
 }
 
@@ -94,7 +102,7 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
     QVERIFY(window.exposed());
     showPicture(fakes, window, QSize(300, 200));
     window.action(u"mnuViewLineOn"_qs)->trigger();
-    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    movePointer(window.picture2(), QPoint(97, 20));
     QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
     const QRect line1 = window.widget(u"Line1"_qs)->geometry();
 
@@ -103,11 +111,14 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
     state.YLog = 1;
     state.YSlope = 0;
     state.YIntercept = 1000;
-    QTest::mouseMove(window.picture2(), QPoint(150, 60));
-    QTRY_COMPARE(fakes.messages->shown.size(), 1);
-    QCOMPARE(fakes.messages->shown.first().text, mdlset::readoutErrorText());
-    QCOMPARE(fakes.messages->shown.first().caption, mdlset::readoutErrorTitle());
-    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+    movePointer(window.picture2(), QPoint(150, 60));
+    // One box for every move while the cause lasts.
+    QTRY_VERIFY(!fakes.messages->shown.isEmpty());
+    for (const testing::ShownMessage &shown : std::as_const(fakes.messages->shown)) {
+        QCOMPARE(shown.text, mdlset::readoutErrorText());
+        QCOMPARE(shown.caption, mdlset::readoutErrorTitle());
+        QCOMPARE(shown.icon, platform::MsgIcon::Critical);
+    }
     QCOMPARE(readout(window), u"X=1455.  Y=300."_qs);
     QCOMPARE(window.widget(u"Line1"_qs)->geometry(), line1);
 }
@@ -124,7 +135,7 @@ void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
     window.vScroll()->setValue(600);
     QWidget *viewport = window.picture2()->parentWidget();
     const QPoint pointer(150, 60); // in the viewport
-    QTest::mouseMove(viewport, pointer);
+    movePointer(viewport, pointer);
 
     QWidget *line1 = window.widget(u"Line1"_qs);
     QWidget *line2 = window.widget(u"Line2"_qs);
@@ -152,14 +163,14 @@ void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
     QWidget *line1 = window.widget(u"Line1"_qs);
 
     lineOn->trigger();
-    QTest::mouseMove(window.picture2(), QPoint(40, 30));
+    movePointer(window.picture2(), QPoint(40, 30));
     QTRY_COMPARE(line1->y(), 30);
     lineOn->trigger();
     QVERIFY(!lineOn->isChecked());
     QVERIFY(!line1->isVisible());
     QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), kFill);
 
-    QTest::mouseMove(window.picture2(), QPoint(80, 90));
+    movePointer(window.picture2(), QPoint(80, 90));
     QTRY_VERIFY(readout(window).startsWith(u"X=1200."_qs));
     lineOn->trigger();
     QVERIFY(line1->isVisible());
@@ -172,7 +183,7 @@ void PointerTest::colourChosenAndCancelKeepsIt() {
     QVERIFY(window.exposed());
     showPicture(fakes, window, QSize(300, 200));
     window.action(u"mnuViewLineOn"_qs)->trigger();
-    QTest::mouseMove(window.picture2(), QPoint(40, 30));
+    movePointer(window.picture2(), QPoint(40, 30));
     QTRY_COMPARE(window.widget(u"Line1"_qs)->y(), 30);
 
     fakes.colors->answers.push_back(0x000000FFu); // red, as 0x00BBGGRR
@@ -222,7 +233,7 @@ void PointerTest::leftClickAppendsTheLastReadout() {
     QTRY_VERIFY(frmText::instance().get().isVisible());
     const QString before = frmText::instance().get().pointText();
 
-    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    movePointer(window.picture2(), QPoint(97, 20));
     QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
     // The click takes the texts of the last move; a changed calibration is not read anew.
     mdlset::coordinateState().XSlope = 2;
@@ -241,7 +252,7 @@ void PointerTest::oneClickFeedsBothWindows() {
     QTRY_VERIFY(frmText::instance().get().isVisible());
     const QString before = frmText::instance().get().pointText();
 
-    QTest::mouseMove(window.picture2(), QPoint(10, 20));
+    movePointer(window.picture2(), QPoint(10, 20));
     QTRY_COMPARE(readout(window), u"X=150.  Y=300."_qs);
     QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
     QCOMPARE(frmText::instance().get().pointText(), before + u"150.,300.\r\n"_qs);
@@ -286,7 +297,7 @@ void PointerTest::clicksWithNeitherWindowDoNothing() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
     showPicture(fakes, window, QSize(300, 200));
-    QTest::mouseMove(window.picture2(), QPoint(10, 20));
+    movePointer(window.picture2(), QPoint(10, 20));
     QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
 
     // Asking whether they are shown loaded both, hidden, and nothing went into them.

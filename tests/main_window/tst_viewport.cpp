@@ -71,25 +71,24 @@ void ViewportTest::layoutFromSizes_data() {
         << firstShowing(7500, 4425) << false << false << TwipsRect{0, 420, 7500, 4425} << 0 << 0
         << 150 << 88;
     QTest::addRow("wider and exactly as high: both bars")
-        << firstShowing(9000, 4425) << true << true << TwipsRect{0, 420, 7245, 4170} << 1755
-        << 255 << 180 << 88;
+        << firstShowing(9000, 4425) << true << true << TwipsRect{0, 420, 7245, 4170} << 1755 << 255
+        << 180 << 88;
     QTest::addRow("taller and exactly as wide: both bars")
-        << firstShowing(7500, 6000) << true << true << TwipsRect{0, 420, 7245, 4170} << 255
-        << 1830 << 150 << 120;
+        << firstShowing(7500, 6000) << true << true << TwipsRect{0, 420, 7245, 4170} << 255 << 1830
+        << 150 << 120;
     QTest::addRow("wider, with room under the bar: horizontal only")
         << firstShowing(9000, 3000) << false << true << TwipsRect{0, 420, 7500, 4170} << 1500 << 0
         << 180 << 60;
-    QTest::addRow("both larger")
-        << firstShowing(20000, 10000) << true << true << TwipsRect{0, 420, 7245, 4170} << 12755
-        << 5830 << 400 << 200;
+    QTest::addRow("both larger") << firstShowing(20000, 10000) << true << true
+                                 << TwipsRect{0, 420, 7245, 4170} << 12755 << 5830 << 400 << 200;
 
     ViewportInput narrow = firstShowing(60000, 1500);
     narrow.clientWidth = 7000;
     QTest::addRow("60000 twips in a 7000-twip container")
         << narrow << false << true << TwipsRect{0, 420, 7000, 4170} << 53000 << 0 << 1200 << 30;
     QTest::addRow("overhang past 16 bits")
-        << firstShowing(150000, 100000) << true << true << TwipsRect{0, 420, 7245, 4170}
-        << 142755 << 95830 << 3000 << 2000;
+        << firstShowing(150000, 100000) << true << true << TwipsRect{0, 420, 7245, 4170} << 142755
+        << 95830 << 3000 << 2000;
 
     ViewportInput framed = firstShowing(7460, 3000);
     framed.containerBorder = 30;
@@ -167,8 +166,8 @@ void ViewportTest::windowShowsBarsForPicture_data() {
     // Client area 500 x 353 pixels: toolbar 28, status bar 30, container frame 2 on each side,
     // so the picture sees 496 x 291 pixels; a bar is 17 pixels thick.
     QTest::addRow("smaller") << QSize(100, 80) << false << false << QRect(0, 28, 500, 295);
-    QTest::addRow("exactly the inner size") << QSize(496, 291) << false << false
-                                            << QRect(0, 28, 500, 295);
+    QTest::addRow("exactly the inner size")
+        << QSize(496, 291) << false << false << QRect(0, 28, 500, 295);
     QTest::addRow("wider and exactly as high")
         << QSize(800, 291) << true << true << QRect(0, 28, 483, 278);
     QTest::addRow("taller and exactly as wide")
@@ -197,7 +196,8 @@ void ViewportTest::windowShowsBarsForPicture() {
     QCOMPARE(window.vScroll()->isVisible(), vertical);
     QCOMPARE(window.hScroll()->isVisible(), horizontal);
     QCOMPARE(window.vScroll()->geometry(), QRect(container.width(), 28, 17, container.height()));
-    QCOMPARE(window.hScroll()->geometry(), QRect(0, 28 + container.height(), container.width(), 17));
+    QCOMPARE(window.hScroll()->geometry(),
+             QRect(0, 28 + container.height(), container.width(), 17));
 
     // Every bar that shows reaches the picture's far edge: the whole overhang, in twips.
     const QSize inner = container.size() - QSize(4, 4);

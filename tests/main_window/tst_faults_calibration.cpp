@@ -1,0 +1,439 @@
+// The fault table for calibrating and reading out: every kind of bad value text, values past
+// the double range and bad reference positions are refused by the calibration window with a
+// message while it stays open and nothing is stored; and a logarithmic axis read far outside
+// its calibrated range says so on the move without touching the status line or the crosshair.
+// Everything goes through the real main window and calibration window, by clicks and keys.
+#include "MainWindowFixture.h"
+#include "dialogs/frmXYset.h"
+#include "model/CoordinateState.h"
+#include "model/SettingSlots.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+QString missingText() {
+    return QStringLiteral("座標及びスケールが未入力です");
+}
+QString notANumberText() {
+    return QStringLiteral("数値として読めない入力があります");
+}
+QString pastTheRangeText() {
+    return QStringLiteral("桁数オーバー、再設定入力してください");
+}
+QString badDifferenceText() {
+    return QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+}
+QString logOfZeroText() {
+    return QStringLiteral("対数で０は受け付けません");
+}
+
+QString indexed(const char *name, int index) {
+    return QString::fromLatin1(name) + u'_' + QString::number(index);
+}
+
+// What the four reference rows get: a click on the picture (pixels), a value text and a power
+// of ten, for rows 0 to 3.
+struct Rows {
+    QList<QPoint> clicks;
+    QStringList values;
+    QList<int> exponents;
+};
+
+// A calibration that passes every check: X from 300 to 3000 twips, Y from 300 to 2100.
+Rows goodRows() {
+    return Rows{
+        {QPoint(20, 40), QPoint(200, 40), QPoint(60, 20), QPoint(60, 140)},
+        {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("5"), QStringLiteral("2")},
+        {0, 0, 0, 0}};
+}
+
+Rows withValue(int row, const QString &value, int exponent = 0) {
+    Rows rows = goodRows();
+    rows.values[row] = value;
+    rows.exponents[row] = exponent;
+    return rows;
+}
+
+Rows withClick(int row, const QPoint &click) {
+    Rows rows = goodRows();
+    rows.clicks[row] = click;
+    return rows;
+}
+
+// Only digits, the minus sign and backspace can be typed; anything else reaches the field
+// only by pasting.
+bool typeable(const QString &text) {
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+}
+
+bool clipboardWorks() {
+    const QString probe = QStringLiteral("clipboard probe");
+    QApplication::clipboard()->setText(probe);
+    return QApplication::clipboard()->text() == probe;
+}
+
+// A calibration the user made earlier, stored as an OK stores it: a refused one must leave it.
+void calibrateEarlier() {
+    mdlset::CoordinateState &state = mdlset::coordinateState();
+    state.XSlope = 0.002;
+    state.XIntercept = -1.5;
+    state.YSlope = -0.004;
+    state.YIntercept = 12.25;
+    const QStringList slotTexts{
+        QStringLiteral("3"),   QStringLiteral("7"),   QStringLiteral("11"),   QStringLiteral("13"),
+        QStringLiteral("0"),   QStringLiteral("150"), QStringLiteral("1500"), QStringLiteral("300"),
+        QStringLiteral("900"), QStringLiteral("0"),   QStringLiteral("1"),    QStringLiteral("-1"),
+        QStringLiteral("2"),   QStringLiteral("-3")};
+    for (int i = 0; i < slotTexts.size(); ++i) {
+        mdlset::settingSlots()[10 + i] = slotTexts[i];
+    }
+}
+
+QStringList calibrationSlots() {
+    QStringList texts;
+    for (int i = 10; i <= 23; ++i) {
+        texts << mdlset::settingSlots()[i];
+    }
+    return texts;
+}
+
+void compareStates(const mdlset::CoordinateState &after, const mdlset::CoordinateState &before) {
+    QCOMPARE(after.XSlope, before.XSlope);
+    QCOMPARE(after.XIntercept, before.XIntercept);
+    QCOMPARE(after.YSlope, before.YSlope);
+    QCOMPARE(after.YIntercept, before.YIntercept);
+    QCOMPARE(after.XLog, before.XLog);
+    QCOMPARE(after.YLog, before.YLog);
+    QCOMPARE(after.XValueText, before.XValueText);
+    QCOMPARE(after.YValueText, before.YValueText);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Rows)
+
+class FaultsCalibrationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testing::initMainWindowSuite(); }
+    void cleanup() { testing::flushDeletes(); }
+
+    void badCalibrationChangesNothing_data();
+    void badCalibrationChangesNothing();
+    void readoutFarOutsideLogRange_data();
+    void readoutFarOutsideLogRange();
+
+private:
+    // The started main window with a picture to click on and the calibration window open.
+    bool openCalibration(testing::StartedMainWindow &window, testing::FakeServices &fakes);
+    // Fills the four rows as the user does: select the row, click the picture, replace the
+    // value (typed, or pasted when it cannot be typed) and move the exponent bar by keys.
+    void enterRows(testing::StartedMainWindow &window, const Rows &rows);
+    void setLogarithmic(int box, bool on);
+    void pressOK();
+};
+
+bool FaultsCalibrationTest::openCalibration(testing::StartedMainWindow &window,
+                                            testing::FakeServices &fakes) {
+    if (!window.exposed()) {
+        return false;
+    }
+    fakes.clipboard->picture = testing::testPicture(QSize(400, 300));
+    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    window.action(QStringLiteral("mnusetXY"))->trigger();
+    return QTest::qWaitForWindowExposed(&frmXYset::instance().get());
+}
+
+void FaultsCalibrationTest::enterRows(testing::StartedMainWindow &window, const Rows &rows) {
+    frmXYset &dialog = frmXYset::instance().get();
+    for (int row = 0; row < 4; ++row) {
+        auto *option = dialog.findChild<QRadioButton *>(indexed("Option1", row));
+        auto *field = dialog.findChild<QLineEdit *>(indexed("Text1", row));
+        auto *bar = dialog.findChild<QScrollBar *>(indexed("VScroll1", row));
+        auto *exponent = dialog.findChild<QLabel *>(indexed("Label1", row));
+        auto *position = dialog.findChild<QLabel *>(indexed("lblXY", row));
+        QVERIFY(option && field && bar && exponent && position);
+
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(option->isChecked());
+        const QPoint click = rows.clicks[row];
+        QTest::mouseMove(window.picture2(), click);
+        QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, click);
+        const int twips = int(platform::pixelsToTwips(row < 2 ? click.x() : click.y()));
+        QCOMPARE(position->text(), QString::number(twips));
+
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(field->text(), QString());
+        const QString value = rows.values[row];
+        if (typeable(value)) {
+            QTest::keyClicks(field, value);
+        } else {
+            QApplication::clipboard()->setText(value);
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(field->text(), value);
+
+        const int wanted = rows.exponents[row];
+        if (wanted == bar->maximum()) {
+            QTest::keyClick(bar, Qt::Key_End);
+        } else if (wanted == bar->minimum()) {
+            QTest::keyClick(bar, Qt::Key_Home);
+        } else {
+            // The bar's value grows downwards, one step per arrow key.
+            for (int steps = 0; bar->value() != wanted && steps <= 2 * bar->maximum(); ++steps) {
+                QTest::keyClick(bar, bar->value() < wanted ? Qt::Key_Down : Qt::Key_Up);
+            }
+        }
+        QCOMPARE(bar->value(), wanted);
+        // A bar never moved still shows its first caption.
+        const QString shown = exponent->text();
+        QVERIFY2(shown == u'E' + QString::number(wanted) ||
+                     (wanted == 0 && shown == QStringLiteral("E+0")),
+                 qPrintable(shown));
+    }
+}
+
+void FaultsCalibrationTest::setLogarithmic(int box, bool on) {
+    auto *check = frmXYset::instance().get().findChild<QCheckBox *>(indexed("Check1", box));
+    QVERIFY(check != nullptr);
+    if (check->isChecked() != on) {
+        QTest::mouseClick(check, Qt::LeftButton);
+    }
+    QCOMPARE(check->isChecked(), on);
+}
+
+void FaultsCalibrationTest::pressOK() {
+    auto *ok = frmXYset::instance().get().findChild<QPushButton *>(QStringLiteral("cmdset"));
+    QVERIFY(ok != nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    // An accepted calibration unloads the window at the next turn of the event loop.
+    testing::flushDeletes();
+}
+
+void FaultsCalibrationTest::badCalibrationChangesNothing_data() {
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<bool>("xLog");
+    QTest::addColumn<bool>("yLog");
+    QTest::addColumn<QString>("message");
+
+    // Value texts: a number is an optional sign, digits, and optionally "." and digits.
+    QTest::addRow("empty value") << withValue(1, QString()) << false << false << missingText();
+    QTest::addRow("lone minus sign")
+        << withValue(1, QStringLiteral("-")) << false << false << notANumberText();
+    QTest::addRow("minus sign inside (1-2)")
+        << withValue(1, QStringLiteral("1-2")) << false << false << notANumberText();
+    QTest::addRow("two minus signs")
+        << withValue(1, QStringLiteral("--5")) << false << false << notANumberText();
+    QTest::addRow("trailing minus sign")
+        << withValue(1, QStringLiteral("5-")) << false << false << notANumberText();
+    QTest::addRow("letters, pasted")
+        << withValue(1, QStringLiteral("abc")) << false << false << notANumberText();
+    QTest::addRow("spaces only, pasted")
+        << withValue(1, QStringLiteral("  ")) << false << false << notANumberText();
+    QTest::addRow("exponent letter, pasted (1e5)")
+        << withValue(1, QStringLiteral("1e5")) << false << false << notANumberText();
+    QTest::addRow("point without decimals, pasted (1.)")
+        << withValue(1, QStringLiteral("1.")) << false << false << notANumberText();
+    QTest::addRow("point without integer digits, pasted (.5)")
+        << withValue(1, QStringLiteral(".5")) << false << false << notANumberText();
+    QTest::addRow("comma as decimal point, pasted (1,5)")
+        << withValue(1, QStringLiteral("1,5")) << false << false << notANumberText();
+    QTest::addRow("sign after sign, pasted (+-1)")
+        << withValue(1, QStringLiteral("+-1")) << false << false << notANumberText();
+    QTest::addRow("full-width digits, pasted")
+        << withValue(1, QStringLiteral("１２")) << false << false << notANumberText();
+    QTest::addRow("bad text in the last row")
+        << withValue(3, QStringLiteral("-")) << false << false << notANumberText();
+
+    // Past the double range.
+    QTest::addRow("999999999999 with E300") << withValue(1, QStringLiteral("999999999999"), 300)
+                                            << false << false << pastTheRangeText();
+    QTest::addRow("-999999999999 with E300 on the Y axis")
+        << withValue(2, QStringLiteral("-999999999999"), 300) << false << false
+        << pastTheRangeText();
+    QTest::addRow("mantissa of 400 digits")
+        << withValue(0, QString(400, u'9')) << false << false << pastTheRangeText();
+
+    // Reference positions.
+    QTest::addRow("X positions equal")
+        << withClick(1, QPoint(20, 90)) << false << false << badDifferenceText();
+    QTest::addRow("X right end left of the left end")
+        << withClick(1, QPoint(10, 40)) << false << false << badDifferenceText();
+    QTest::addRow("Y positions equal")
+        << withClick(3, QPoint(150, 20)) << false << false << badDifferenceText();
+    QTest::addRow("Y bottom end above the top end")
+        << withClick(3, QPoint(60, 5)) << false << false << badDifferenceText();
+
+    // Logarithmic axes take positive mantissas only.
+    QTest::addRow("log X with zero")
+        << withValue(0, QStringLiteral("0")) << true << false << logOfZeroText();
+    QTest::addRow("log Y with a negative value")
+        << withValue(2, QStringLiteral("-5")) << false << true << logOfZeroText();
+}
+
+void FaultsCalibrationTest::badCalibrationChangesNothing() {
+    QFETCH(Rows, rows);
+    QFETCH(bool, xLog);
+    QFETCH(bool, yLog);
+    QFETCH(QString, message);
+
+    if (!std::all_of(rows.values.cbegin(), rows.values.cend(), typeable) && !clipboardWorks()) {
+        QSKIP("no clipboard to paste the text with on this platform");
+    }
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    calibrateEarlier();
+    QVERIFY(openCalibration(window, fakes));
+    enterRows(window, rows);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    setLogarithmic(0, xLog);
+    setLogarithmic(1, yLog);
+    const mdlset::CoordinateState stateBefore = mdlset::coordinateState();
+    const QStringList slotsBefore = calibrationSlots();
+    QVERIFY(fakes.messages->shown.isEmpty());
+
+    pressOK();
+
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    const testing::ShownMessage shown = fakes.messages->shown.first();
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.icon, platform::MsgIcon::Critical);
+    QCOMPARE(shown.caption, QStringLiteral("ＸＹ座標入力"));
+
+    // The window stays open with what the user entered, so it can be put right.
+    QVERIFY(frmXYset::instance().isLoaded());
+    frmXYset &dialog = frmXYset::instance().get();
+    QVERIFY(dialog.isVisible());
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(dialog.findChild<QLineEdit *>(indexed("Text1", row))->text(), rows.values[row]);
+    }
+    compareStates(mdlset::coordinateState(), stateBefore);
+    QCOMPARE(calibrationSlots(), slotsBefore);
+    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window->isVisible());
+}
+
+void FaultsCalibrationTest::readoutFarOutsideLogRange_data() {
+    QTest::addColumn<bool>("xLog");
+    QTest::addColumn<bool>("yLog");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<QPoint>("inside");
+    QTest::addColumn<QString>("insideStatus");
+    QTest::addColumn<QPoint>("outside");
+    QTest::addColumn<QString>("outsideStatus"); // empty: the move must fail
+
+    // Each logarithmic axis spans 1 to 1E300 over 150 twips, so every further 150 twips
+    // multiply by another 1E300: far beyond the double range within a few pixels.
+    const QList<QPoint> clicks{QPoint(10, 0), QPoint(20, 0), QPoint(0, 10), QPoint(0, 20)};
+    const Rows logX{
+        clicks,
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("0")},
+        {0, 300, 0, 0}};
+    const Rows logY{
+        clicks,
+        {QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")},
+        {0, 0, 300, 0}};
+    const Rows logBoth{
+        clicks,
+        {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")},
+        {0, 300, 300, 0}};
+    QTest::addRow("log X, pointer far right of the range")
+        << true << false << logX << QPoint(10, 12) << QStringLiteral("X=1.  Y=4.")
+        << QPoint(300, 12) << QString();
+    QTest::addRow("log Y, pointer far above the range")
+        << false << true << logY << QPoint(12, 20) << QStringLiteral("X=4.  Y=1.") << QPoint(12, 1)
+        << QString();
+    QTest::addRow("log X and Y, pointer far outside both")
+        << true << true << logBoth << QPoint(10, 20) << QStringLiteral("X=1.  Y=1.")
+        << QPoint(300, 1) << QString();
+    // Below the range the value only gets tiny: that is a number, shown without a message.
+    QTest::addRow("log X, pointer left of the range (no message)")
+        << true << false << logX << QPoint(10, 12) << QStringLiteral("X=1.  Y=4.") << QPoint(0, 12)
+        << QStringLiteral("X=0.  Y=4.");
+}
+
+void FaultsCalibrationTest::readoutFarOutsideLogRange() {
+    QFETCH(bool, xLog);
+    QFETCH(bool, yLog);
+    QFETCH(Rows, rows);
+    QFETCH(QPoint, inside);
+    QFETCH(QString, insideStatus);
+    QFETCH(QPoint, outside);
+    QFETCH(QString, outsideStatus);
+
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(openCalibration(window, fakes));
+    enterRows(window, rows);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    setLogarithmic(0, xLog);
+    setLogarithmic(1, yLog);
+    pressOK();
+    QVERIFY2(fakes.messages->shown.isEmpty(), "the calibration was refused");
+    QVERIFY(!frmXYset::instance().isLoaded());
+
+    window.action(QStringLiteral("mnuViewLineOn"))->trigger();
+    auto *status = window.child<QLabel>(QStringLiteral("XYscale"));
+    QWidget *horizontal = window.widget(QStringLiteral("Line1"));
+    QWidget *vertical = window.widget(QStringLiteral("Line2"));
+    QVERIFY(status && horizontal && vertical);
+
+    QTest::mouseMove(window.picture2(), inside);
+    QCOMPARE(status->text(), insideStatus);
+    QVERIFY(fakes.messages->shown.isEmpty());
+    const QRect horizontalBefore = horizontal->geometry();
+    const QRect verticalBefore = vertical->geometry();
+    const mdlset::CoordinateState stateBefore = mdlset::coordinateState();
+
+    QTest::mouseMove(window.picture2(), outside);
+    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window->isVisible());
+    if (!outsideStatus.isEmpty()) {
+        QVERIFY(fakes.messages->shown.isEmpty());
+        QCOMPARE(status->text(), outsideStatus);
+        return;
+    }
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    const testing::ShownMessage shown = fakes.messages->shown.first();
+    QCOMPARE(shown.text, QStringLiteral("桁数オーバー、再設定入力してください"));
+    QCOMPARE(shown.icon, platform::MsgIcon::Critical);
+    QCOMPARE(shown.caption, QStringLiteral("ＸＹ座標入力のエラー"));
+    // The failed move changes nothing the user sees or the next click would collect.
+    QCOMPARE(status->text(), insideStatus);
+    QCOMPARE(horizontal->geometry(), horizontalBefore);
+    QCOMPARE(vertical->geometry(), verticalBefore);
+    compareStates(mdlset::coordinateState(), stateBefore);
+
+    // Every move is told for as long as the pointer stays out there.
+    QTest::mouseMove(window.picture2(), outside + QPoint(1, 0));
+    QCOMPARE(fakes.messages->shown.size(), 2);
+    QCOMPARE(status->text(), insideStatus);
+
+    // Back in range, the readout goes on as before.
+    QTest::mouseMove(window.picture2(), inside + QPoint(0, 3));
+    QCOMPARE(fakes.messages->shown.size(), 2);
+    QVERIFY(status->text() != insideStatus);
+    QVERIFY(status->text().startsWith(QStringLiteral("X=")));
+    QVERIFY(horizontal->geometry() != horizontalBefore);
+}
+
+QTEST_MAIN(FaultsCalibrationTest)
+#include "tst_faults_calibration.moc"
