@@ -68,8 +68,15 @@ std::optional<BmpFacts> readBmpFacts(const QByteArray &bytes) {
     facts.size = QSize(int(std::clamp<qint64>(width, 0, std::numeric_limits<int>::max())),
                        int(std::clamp<qint64>(qAbs(height), 0, std::numeric_limits<int>::max())));
     const bool uncompressed = compression == 0 || compression == 3;
-    const qint64 stride = ((qAbs(width) * bitCount + 31) / 32) * 4;
-    facts.complete = !uncompressed || qint64(bitsOffset) + stride * qAbs(height) <= bytes.size();
+    if (!uncompressed) {
+        facts.complete = true; // run-length data has no fixed size; Qt's reader checks it
+        return facts;
+    }
+    // Compared by division: the product of a hostile header's width and height overflows.
+    const qint64 stride = ((qAbs(width) * std::min<quint32>(bitCount, 64) + 31) / 32) * 4;
+    const qint64 available = qint64(bytes.size()) - bitsOffset;
+    facts.complete =
+        width > 0 && height != 0 && available >= 0 && stride <= available / qAbs(height);
     return facts;
 }
 
@@ -175,7 +182,7 @@ QString pictureTooLargeErrorText() {
 
 bool isDecodedSizeAllowed(const QSize &size) {
     return size.width() > 0 && size.height() > 0 &&
-           qint64(size.width()) * size.height() * kBytesPerPixel <= kMaxDecodedPictureBytes;
+           qint64(size.width()) * size.height() <= kMaxDecodedPictureBytes / kBytesPerPixel;
 }
 
 PictureLoadResult loadPictureFile(const QString &path) {

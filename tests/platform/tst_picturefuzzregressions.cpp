@@ -11,8 +11,7 @@
 
 namespace {
 
-QString findingsDir()
-{
+QString findingsDir() {
     return QStringLiteral(QUORVANE_TEST_DATA "/fuzz/picture");
 }
 
@@ -26,8 +25,7 @@ private slots:
     void findingIsHandled();
 };
 
-void TestPictureFuzzRegressions::findingIsHandled_data()
-{
+void TestPictureFuzzRegressions::findingIsHandled_data() {
     QTest::addColumn<QString>("path");
     const QDir dir(findingsDir());
     const QStringList files =
@@ -40,8 +38,7 @@ void TestPictureFuzzRegressions::findingIsHandled_data()
     }
 }
 
-void TestPictureFuzzRegressions::findingIsHandled()
-{
+void TestPictureFuzzRegressions::findingIsHandled() {
     QFETCH(QString, path);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -348,6 +348,7 @@ void TestPictureLoader::sizeLimitDecision_data() {
     QTest::addRow("one row more than 1 GiB") << QSize(16384, 16385) << false;
     QTest::addRow("30000 x 30000") << QSize(30000, 30000) << false;
     QTest::addRow("a long thin strip within the limit") << QSize(1000000, 200) << true;
+    QTest::addRow("the largest size a header can claim") << QSize(INT_MAX, INT_MAX) << false;
     QTest::addRow("no width") << QSize(0, 100) << false;
     QTest::addRow("invalid") << QSize() << false;
 }

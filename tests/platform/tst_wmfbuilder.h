@@ -42,7 +42,6 @@ public:
         appendWord(record, function);
         record.append(params);
         m_records.append(record);
-        ++m_count;
         return *this;
     }
 
@@ -194,7 +193,6 @@ private:
     std::vector<qint16> m_box{0, 0, 0, 0};
     quint16 m_inch = 96;
     QByteArray m_records;
-    int m_count = 0;
 };
 
 // A 24-bit bottom-up DIB (BITMAPINFOHEADER and pixels) from rows given top row first.

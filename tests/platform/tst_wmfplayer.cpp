@@ -467,8 +467,8 @@ void TestWmfPlayer::malformedFiles_data() {
     QTest::addRow("record claiming millions of words")
         << red().rectangle(0, 0, 100, 100).trailing(huge).trailing(QByteArray(8, '\0')).bytes()
         << true << qRgb(255, 0, 0);
-    QTest::addRow("record cut off by the end of the file")
-        << red().rectangle(0, 0, 100, 100).bytes().chopped(2) << true << kWhitePixel;
+    QTest::addRow("file shorter than its header says is refused")
+        << red().rectangle(0, 0, 100, 100).bytes().chopped(2) << false << kWhitePixel;
     QTest::addRow("polygon count beyond its record")
         << red().record(0x0324, {30000, 0, 0, 100, 0, 100, 100}).bytes() << true << kWhitePixel;
     QTest::addRow("negative polyline count")

@@ -36,6 +36,13 @@ bool isMetafileHeader(QByteArrayView bytes) {
            (version == 0x0100 || version == 0x0300);
 }
 
+// The file's size in bytes as its header gives it (a count of 16-bit words).
+qint64 declaredFileBytes(QByteArrayView header) {
+    WmfRecordReader reader(header.first(std::min<qsizetype>(header.size(), kHeaderBytes)));
+    reader.skip(6);
+    return qint64(reader.readUInt32()) * 2;
+}
+
 struct FirstWindow {
     std::optional<QPointF> origin;
     std::optional<QSizeF> extent;
@@ -122,6 +129,12 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
     }
     if (!isMetafileHeader(view.sliced(std::min(headerAt, view.size())))) {
         return fail(headerAt > 0 ? WmfError::Malformed : WmfError::NotAMetafile);
+    }
+    // A file shorter than its header says was cut off: its drawing would be silently incomplete,
+    // and a chart with points missing must not pass for the whole one. (A complete file whose
+    // own records run wild still draws what it can.)
+    if (declaredFileBytes(view.sliced(headerAt)) > view.size() - headerAt) {
+        return fail(WmfError::Malformed);
     }
     document.m_firstRecord = headerAt + kHeaderBytes;
     const QByteArrayView records = document.records();
