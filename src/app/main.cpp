@@ -1,20 +1,34 @@
 // Quorvane: reads graph coordinates off a picture of a chart.
 #include "main_window/StartFacts.h"
 #include "main_window/frmMain.h"
+#include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[]) {
+    // --help and --version are answered before QApplication exists, so they work without a
+    // display and are never taken for window-system options or a picture.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i) {
+        rawArguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const platform::CommandLineRequest early = platform::parseCommandLine(rawArguments);
+    if (early.answersOnly()) {
+        std::fputs(platform::commandLineAnswer(early).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     resources::initResources();
     platform::installJapaneseFontSubstitutes();
 
-    // Program options (such as --help and --version) are answered here, before any window.
-
+    // Read again once Qt has taken out its own options (-platform, -style, ...), which are
+    // not part of the picture path.
     mainwindow::StartFacts facts;
-    facts.commandLine = mainwindow::StartFacts::commandLineText(QCoreApplication::arguments());
+    facts.commandLine = platform::parseCommandLine(QCoreApplication::arguments()).pictureText;
 
     // The program ends when the main window is unloaded, not when its last window closes: the
     // main window unloads every other window and then itself.

@@ -48,6 +48,7 @@ frmAbout::frmAbout(QWidget *owner) : QDialog(owner) {
     setBackground(*picIcon, QColor(0xC0, 0xC0, 0xC0));
     picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/quorvane.png")));
     picIcon->setFocusPolicy(Qt::TabFocus);
+    picIcon->setAccessibleName(QStringLiteral("プログラムのアイコン"));
 
     lblTitle = dialogs::makeLabel(this, QStringLiteral("lblTitle"), QString(),
                                   TwipsBox{1050, 240, 3105, 480});

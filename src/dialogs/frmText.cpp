@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 
 using dialogs::TwipsBox;
@@ -44,6 +45,9 @@ frmText::frmText(QWidget *owner) : QDialog(owner) {
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Tab moves on to the buttons, as in any other text box of the program.
     Text1->setTabChangesFocus(true);
+    Text1->setAccessibleName(QStringLiteral("XY座標の一覧"));
+    Text1->horizontalScrollBar()->setAccessibleName(QStringLiteral("横スクロールバー"));
+    Text1->verticalScrollBar()->setAccessibleName(QStringLiteral("縦スクロールバー"));
 
     cmdOK = dialogs::makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"),
                                 TwipsBox{600, 3360, 1215, 495});

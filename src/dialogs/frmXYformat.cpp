@@ -80,6 +80,14 @@ frmXYformat::frmXYformat(QWidget *) : QDialog(nullptr) {
             QStringLiteral("0."), TwipsBox{2940, top, 1275, 315}, dialogs::Border::Single, centred);
         patternLabels[row]->setFont(patternFont);
 
+        // Both rows share their captions, so the axis goes in front. The labels' changing
+        // texts are their names; what they show is the description.
+        const QString axis = Label1[row]->text();
+        Label2[row]->setAccessibleDescription(axis + Label1[3]->text());
+        VScroll1[row]->setAccessibleName(axis + Label1[3]->text());
+        Check1[row]->setAccessibleName(axis + Check1[row]->text());
+        patternLabels[row]->setAccessibleDescription(axis + QStringLiteral("表示書式"));
+
         connect(VScroll1[row], &QScrollBar::valueChanged, this, [this, i] { VScroll1_Change(i); });
         connect(Check1[row], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
     }

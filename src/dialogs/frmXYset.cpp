@@ -68,6 +68,7 @@ frmXYset::frmXYset(QWidget *owner) : QDialog(owner) {
         Text1[row]->setGeometry(platform::twipsRect(1140, top, 795, kRowHeight));
         Text1[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         Text1[row]->installEventFilter(keyFilter);
+        Text1[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の値"));
 
         Label1[row] =
             dialogs::makeLabel(this, arrayName(QStringLiteral("Label1"), i), QStringLiteral("E+0"),
@@ -76,6 +77,10 @@ frmXYset::frmXYset(QWidget *owner) : QDialog(owner) {
         VScroll1[row] = dialogs::makeVerticalScrollBar(
             this, arrayName(QStringLiteral("VScroll1"), i), kExponentMin, kExponentMax,
             TwipsBox{2520, top, 195, kRowHeight});
+        VScroll1[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の指数"));
+        // The labels' texts change (a power of ten, a position read off the picture) and are
+        // their names, so a screen reader hears the change; what they are is the description.
+        Label1[row]->setAccessibleDescription(rowCaption(i) + QStringLiteral("の指数"));
 
         // The lower three position labels sit a little lower and are a little shorter.
         const TwipsBox positionBox =
@@ -83,6 +88,7 @@ frmXYset::frmXYset(QWidget *owner) : QDialog(owner) {
         lblXY[row] =
             dialogs::makeLabel(this, arrayName(QStringLiteral("lblXY"), i), QString(), positionBox,
                                dialogs::Border::Single, Qt::AlignRight | Qt::AlignVCenter);
+        lblXY[row]->setAccessibleDescription(rowCaption(i) + QStringLiteral("の位置"));
 
         connect(Option1[row], &QRadioButton::toggled, this, [this, i](bool checked) {
             if (checked) {
@@ -102,6 +108,9 @@ frmXYset::frmXYset(QWidget *owner) : QDialog(owner) {
     lbllogY =
         dialogs::makeLabel(this, QStringLiteral("lbllogY"), QStringLiteral("Ｙ軸対数(Log)グラフ"),
                            TwipsBox{1860, 2280, 1755, 255});
+    // The check boxes have no caption of their own; the labels beside them are theirs.
+    Check1[0]->setAccessibleName(lbllogX->text());
+    Check1[1]->setAccessibleName(lbllogY->text());
     cmdset = dialogs::makeButton(this, QStringLiteral("cmdset"), QStringLiteral("OK"),
                                  TwipsBox{1260, 2640, 1140, 390});
     cmdCancel = dialogs::makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("ｷｬﾝｾﾙ"),

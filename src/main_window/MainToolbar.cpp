@@ -37,6 +37,7 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setFixedHeight(platform::twipsToPixels(kHeightTwips));
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("ツールバー"));
 
     for (const ButtonLook &look : kButtons) {
         const QString key = QString::fromUtf16(look.key);
@@ -47,6 +48,8 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
         action->setCheckable(look.check);
         if (QWidget *widget = widgetForAction(action)) {
             widget->setFixedSize(kButtonSize);
+            // The buttons show only images; a screen reader says the tooltip instead.
+            widget->setAccessibleName(action->toolTip());
         }
         if (look.separatorAfter) {
             addSeparator();

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
+#include <cmath>
 
 namespace mainwindow {
 
@@ -40,14 +42,66 @@ int shiftCode(Qt::KeyboardModifiers modifiers) {
     return code;
 }
 
+// A position is that of the picture pixel under the pointer. At a scale factor above 1 the
+// window system reports fractions of a pixel; taking the pixel keeps every position a multiple
+// of 15 twips, so the same picture pixel reads the same values at any scale.
 float twips(qreal pixels) {
-    return static_cast<float>(platform::pixelsToTwips(pixels));
+    return static_cast<float>(platform::pixelsToTwips(std::floor(pixels)));
 }
 
 } // namespace
 
+QPointF PictureSurface::exactPosition(const QMouseEvent &event) {
+    // Qt rounds the position it hands a widget to whole logical pixels; at a scale factor of 2
+    // the right half of a picture pixel would then read as the next pixel. The window saw the
+    // same event unrounded just before.
+    watchWindow();
+    const QPointF rounded = event.globalPosition();
+    const QPointF exact = m_windowPointer && m_windowPointer->toPoint() == rounded.toPoint()
+                              ? *m_windowPointer
+                              : rounded;
+    return mapFromGlobal(exact);
+}
+
+void PictureSurface::watchWindow() {
+    QWindow *handle = window()->windowHandle();
+    if (handle == m_watchedWindow) {
+        return;
+    }
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = handle;
+    m_windowPointer.reset();
+    if (handle != nullptr) {
+        handle->installEventFilter(this);
+    }
+}
+
+bool PictureSurface::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_watchedWindow) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            m_windowPointer = static_cast<QMouseEvent *>(event)->globalPosition();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PictureSurface::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    watchWindow();
+}
+
 PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Picture2"));
+    setAccessibleName(QStringLiteral("グラフの画像"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -87,18 +141,23 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
         painter.fillRect(exposed, palette().color(QPalette::Button));
     }
     if (!covered.isEmpty()) {
+        // At a whole device pixel ratio each picture pixel becomes a block of device pixels,
+        // so its edges stay hard; only an uneven ratio, where blocks would differ in size,
+        // is filtered.
+        const qreal ratio = devicePixelRatioF();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
         painter.drawImage(covered.topLeft(), m_picture, covered);
     }
 }
 
 void PictureSurface::mouseMoveEvent(QMouseEvent *event) {
-    const QPointF at = event->position();
+    const QPointF at = exactPosition(*event);
     emit mouseMoved(buttonCode(event->buttons()), shiftCode(event->modifiers()), twips(at.x()),
                     twips(at.y()));
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent *event) {
-    const QPointF at = event->position();
+    const QPointF at = exactPosition(*event);
     emit mousePressed(buttonCode(event->button()), shiftCode(event->modifiers()), twips(at.x()),
                       twips(at.y()));
 }

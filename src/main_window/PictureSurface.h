@@ -4,10 +4,14 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
+#include <optional>
 
 class QDragMoveEvent;
 class QDropEvent;
+class QMouseEvent;
 
 namespace mainwindow {
 
@@ -22,7 +26,8 @@ public:
     const QImage &picture() const { return m_picture; }
 
 signals:
-    // button: 1 left, 2 right, 4 middle (0 none); shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in twips.
+    // button: 1 left, 2 right, 4 middle (0 none); shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in twips
+    // of the picture pixel under the pointer, at any scale factor.
     void mouseMoved(int button, int shift, float x, float y);
     void mousePressed(int button, int shift, float x, float y);
     // Emitted for drag enter and drag move; a receiver accepts the event (with its drop
@@ -37,9 +42,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The pointer's position on the surface in logical pixels, fractions included.
+    QPointF exactPosition(const QMouseEvent &event);
+    // Follows the window the surface is shown in, whose mouse events carry the exact position.
+    void watchWindow();
+
     QImage m_picture;
+    QPointer<QWindow> m_watchedWindow;
+    std::optional<QPointF> m_windowPointer;
 };
 
 } // namespace mainwindow

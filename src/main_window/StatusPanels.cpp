@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QSizeGrip>
 #include <QTimer>
 
 namespace mainwindow {
@@ -47,6 +48,11 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("sbStatusBar"));
     setFont(panelFont());
     setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("ステータスバー"));
+    if (auto *grip = findChild<QSizeGrip *>()) {
+        grip->setObjectName(QStringLiteral("sbStatusBar_grip"));
+        grip->setAccessibleName(QStringLiteral("サイズ変更グリップ"));
+    }
     for (int i = 0; i < PanelCount; ++i) {
         const PanelLook &look = kPanels[static_cast<std::size_t>(i)];
         auto *label = new QLabel(this);
@@ -59,8 +65,15 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
         m_panels[static_cast<std::size_t>(i)] = label;
     }
     setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
+    // The readout panel, the date and the time keep no accessible name of their own: their
+    // text is their name, and QLabel announces a new text as a name change only to a label
+    // without one, so a screen reader hears every new readout. What each panel is comes as
+    // its description (the tooltip, where it has one).
     panel(2)->setToolTip(QStringLiteral("x座標：Ｙ座標表示"));
     panel(3)->setToolTip(QStringLiteral("色の設定パネル"));
+    panel(3)->setAccessibleName(panel(3)->toolTip());
+    panel(4)->setAccessibleDescription(QStringLiteral("日付"));
+    panel(5)->setAccessibleDescription(QStringLiteral("時刻"));
     panel(3)->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
 
     showDateAndTime();

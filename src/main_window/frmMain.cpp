@@ -13,13 +13,9 @@
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"
 #include "model/CoordinateState.h"
-#include "model/Readout.h"
 #include "model/SettingSlots.h"
-#include "platform/ColorDialog.h"
 #include "platform/FormInstance.h"
-#include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
-#include "platform/Services.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
 
@@ -29,7 +25,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
@@ -127,6 +122,7 @@ void frmMain::buildControls() {
     setWindowIcon(programIcon());
 
     m_menus = MainMenus::build(menuBar(), this);
+    menuBar()->setAccessibleName(QStringLiteral("メニューバー"));
 
     // The client area holds the bars and the viewport; they are placed by hand as the layout
     // routine says, not by a Qt layout.
@@ -143,6 +139,7 @@ void frmMain::buildControls() {
     Picture1->setBackgroundRole(QPalette::Button);
     Picture1->setAutoFillBackground(true);
     Picture1->setFocusPolicy(Qt::TabFocus);
+    Picture1->setAccessibleName(QStringLiteral("グラフの画像の枠"));
     // Picture2 moves inside this inner area, so a scrolled picture never covers the frame.
     auto *viewport = new QWidget(Picture1);
     viewport->setObjectName(QStringLiteral("Picture1_viewport"));
@@ -155,14 +152,18 @@ void frmMain::buildControls() {
     Picture2->setGeometry(platform::twipsRect(120, 120, 6975, 3735));
     Line1 = new CrosshairLine(Qt::Horizontal, Picture2);
     Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setAccessibleName(QStringLiteral("横のクロスライン"));
     Line1->placeAt(0);
     Line2 = new CrosshairLine(Qt::Vertical, Picture2);
     Line2->setObjectName(QStringLiteral("Line2"));
+    Line2->setAccessibleName(QStringLiteral("縦のクロスライン"));
     Line2->placeAt(0);
 
     VScroll1 = makeScrollBar(Qt::Vertical, QStringLiteral("VScroll1"), m_client);
+    VScroll1->setAccessibleName(QStringLiteral("縦スクロールバー"));
     VScroll1->setGeometry(platform::twipsRect(7260, 420, kScrollBarThickness, 4155));
     HScroll1 = makeScrollBar(Qt::Horizontal, QStringLiteral("HScroll1"), m_client);
+    HScroll1->setAccessibleName(QStringLiteral("横スクロールバー"));
     HScroll1->setGeometry(platform::twipsRect(0, 4560, 7215, kScrollBarThickness));
     HScroll1->hide();
 
@@ -310,13 +311,6 @@ void frmMain::mnuPointXY_Click() {
     showOwnedModeless(frmText::instance().get());
 }
 
-void frmMain::mnuViewLineOn_Click() {
-    const bool on = !m_menus.mnuViewLineOn->isChecked();
-    Line1->setVisible(on);
-    Line2->setVisible(on);
-    m_menus.mnuViewLineOn->setChecked(on);
-}
-
 void frmMain::mnusetXY_Click() {
     showOwnedModeless(frmXYset::instance().get());
 }
@@ -403,50 +397,4 @@ void frmMain::HScroll1_Change(int value) {
 
 void frmMain::VScroll1_Change(int value) {
     Picture2->move(Picture2->x(), -platform::twipsToPixels(value));
-}
-
-// ---- pointer
-
-void frmMain::Picture2_MouseMove(int, int, float x, float y) {
-    const frmXYformat &format = frmXYformat::instance().get();
-    const mdlset::ReadoutOutcome outcome =
-        mdlset::Readout(x, y, format.xPattern(), format.yPattern());
-    if (!outcome.ok) {
-        platform::showMessage(mdlset::readoutErrorText(), platform::MsgIcon::Critical,
-                              mdlset::readoutErrorTitle());
-        return;
-    }
-    sbStatusBar->setPanelText(2, outcome.statusLine);
-    if (m_menus.mnuViewLineOn->isChecked()) {
-        Line1->placeAt(platform::twipsToPixels(y));
-        Line2->placeAt(platform::twipsToPixels(x));
-    }
-}
-
-void frmMain::Picture2_MouseDown(int button, int, float x, float y) {
-    constexpr int left = 1;
-    constexpr int right = 2;
-    if (button == left && frmXYset::instance().isVisible()) {
-        frmXYset::instance().get().receivePicturePosition(x, y);
-    }
-    if (button == left && frmText::instance().isVisible()) {
-        const mdlset::CoordinateState &state = mdlset::coordinateState();
-        frmText::instance().get().appendPoint(state.XValueText, state.YValueText);
-    }
-    if (button == right && frmXYset::instance().isVisible()) {
-        m_menus.mnusetting->popup(Picture2->mapToGlobal(platform::twipsPoint(x, y)));
-    }
-}
-
-void frmMain::PickLineColor() {
-    const std::optional<std::uint32_t> chosen =
-        platform::services().colorDialog().pickColor(LineColor, platform::kColorInitialGiven);
-    // A cancelled dialog leaves the lines as they were.
-    if (!chosen) {
-        return;
-    }
-    LineColor = *chosen;
-    const QColor color = platform::colorFromRgbValue(LineColor);
-    Line1->setColor(color);
-    Line2->setColor(color);
 }

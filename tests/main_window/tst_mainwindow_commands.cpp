@@ -7,6 +7,7 @@
 #include "dialogs/frmXYset.h"
 #include "model/CoordinateState.h"
 #include "model/SettingSlots.h"
+#include "platform/CommandLine.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ void MainWindowCommandsTest::commandLineIsTheArgumentsJoined_data() {
 void MainWindowCommandsTest::commandLineIsTheArgumentsJoined() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, text);
-    QCOMPARE(mainwindow::StartFacts::commandLineText(arguments), text);
+    QCOMPARE(platform::parseCommandLine(arguments).pictureText, text);
 }
 
 void MainWindowCommandsTest::menusInOrder_data() {

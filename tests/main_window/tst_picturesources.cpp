@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "main_window/PictureSources.h"
 #include "model/CoordinateState.h"
+#include "platform/CommandLine.h"
 #include "platform/PictureLoader.h"
 #include "support/FakeServices.h"
 
@@ -520,7 +521,7 @@ void PictureSourcesTest::commandLineAtStart() {
         processArguments.append(argument.arg(m_dir.path()));
     }
     testing::FakeServices fakes;
-    testing::StartedMainWindow window(mainwindow::StartFacts::commandLineText(processArguments));
+    testing::StartedMainWindow window(platform::parseCommandLine(processArguments).pictureText);
     QVERIFY(window.exposed());
     QVERIFY(fakes.messages->shown.isEmpty());
 

@@ -1,0 +1,239 @@
+// What a screen reader learns of the program: every control of the main window and of the four
+// dialogs says what it is, and the readout panel's name is the readout itself.
+//
+// The rule: a control is a widget of the window that is visible in it or takes the focus by
+// Tab, leaving out bare containers and decorations (accessible roles client, pane, grouping,
+// separator, border) that take no focus. Each control reports a non-empty accessible name; only a
+// text label whose name is its changing text (the readout, the date, a position read off the
+// picture) may be empty for a while, and then its description says what it shows.
+#include "MainWindowFixture.h"
+#include "dialogs/frmAbout.h"
+#include "dialogs/frmText.h"
+#include "dialogs/frmXYformat.h"
+#include "dialogs/frmXYset.h"
+#include "support/FakeServices.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+QString accessibleText(QWidget *widget, QAccessible::Text kind) {
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    return iface ? iface->text(kind) : QString();
+}
+
+bool isControl(QWidget *widget, QWidget *window) {
+    if (widget->isWindow()) {
+        return false; // a menu or another window: named by its own items or title
+    }
+    const bool tabStop = (widget->focusPolicy() & Qt::TabFocus) != 0;
+    if (!tabStop && !widget->isVisibleTo(window)) {
+        return false;
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface == nullptr) {
+        return false;
+    }
+    switch (iface->role()) {
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Separator:
+    case QAccessible::Border: // a drawn line or frame, such as the About box's white line
+        return tabStop;
+    default:
+        return true;
+    }
+}
+
+// The controls of window that a screen reader could not tell apart, each as object name,
+// class and role.
+QStringList unnamedControls(QWidget *window) {
+    QStringList unnamed;
+    const QList<QWidget *> children = window->findChildren<QWidget *>();
+    for (QWidget *widget : children) {
+        if (!isControl(widget, window)) {
+            continue;
+        }
+        if (!accessibleText(widget, QAccessible::Name).isEmpty()) {
+            continue;
+        }
+        if (qobject_cast<QLabel *>(widget) != nullptr &&
+            !accessibleText(widget, QAccessible::Description).isEmpty()) {
+            continue;
+        }
+        unnamed << QStringLiteral("%1 (%2, role %3)")
+                       .arg(widget->objectName(),
+                            QString::fromLatin1(widget->metaObject()->className()))
+                       .arg(QAccessible::queryAccessibleInterface(widget)->role());
+    }
+    return unnamed;
+}
+
+QToolButton *toolbarButton(const testing::StartedMainWindow &window, const QString &action) {
+    const QList<QToolButton *> buttons = window->findChildren<QToolButton *>();
+    for (QToolButton *button : buttons) {
+        if (button->defaultAction() && button->defaultAction()->objectName() == action) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { testing::initMainWindowSuite(); }
+    void cleanup() {
+        platform::FormInstanceBase::unloadAll();
+        testing::flushDeletes();
+    }
+
+    void everyControlIsNamed_data();
+    void everyControlIsNamed();
+    void mainWindowNames_data();
+    void mainWindowNames();
+    void dialogNames_data();
+    void dialogNames();
+    void readoutIsTheNameOfItsPanel();
+};
+
+void AccessibilityTest::everyControlIsNamed_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addRow("main window") << u"frmMain"_qs;
+    QTest::addRow("calibration") << u"frmXYset"_qs;
+    QTest::addRow("display format") << u"frmXYformat"_qs;
+    QTest::addRow("point list") << u"frmText"_qs;
+    QTest::addRow("about") << u"frmAbout"_qs;
+}
+
+void AccessibilityTest::everyControlIsNamed() {
+    QFETCH(QString, window);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow main;
+    QVERIFY(main.exposed());
+    // The crosshair lines and the horizontal bar are hidden at start; shown, they are
+    // controls too.
+    fakes.clipboard->picture = testing::testPicture(QSize(2000, 1500));
+    main.action(u"mnuEditPaste"_qs)->trigger();
+    main.action(u"mnuViewLineOn"_qs)->trigger();
+
+    QWidget *checked = main.window();
+    if (window == u"frmXYset") {
+        checked = &frmXYset::instance().get();
+    } else if (window == u"frmXYformat") {
+        checked = &frmXYformat::instance().get();
+    } else if (window == u"frmText") {
+        checked = &frmText::instance().get();
+    } else if (window == u"frmAbout") {
+        checked = &frmAbout::instance().get();
+    }
+    QCOMPARE(checked->objectName(), window);
+    const QStringList unnamed = unnamedControls(checked);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+}
+
+void AccessibilityTest::mainWindowNames_data() {
+    QTest::addColumn<QString>("control"); // object name, or a toolbar action's
+    QTest::addColumn<QString>("name");
+    QTest::addRow("picture") << u"Picture2"_qs << u"グラフの画像"_qs;
+    QTest::addRow("open button") << u"tbToolBar_Open"_qs << u"開く"_qs;
+    QTest::addRow("paste button") << u"tbToolBar_Paste"_qs << u"貼り付け"_qs;
+    QTest::addRow("pointer button") << u"tbToolBar_PointXY"_qs << u"XY座標入力用ポインター"_qs;
+    QTest::addRow("crosshair button") << u"tbToolBar_XYcloss"_qs << u"XYクロスライン表示"_qs;
+    QTest::addRow("status panel") << u"sbStatusBar_1"_qs << u"ｽﾃｰﾀｽ"_qs;
+    QTest::addRow("colour panel") << u"sbStatusBar_3"_qs << u"色の設定パネル"_qs;
+    QTest::addRow("vertical bar") << u"VScroll1"_qs << u"縦スクロールバー"_qs;
+    QTest::addRow("size grip") << u"sbStatusBar_grip"_qs << u"サイズ変更グリップ"_qs;
+}
+
+void AccessibilityTest::mainWindowNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    testing::StartedMainWindow window;
+    QWidget *widget =
+        control.startsWith(u"tbToolBar_") ? toolbarButton(window, control) : window.widget(control);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(accessibleText(widget, QAccessible::Name), name);
+}
+
+void AccessibilityTest::dialogNames_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addRow("X left value") << u"frmXYset"_qs << u"Text1_0"_qs << u"Ｘ軸左端の値"_qs
+                                  << QString();
+    QTest::addRow("Y bottom value")
+        << u"frmXYset"_qs << u"Text1_3"_qs << u"Ｙ軸下端の値"_qs << QString();
+    QTest::addRow("X right exponent")
+        << u"frmXYset"_qs << u"VScroll1_1"_qs << u"Ｘ軸右端の指数"_qs << QString();
+    QTest::addRow("X right exponent shown")
+        << u"frmXYset"_qs << u"Label1_1"_qs << u"E+0"_qs << u"Ｘ軸右端の指数"_qs;
+    QTest::addRow("Y top position")
+        << u"frmXYset"_qs << u"lblXY_2"_qs << u"0"_qs << u"Ｙ軸上端の位置"_qs;
+    QTest::addRow("X log") << u"frmXYset"_qs << u"Check1_0"_qs << u"Ｘ軸対数(Log)グラフ"_qs
+                           << QString();
+    QTest::addRow("Y log") << u"frmXYset"_qs << u"Check1_1"_qs << u"Ｙ軸対数(Log)グラフ"_qs
+                           << QString();
+    QTest::addRow("Y decimals") << u"frmXYformat"_qs << u"VScroll1_1"_qs << u"Ｙ軸小数点以下桁数"_qs
+                                << QString();
+    QTest::addRow("X exponent notation")
+        << u"frmXYformat"_qs << u"Check1_0"_qs << u"Ｘ軸指数表現"_qs << QString();
+    QTest::addRow("X pattern") << u"frmXYformat"_qs << u"lblXfmat"_qs << u"0."_qs
+                               << u"Ｘ軸表示書式"_qs;
+    QTest::addRow("point list") << u"frmText"_qs << u"Text1"_qs << u"XY座標の一覧"_qs << QString();
+    QTest::addRow("about icon") << u"frmAbout"_qs << u"picIcon"_qs << u"プログラムのアイコン"_qs
+                                << QString();
+}
+
+void AccessibilityTest::dialogNames() {
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    testing::StartedMainWindow main;
+    QWidget *dialog = nullptr;
+    if (window == u"frmXYset") {
+        dialog = &frmXYset::instance().get();
+    } else if (window == u"frmXYformat") {
+        dialog = &frmXYformat::instance().get();
+    } else if (window == u"frmText") {
+        dialog = &frmText::instance().get();
+    } else {
+        dialog = &frmAbout::instance().get();
+    }
+    QWidget *widget = dialog->findChild<QWidget *>(control);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(accessibleText(widget, QAccessible::Name), name);
+    if (!description.isEmpty()) {
+        QCOMPARE(accessibleText(widget, QAccessible::Description), description);
+    }
+}
+
+void AccessibilityTest::readoutIsTheNameOfItsPanel() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    fakes.clipboard->picture = testing::testPicture(QSize(300, 200));
+    window.action(u"mnuEditPaste"_qs)->trigger();
+    auto *panel = window.child<QLabel>(u"XYscale"_qs);
+    QCOMPARE(accessibleText(panel, QAccessible::Description), u"x座標：Ｙ座標表示"_qs);
+
+    QTest::mouseMove(window.picture2(), QPoint(98, 21));
+    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    QTRY_COMPARE(panel->text(), u"X=1455.  Y=300."_qs);
+    QCOMPARE(accessibleText(panel, QAccessible::Name), panel->text());
+
+    QTest::mouseMove(window.picture2(), QPoint(10, 150));
+    QTRY_COMPARE(panel->text(), u"X=150.  Y=2250."_qs);
+    QCOMPARE(accessibleText(panel, QAccessible::Name), panel->text());
+}
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"

@@ -1,0 +1,157 @@
+// The main window at a scale factor of 2: the picture is drawn with hard edges, and positions
+// stay in the picture's own twips, so readouts and calibration positions are those of scale 1.
+#include "MainWindowFixture.h"
+#include "dialogs/frmXYset.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace {
+
+// Black and white in a one-pixel checkerboard: every picture pixel borders the other colour,
+// so any filtering of the drawing shows as grey.
+QImage checkerboard(const QSize &size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            image.setPixel(x, y, (x + y) % 2 == 0 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    return image;
+}
+
+void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
+                 const QImage &picture) {
+    fakes.clipboard->picture = picture;
+    window.action(u"mnuEditPaste"_qs)->trigger();
+}
+
+QString readout(const testing::StartedMainWindow &window) {
+    return window.child<QLabel>(u"XYscale"_qs)->text();
+}
+
+// Moves the pointer to a position of the picture given in (possibly fractional) pixels, as the
+// window system reports it to the window: at scale 2 a device pixel is half a picture pixel.
+void movePointer(const testing::StartedMainWindow &window, const QPointF &onPicture) {
+    QWidget *picture = window.picture2();
+    const QPointF inWindow = QPointF(picture->mapTo(window.window(), QPoint(0, 0))) + onPicture;
+    const QPointF global = QPointF(window->mapToGlobal(QPoint(0, 0))) + inWindow;
+    QMouseEvent move(QEvent::MouseMove, inWindow, inWindow, global, Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(window->windowHandle(), &move);
+}
+
+} // namespace
+
+class ScaleFactorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { testing::flushDeletes(); }
+
+    void readoutIsThatOfScaleOne_data();
+    void readoutIsThatOfScaleOne();
+    void calibrationPositionsAreThoseOfScaleOne_data();
+    void calibrationPositionsAreThoseOfScaleOne();
+    void pictureKeepsHardEdges();
+};
+
+void ScaleFactorTest::initTestCase() {
+    testing::initMainWindowSuite();
+    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+}
+
+void ScaleFactorTest::readoutIsThatOfScaleOne_data() {
+    QTest::addColumn<QPointF>("at"); // pixels on the picture
+    QTest::addColumn<QString>("line");
+    QTest::addRow("pixel 97, 20") << QPointF(97, 20) << u"X=1455.  Y=300."_qs;
+    QTest::addRow("second device pixel of 97, 20") << QPointF(97.5, 20.5) << u"X=1455.  Y=300."_qs;
+    QTest::addRow("next to the top-left corner") << QPointF(1, 1) << u"X=15.  Y=15."_qs;
+    QTest::addRow("far corner") << QPointF(299, 199) << u"X=4485.  Y=2985."_qs;
+    QTest::addRow("second device pixel of the far corner's neighbour")
+        << QPointF(298.5, 198.5) << u"X=4470.  Y=2970."_qs;
+}
+
+void ScaleFactorTest::readoutIsThatOfScaleOne() {
+    QFETCH(QPointF, at);
+    QFETCH(QString, line);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, checkerboard(QSize(300, 200)));
+
+    // From a neighbouring pixel first, so the move to the position is never dropped as none.
+    movePointer(window, at - QPointF(3, 3));
+    movePointer(window, at);
+    QTRY_COMPARE(readout(window), line);
+}
+
+void ScaleFactorTest::calibrationPositionsAreThoseOfScaleOne_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QPoint>("at"); // pixels on the picture
+    QTest::addColumn<QString>("position");
+    QTest::addRow("X axis left end takes x") << 0 << QPoint(97, 20) << u"1455"_qs;
+    QTest::addRow("Y axis top end takes y") << 2 << QPoint(97, 20) << u"300"_qs;
+    QTest::addRow("Y axis bottom end takes y") << 3 << QPoint(40, 199) << u"2985"_qs;
+}
+
+void ScaleFactorTest::calibrationPositionsAreThoseOfScaleOne() {
+    QFETCH(int, row);
+    QFETCH(QPoint, at);
+    QFETCH(QString, position);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, checkerboard(QSize(300, 200)));
+    window.action(u"mnusetXY"_qs)->trigger();
+    frmXYset &dialog = frmXYset::instance().get();
+    QTRY_VERIFY(dialog.isVisible());
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("Option1_%1").arg(row)),
+                      Qt::LeftButton);
+
+    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblXY_%1").arg(row))->text(), position);
+}
+
+void ScaleFactorTest::pictureKeepsHardEdges() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QImage picture = checkerboard(QSize(64, 48));
+    showPicture(fakes, window, picture);
+    QWidget *surface = window.picture2();
+    QCOMPARE(surface->size(), picture.size());
+
+    const QPixmap grab = surface->grab();
+    QCOMPARE(grab.devicePixelRatio(), 2.0);
+    const QImage seen = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(seen.size(), picture.size() * 2);
+    // Each picture pixel is a 2 x 2 block of its own colour: a black and white boundary stays
+    // a boundary, with no grey between.
+    for (int y = 0; y < seen.height(); ++y) {
+        for (int x = 0; x < seen.width(); ++x) {
+            const QRgb expected = picture.pixel(x / 2, y / 2);
+            if (seen.pixel(x, y) != expected) {
+                QFAIL(
+                    qPrintable(QStringLiteral("device pixel %1, %2 is %3, not %4")
+                                   .arg(x)
+                                   .arg(y)
+                                   .arg(QColor(seen.pixel(x, y)).name(), QColor(expected).name())));
+            }
+        }
+    }
+}
+
+// The scale factor is read once, when the application object is made.
+int main(int argc, char *argv[]) {
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    ScaleFactorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_scalefactor.moc"
