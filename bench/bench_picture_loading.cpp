@@ -17,6 +17,12 @@ QTemporaryDir &folder() {
     return dir;
 }
 
+// Every benchmark of this file reports the same counters, as the CSV report needs one set of
+// columns: the records played, 0 for a bitmap.
+void reportRecords(benchmark::State &st, int records) {
+    st.counters["records"] = records;
+}
+
 // Made once per process; an empty path if it could not be written.
 QString chartJpeg() {
     static const QString path = [] {
@@ -27,6 +33,7 @@ QString chartJpeg() {
 }
 
 void BM_LoadJpeg_Quorvane(benchmark::State &st) {
+    reportRecords(st, 0);
     const QString path = chartJpeg();
     if (path.isEmpty()) {
         st.SkipWithError("the JPEG could not be made");
@@ -43,6 +50,7 @@ void BM_LoadJpeg_Quorvane(benchmark::State &st) {
 }
 
 void BM_LoadJpeg_QImageReader(benchmark::State &st) {
+    reportRecords(st, 0);
     const QString path = chartJpeg();
     if (path.isEmpty()) {
         st.SkipWithError("the JPEG could not be made");
@@ -62,6 +70,7 @@ void BM_LoadJpeg_QImageReader(benchmark::State &st) {
 // Loads the metafile bytes from memory, so the figure is the player's, and reports records.
 void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
     const int records = bench::countMetafileRecords(bytes);
+    reportRecords(st, records);
     if (records == 0) {
         st.SkipWithError("not a metafile");
         return;
@@ -74,13 +83,13 @@ void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
         }
         benchmark::DoNotOptimize(result.image.constBits());
     }
-    st.counters["records"] = records;
     st.SetItemsProcessed(std::int64_t(st.iterations()) * records);
 }
 
 void BM_LoadMetafile_Corpus(benchmark::State &st) {
     QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("wmf/libwmf-examples_cell.wmf")));
     if (!file.open(QIODevice::ReadOnly)) {
+        reportRecords(st, 0);
         st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent");
         return;
     }

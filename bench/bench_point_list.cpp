@@ -11,8 +11,8 @@ namespace {
 QString pointLines(int count) {
     QString text = QStringLiteral("X,Y\n");
     for (int i = 0; i < count; ++i) {
-        text += QString::number(0.125 * i, 'f', 3) + u',' + QString::number(3.5 - 0.001 * i, 'f', 3) +
-                u'\n';
+        text += QString::number(0.125 * i, 'f', 3) + u',' +
+                QString::number(3.5 - 0.001 * i, 'f', 3) + u'\n';
     }
     return text;
 }

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
-
 #include <map>
 
 namespace {
@@ -44,6 +43,8 @@ frmMain *mainWindow() {
 
 void BM_PointerMove(benchmark::State &st) {
     const int side = int(st.range(0));
+    // Set before anything can skip the run: the CSV report needs the same columns in every run.
+    st.counters["paints_per_move"] = 0;
     frmMain *window = mainWindow();
     auto *surface = window->findChild<mainwindow::PictureSurface *>(QStringLiteral("Picture2"));
     auto *line1 = window->findChild<QWidget *>(QStringLiteral("Line1"));

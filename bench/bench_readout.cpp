@@ -4,9 +4,8 @@
 #include "model/NumberFormat.h"
 #include "model/Readout.h"
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 #include <charconv>
 
 namespace {

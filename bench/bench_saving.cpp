@@ -1,7 +1,7 @@
 // Saving: 20,000 points written by WritePointsFile (its text taken from the list window,
 // encoded, written to a temporary file beside the target and swapped in) against writing the
-// same bytes with one plain write() of an already prepared buffer; and the two halves of
-// WritePointsFile on their own.
+// same bytes with one plain write() of an already prepared buffer; and, to tell where the time
+// goes, the two halves of WritePointsFile on their own and the plain write made durable.
 #include "dialogs/PointListSave.h"
 #include "dialogs/frmText.h"
 #include "platform/TextFile.h"
@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,8 +30,8 @@ QByteArray preparePointList() {
     }
     QString text = QStringLiteral("X,Y\n");
     for (int i = 0; i < kPoints; ++i) {
-        text += QString::number(0.125 * i, 'f', 3) + u',' + QString::number(3.5 - 0.001 * i, 'f', 3) +
-                u'\n';
+        text += QString::number(0.125 * i, 'f', 3) + u',' +
+                QString::number(3.5 - 0.001 * i, 'f', 3) + u'\n';
     }
     frmText &window = frmText::instance().get();
     if (auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))) {
@@ -100,8 +99,29 @@ void BM_WriteTextFileAtomically(benchmark::State &st) {
     }
 }
 
+// The plain write made durable and atomic as the save is: to a temporary name, fdatasync,
+// rename over the target. The floor of any save that never leaves a half-written file.
+void BM_PlainWriteSyncedRename(benchmark::State &st) {
+    const QByteArray bytes = preparePointList();
+    if (bytes.isEmpty()) {
+        st.SkipWithError("the point list could not be written");
+        return;
+    }
+    const QByteArray path = QFile::encodeName(folder().filePath(QStringLiteral("synced.csv")));
+    const QByteArray temporary = path + ".new";
+    for (auto _ : st) {
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+        ::fdatasync(fd);
+        ::close(fd);
+        ::rename(temporary.constData(), path.constData());
+        benchmark::DoNotOptimize(written);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_PlainWriteSyncedRename)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PointText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WriteTextFileAtomically)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SavePoints)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -2,7 +2,6 @@
 #include "support/BenchInputs.h"
 
 #include <QGuiApplication>
-
 #include <cstdio>
 
 int main(int argc, char *argv[]) {

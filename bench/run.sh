@@ -7,11 +7,12 @@
 # In-process figures come from Google Benchmark: N repetitions (default 10), randomly
 # interleaved so a drift of the machine's speed touches both sides of a ratio alike; a ratio
 # is the median of one side over the median of the other, both from the same run.
-# Whole-process figures (start-up, memory) come from bench/startup.sh with --runs rounds.
+# Whole-process figures (start-up, memory) come from bench/startup.sh with --runs rounds
+# (default 20).
 set -euo pipefail
 
 repetitions=10
-runs=10
+runs=20
 while [ $# -gt 1 ]; do
     case $1 in
     --repetitions) repetitions=$2; shift 2 ;;
@@ -24,7 +25,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bin=$build/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export LC_ALL=C QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96
+mkdir -m 700 "$work/runtime"
+export LC_ALL=C QT_QPA_PLATFORM=offscreen QT_FONT_DPI=96 XDG_RUNTIME_DIR=$work/runtime
 
 # bench NAME: runs bin/bench_NAME and keeps its aggregates as CSV in work/NAME.csv.
 bench() {
@@ -35,15 +37,15 @@ bench() {
         { cat "$work/$1.log" >&2; exit 1; }
 }
 
-# median NAME BENCHMARK [COLUMN]: the median of a benchmark's COLUMN (default real_time, then
-# given in nanoseconds) from work/NAME.csv; fails loudly if the row is missing.
+# median NAME BENCHMARK [COLUMN]: the median of a benchmark's COLUMN (default real_time; times
+# are given in nanoseconds) from work/NAME.csv; says so on stderr if the row is missing.
 median() {
     awk -F, -v want="$2_median" -v column="${3:-real_time}" '
         NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); at[$i] = i }; next }
         { name = $1; gsub(/"/, "", name) }
         name == want {
             v = $(at[column])
-            if (column == "real_time") {
+            if (column == "real_time" || column == "cpu_time") {
                 unit = $(at["time_unit"])
                 v *= (unit == "ms") ? 1e6 : (unit == "us") ? 1e3 : (unit == "s") ? 1e9 : 1
             }
@@ -75,13 +77,14 @@ large=$(median pointer_move BM_PointerMove/side:16000)
 ratio=$(calc %.2f "$large / $small")
 row "Pointer move with crosshair, 16000² / 1000² picture" "≤ 1.3" "$ratio" "$(met "$ratio" 1.3)"
 worst=$(calc %.3f "($large > $small ? $large : $small) / 1e6")
-row "Pointer move, one move (1000² / 16000²)" "well under 1 ms" \
+row "Pointer move, one move (1000² / 16000²)" "well under 1 ms (≤ 0.5 ms)" \
     "$(calc %.3f "$small / 1e6") / $(calc %.3f "$large / 1e6") ms" "$(met "$worst" 0.5)"
 
 for flag in 0 1; do
     kind=$([ "$flag" = 0 ] && echo "fixed 0.000" || echo "exponent 0.000E+##")
-    ours=$(median readout BM_Readout/exponent:$flag)
-    floor=$(median readout BM_ToChars/exponent:$flag)
+    # CPU time: the readout never waits, so time spent descheduled is only the machine's noise.
+    ours=$(median readout BM_Readout/exponent:$flag cpu_time)
+    floor=$(median readout BM_ToChars/exponent:$flag cpu_time)
     ratio=$(calc %.2f "$ours / $floor")
     row "Readout, $kind: Readout / two std::to_chars" "≤ 3" \
         "$ratio ($(calc %.0f "$ours") ns / $(calc %.0f "$floor") ns)" "$(met "$ratio" 3)"
@@ -119,6 +122,9 @@ atomic=$(median saving BM_WriteTextFileAtomically/real_time)
 ratio=$(calc %.2f "$ours / $floor")
 row "Save 20,000 points, WritePointsFile / one plain write" "≤ 2" \
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$floor / 1e6") ms)" "$(met "$ratio" 2)"
+synced=$(median saving BM_PlainWriteSyncedRename/real_time)
+row "… the same against a plain write made durable (fdatasync, rename)" "—" \
+    "$(calc %.2f "$ours / $synced") ($(calc %.2f "$synced / 1e6") ms)" "—"
 row "… of which: pointText / writeTextFileAtomically alone" "—" \
     "$(calc %.2f "$text / 1e6") ms / $(calc %.2f "$atomic / 1e6") ms" "—"
 

@@ -65,6 +65,7 @@ run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display"
 # xev reports every window mapped on the root; it flushes each event, so a MapNotify line
 # arrives as the server maps the window.
 coproc XEV { exec "${run_env[@]}" xev -root -event substructure 2>/dev/null; }
+# shellcheck disable=SC2153 # coproc sets XEV_PID
 xev_pid=$XEV_PID
 exec 4<&"${XEV[0]}"
 

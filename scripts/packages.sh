@@ -3,11 +3,13 @@
 QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev"
 # Running: a Japanese Gothic font for the captions, and fontconfig to find it.
 QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig"
-# Testing: a real X server and tools that send real input to the program's window.
-QUORVANE_TEST_PACKAGES="xvfb xauth xdotool x11-utils"
+# Testing: a real X server and tools that send real input to the program's window, take
+# screenshots of it (imagemagick) and read it as a screen reader does (the accessibility bus
+# of at-spi2-core on a session bus of dbus-daemon).
+QUORVANE_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick at-spi2-core dbus-daemon"
 # Packaging: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to find the package's
 # library dependencies, and strip (binutils).
 QUORVANE_PACKAGE_PACKAGES="dpkg-dev file binutils"
 # Benchmarking: Google Benchmark, and for the whole-process figures an X server, xev (in
 # x11-utils) to see the window mapped, and pkg-config to name the Qt version in the table.
-QUORVANE_BENCH_PACKAGES="libbenchmark-dev xvfb xauth x11-utils pkg-config"
+QUORVANE_BENCH_PACKAGES="libbenchmark-dev xvfb x11-utils pkg-config"

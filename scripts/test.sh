@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
 "$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_RUN_PACKAGES \
-    $QUORVANE_TEST_PACKAGES
+    $QUORVANE_TEST_PACKAGES $QUORVANE_BENCH_PACKAGES
 cd "$root"
 jobs=$(nproc)
 

@@ -11,7 +11,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace {

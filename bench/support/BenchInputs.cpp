@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtEndian>
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +17,9 @@ constexpr double kPi = 3.14159265358979323846;
 double firstCurve(double t) {
     return 0.5 + 0.35 * std::sin(2 * kPi * 1.5 * t) * std::exp(-1.2 * t);
 }
-double secondCurve(double t) { return 0.15 + 0.7 * t * t; }
+double secondCurve(double t) {
+    return 0.15 + 0.7 * t * t;
+}
 
 // Little-endian writer for metafile records.
 class RecordWriter {
@@ -67,8 +68,12 @@ enum : quint16 {
     kRectangle = 0x041B,
 };
 
-qint16 lowWord(quint32 v) { return qint16(quint16(v & 0xFFFF)); }
-qint16 highWord(quint32 v) { return qint16(quint16(v >> 16)); }
+qint16 lowWord(quint32 v) {
+    return qint16(quint16(v & 0xFFFF));
+}
+qint16 highWord(quint32 v) {
+    return qint16(quint16(v >> 16));
+}
 
 } // namespace
 
@@ -182,8 +187,8 @@ QByteArray makeChartMetafile(int records) {
         if (i == 0) {
             body.record(kMoveTo, {y, x});
         } else if (i % 50 == 0 && body.records() + 2 <= records - 1) {
-            body.record(kRectangle, {qint16(y + 60), qint16(x + 60), qint16(y - 60),
-                                     qint16(x - 60)});
+            body.record(kRectangle,
+                        {qint16(y + 60), qint16(x + 60), qint16(y - 60), qint16(x - 60)});
             body.record(kMoveTo, {y, x});
         } else {
             body.record(kLineTo, {y, x});
@@ -193,8 +198,8 @@ QByteArray makeChartMetafile(int records) {
 
     RecordWriter file;
     // Placeable header: key, handle, box, units per inch, reserved, checksum of the 10 words.
-    const quint16 head[10] = {0xCDD7, 0x9AC6, 0, 0, 0, quint16(boxWidth), quint16(boxHeight),
-                              unitsPerInch, 0, 0};
+    const quint16 head[10] = {0xCDD7,       0x9AC6, 0, 0, 0, quint16(boxWidth), quint16(boxHeight),
+                              unitsPerInch, 0,      0};
     quint16 checksum = 0;
     for (const quint16 word : head) {
         file.u16(word);

@@ -25,4 +25,6 @@ inline int runWithApplication(int argc, char **argv) {
 
 // Defines main() for a benchmark file.
 #define QUORVANE_BENCH_MAIN_WITH_APPLICATION()                                                     \
-    int main(int argc, char **argv) { return bench::runWithApplication(argc, argv); }
+    int main(int argc, char **argv) {                                                              \
+        return bench::runWithApplication(argc, argv);                                              \
+    }

@@ -32,9 +32,14 @@ void savePointList() {
 QString WritePointsFile(const QString &path) {
     // The window's own text, unapplied points included; a list never opened loads hidden, so
     // its text is the kept copy.
-    const QString text = frmText::instance().get().pointText();
-    return platform::writeTextFileAtomically(path, QStringLiteral("\r\n") + text +
-                                                       QStringLiteral("\r\n"));
+    const QString list = frmText::instance().get().pointText();
+    // Built in one buffer of the final size: each "+" on a long list would copy all of it again.
+    QString text;
+    text.reserve(2 + list.size() + 2);
+    text += QLatin1String("\r\n");
+    text += list;
+    text += QLatin1String("\r\n");
+    return platform::writeTextFileAtomically(path, text);
 }
 
 } // namespace dialogs

@@ -1,5 +1,6 @@
 #include "model/NumberFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -175,7 +176,10 @@ bool formatNumber(double value, QStringView pattern, QString &out) {
     }
     // The decimal separator is "." on purpose, never the locale's: the point list is saved as
     // comma-separated text, and a locale comma would split every value in two.
-    out = QString(reinterpret_cast<const QChar *>(w.text.data()), qsizetype(w.size));
+    // Written into out's own buffer: a caller that formats into the same string at every
+    // pointer move then needs no new allocation.
+    out.resize(qsizetype(w.size));
+    std::copy_n(w.text.data(), w.size, reinterpret_cast<char16_t *>(out.data()));
     return true;
 }
 

@@ -30,8 +30,10 @@ QString readoutErrorTitle() {
 
 ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString &yPattern,
                        CoordinateState &state) {
-    QString xText;
-    QString yText;
+    // Formatted into buffers kept from move to move (the program has one thread), and swapped
+    // into the state on success, so a readout allocates only its status line.
+    static QString xText;
+    static QString yText;
     if (!axisValueText(state.XIntercept, state.XSlope, state.XLog, x, xPattern, xText) ||
         !axisValueText(state.YIntercept, state.YSlope, state.YLog, y, yPattern, yText)) {
         return ReadoutOutcome{};
@@ -43,8 +45,8 @@ ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString 
     outcome.statusLine += xText;
     outcome.statusLine += QLatin1String("  Y=");
     outcome.statusLine += yText;
-    state.XValueText = std::move(xText);
-    state.YValueText = std::move(yText);
+    state.XValueText.swap(xText);
+    state.YValueText.swap(yText);
     return outcome;
 }
 
