@@ -2,7 +2,6 @@
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
@@ -74,6 +73,28 @@ QDBusMessage callOn(const QDBusConnection &bus, const AccessibleRef &object,
 
 } // namespace
 
+QString accessibilityBusAddress(const QString &sessionAddress, QString *error) {
+    // A plain message rather than a QDBusInterface, whose introspected meta object Qt keeps
+    // past the connection's end.
+    const QString name = QStringLiteral("realwindow-launcher");
+    QString address;
+    {
+        const QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, name);
+        const QDBusMessage reply =
+            session.call(QDBusMessage::createMethodCall(
+                             QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                             QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")),
+                         QDBus::Block, kCallTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            address = reply.arguments().constFirst().toString();
+        } else {
+            *error = QStringLiteral("no accessibility bus address: ") + reply.errorMessage();
+        }
+    }
+    QDBusConnection::disconnectFromBus(name);
+    return address;
+}
+
 AccessibilityBus::~AccessibilityBus() {
     if (!m_connectionName.isEmpty()) {
         QDBusConnection::disconnectFromBus(m_connectionName);
@@ -84,21 +105,14 @@ bool AccessibilityBus::connect(const QString &sessionAddress, QString *error) {
     qDBusRegisterMetaType<AccessibleRef>();
     qDBusRegisterMetaType<QList<AccessibleRef>>();
     qDBusRegisterMetaType<ScreenBox>();
-    const QDBusConnection session =
-        QDBusConnection::connectToBus(sessionAddress, QStringLiteral("realwindow-a11y-session"));
-    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                            QStringLiteral("org.a11y.Bus"), session);
-    const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("realwindow-a11y-session"));
-    if (!address.isValid()) {
-        *error = QStringLiteral("no accessibility bus address: ") + address.error().message();
+    const QString address = accessibilityBusAddress(sessionAddress, error);
+    if (address.isEmpty()) {
         return false;
     }
     m_connectionName = QStringLiteral("realwindow-a11y");
-    const QDBusConnection bus = QDBusConnection::connectToBus(address.value(), m_connectionName);
+    const QDBusConnection bus = QDBusConnection::connectToBus(address, m_connectionName);
     if (!bus.isConnected()) {
-        *error = QStringLiteral("cannot reach the accessibility bus: ") +
-                 bus.lastError().message();
+        *error = QStringLiteral("cannot reach the accessibility bus: ") + bus.lastError().message();
         return false;
     }
     return true;
@@ -106,8 +120,9 @@ bool AccessibilityBus::connect(const QString &sessionAddress, QString *error) {
 
 std::optional<AccessibleRef> AccessibilityBus::application(qint64 pid) {
     const QDBusConnection bus(m_connectionName);
-    const AccessibleRef registry{QStringLiteral("org.a11y.atspi.Registry"),
-                                 QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
+    const AccessibleRef registry{
+        QStringLiteral("org.a11y.atspi.Registry"),
+        QDBusObjectPath(QStringLiteral("/org/a11y/atspi/accessible/root"))};
     for (const AccessibleRef &app : children(registry)) {
         const QDBusReply<uint> owner = bus.interface()->servicePid(app.service);
         if (owner.isValid() && owner.value() == static_cast<uint>(pid)) {
@@ -133,10 +148,9 @@ QString AccessibilityBus::role(const AccessibleRef &object) {
 }
 
 QVariant AccessibilityBus::property(const AccessibleRef &object, const QString &name) {
-    const QDBusMessage reply =
-        callOn(QDBusConnection(m_connectionName), object,
-               QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-               {kAccessible, name});
+    const QDBusMessage reply = callOn(QDBusConnection(m_connectionName), object,
+                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                      QStringLiteral("Get"), {kAccessible, name});
     if (reply.arguments().isEmpty()) {
         return {};
     }
@@ -162,8 +176,8 @@ QString AccessibilityBus::text(const AccessibleRef &object) {
 }
 
 bool AccessibilityBus::showing(const AccessibleRef &object) {
-    const QDBusMessage reply = callOn(QDBusConnection(m_connectionName), object, kAccessible,
-                                      QStringLiteral("GetState"));
+    const QDBusMessage reply =
+        callOn(QDBusConnection(m_connectionName), object, kAccessible, QStringLiteral("GetState"));
     if (reply.arguments().isEmpty()) {
         return false;
     }

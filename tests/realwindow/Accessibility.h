@@ -27,6 +27,10 @@ struct AccessibleNode {
     QString name;
 };
 
+// The address of the accessibility bus that the session bus at sessionAddress announces, or
+// empty with a reason.
+QString accessibilityBusAddress(const QString &sessionAddress, QString *error);
+
 class AccessibilityBus {
 public:
     AccessibilityBus() = default;

@@ -1,14 +1,15 @@
 #include "ChildProcess.h"
 
 #include <QDeadlineTimer>
-
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 namespace realwindow {
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess() {
+    stop();
+}
 
 bool ChildProcess::start(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &environment, QString *error) {
@@ -20,7 +21,7 @@ bool ChildProcess::start(const QString &program, const QStringList &arguments,
         // starts a message bus and a registry); the parent-death signal ends it when the suite
         // dies without stopping it.
         setsid();
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
     });
     m_process.start();
     if (!m_process.waitForStarted(10000)) {

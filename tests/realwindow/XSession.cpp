@@ -1,8 +1,7 @@
 #include "XSession.h"
 
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include "Accessibility.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -17,15 +16,16 @@ constexpr int kToolTimeoutMs = 20000;
 
 } // namespace
 
-XSession::~XSession() { stop(); }
+XSession::~XSession() {
+    stop();
+}
 
 bool XSession::start(QString *error) {
     if (!m_runtime.isValid()) {
         *error = QStringLiteral("no temporary folder: ") + m_runtime.errorString();
         return false;
     }
-    QFile::setPermissions(m_runtime.path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
     for (const QString &name :
@@ -38,12 +38,14 @@ bool XSession::start(QString *error) {
     }
     base.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
 
-    // -displayfd lets the server pick a display nobody uses and tell which one it took.
+    // -displayfd lets the server pick a display nobody uses and tell which one it took;
+    // -noreset keeps it from resetting (pointer back to the middle) each time its last client
+    // leaves, as every xdotool call and every stopped program does.
     if (!m_xvfb.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                       QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
-                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-dpi"),
+                       QStringLiteral("96"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                       QStringLiteral("-noreset")},
                       base, error)) {
         return false;
     }
@@ -75,25 +77,19 @@ bool XSession::start(QString *error) {
     m_environment = base;
 
     // The accessibility bus is ready once the session bus can tell its address.
-    const QDBusConnection session =
-        QDBusConnection::connectToBus(m_sessionBus, QStringLiteral("realwindow-session"));
-    QDBusInterface launcher(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                            QStringLiteral("org.a11y.Bus"), session);
     const QDeadlineTimer deadline(kStartTimeoutMs);
     while (!deadline.hasExpired()) {
-        const QDBusReply<QString> address = launcher.call(QStringLiteral("GetAddress"));
-        if (address.isValid() && !address.value().isEmpty()) {
+        if (!accessibilityBusAddress(m_sessionBus, error).isEmpty()) {
             return true;
         }
         QThread::msleep(50);
     }
-    *error = QStringLiteral("the accessibility bus did not come up: ") +
+    *error = QStringLiteral("the accessibility bus did not come up: ") + *error + u' ' +
              m_accessibilityBus.errorOutput();
     return false;
 }
 
 void XSession::stop() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("realwindow-session"));
     m_accessibilityBus.stop();
     m_bus.stop();
     m_xvfb.stop();

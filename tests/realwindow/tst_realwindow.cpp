@@ -35,6 +35,10 @@ const QColor kFrameColour(255, 0, 255);
 const QColor kAxisColour(0, 0, 255);
 const QColor kCurveColour(0, 160, 0);
 
+// Far from every window of the program: the main window is moved to the top-left corner and
+// the tool windows open in the screen's middle.
+const QPoint kOffWindow(1200, 1000);
+
 const QString kMainCaption = QStringLiteral("Quorvane");
 const QString kCalibrationCaption = QStringLiteral("ＸＹ座標入力");
 const QString kFormatCaption = QStringLiteral("ＸＹ表示書式設定");
@@ -75,7 +79,9 @@ bool makeFixture(const QString &path) {
     return image.save(path, "BMP");
 }
 
-bool isDark(QRgb pixel) { return qRed(pixel) < 80 && qGreen(pixel) < 80 && qBlue(pixel) < 80; }
+bool isDark(QRgb pixel) {
+    return qRed(pixel) < 80 && qGreen(pixel) < 80 && qBlue(pixel) < 80;
+}
 
 // Waits until done() holds, for at most timeoutMs; the last try decides.
 bool waitFor(const std::function<bool()> &done, int timeoutMs = kWaitMs) {
@@ -119,8 +125,11 @@ private:
     bool pointAtPicture(QPoint pixel, QString *error);
     bool pointAt(QPoint screen, QString *error);
     bool click(QString *error);
-    bool clickAccessible(const QString &windowCaption, const QString &role,
-                         const QString &name, QString *error);
+    bool clickAccessible(const QString &windowCaption, const QString &role, const QString &name,
+                         QString *error);
+
+    // Whether the X server sends typed keys to the program's window with this caption.
+    bool hasKeyboard(const QString &caption);
 
     std::optional<AccessibleRef> application();
     std::optional<AccessibleRef> shownWindow(const QString &caption);
@@ -152,8 +161,8 @@ void tst_realwindow::initTestCase() {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         QSKIP("Xvfb is not installed (scripts/ensure-packages.sh installs it)");
     }
-    for (const QString &tool : {QStringLiteral("xdotool"), QStringLiteral("import"),
-                                QStringLiteral("dbus-daemon")}) {
+    for (const QString &tool :
+         {QStringLiteral("xdotool"), QStringLiteral("import"), QStringLiteral("dbus-daemon")}) {
         QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(), qPrintable(tool));
     }
 
@@ -166,8 +175,7 @@ void tst_realwindow::initTestCase() {
     m_session = std::make_unique<XSession>();
     QVERIFY2(m_session->start(&error), qPrintable(error));
     m_accessibility = std::make_unique<AccessibilityBus>();
-    QVERIFY2(m_accessibility->connect(m_session->sessionBusAddress(), &error),
-             qPrintable(error));
+    QVERIFY2(m_accessibility->connect(m_session->sessionBusAddress(), &error), qPrintable(error));
 }
 
 void tst_realwindow::init() {
@@ -206,6 +214,10 @@ bool tst_realwindow::startProgram(QString *error) {
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
 
+    // The pointer waits off the window, so the first move onto the picture is a real motion.
+    if (!pointAt(kOffWindow, error)) {
+        return false;
+    }
     m_program = std::make_unique<ChildProcess>();
     if (!m_program->start(m_executable, {m_picturePath}, environment, error)) {
         return false;
@@ -229,8 +241,8 @@ bool tst_realwindow::startProgram(QString *error) {
     }
     // The user drags the main window to the top-left corner, out from under the tool
     // windows, which open at fixed places on the screen.
-    if (!m_session->xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"),
-                             m_mainWindowId, QStringLiteral("0"), QStringLiteral("0")},
+    if (!m_session->xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindowId,
+                             QStringLiteral("0"), QStringLiteral("0")},
                             error)) {
         return false;
     }
@@ -276,9 +288,28 @@ bool tst_realwindow::pointAtPicture(QPoint pixel, QString *error) {
 }
 
 bool tst_realwindow::pointAt(QPoint screen, QString *error) {
-    return m_session->xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                               QString::number(screen.x()), QString::number(screen.y())},
-                              error);
+    // xdotool's own --sync waits for a motion that never comes when the pointer is already
+    // there, and a fresh server may drop the very first motion; so the move is repeated until
+    // the server says the pointer is there.
+    const QByteArray expected =
+        "x:" + QByteArray::number(screen.x()) + " y:" + QByteArray::number(screen.y()) + ' ';
+    QByteArray location;
+    const bool moved = waitFor([&] {
+        if (!m_session->xdotool({QStringLiteral("mousemove"), QString::number(screen.x()),
+                                 QString::number(screen.y())},
+                                error)) {
+            return false;
+        }
+        location = runTool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")},
+                           m_session->environment(), kWaitMs, error)
+                       .value_or(QByteArray());
+        return location.startsWith(expected);
+    });
+    if (!moved) {
+        *error = QStringLiteral("the pointer is at ") + QString::fromLatin1(location.trimmed()) +
+                 QStringLiteral(", not at %1 %2: ").arg(screen.x()).arg(screen.y()) + *error;
+    }
+    return moved;
 }
 
 bool tst_realwindow::click(QString *error) {
@@ -306,6 +337,22 @@ bool tst_realwindow::clickAccessible(const QString &windowCaption, const QString
         return false;
     }
     return pointAt(box.center(), error) && click(error);
+}
+
+bool tst_realwindow::hasKeyboard(const QString &caption) {
+    QString error;
+    const std::optional<QByteArray> focused =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")},
+                m_session->environment(), kWaitMs, &error);
+    if (!focused) {
+        return false;
+    }
+    // xdotool's name search cannot take the Japanese captions, so the name is compared here.
+    const std::optional<QByteArray> name =
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowname"), QString::fromLatin1(focused->trimmed())},
+                m_session->environment(), kWaitMs, &error);
+    return name && QString::fromUtf8(name->trimmed()) == caption;
 }
 
 // ---- what a screen reader reads
@@ -340,12 +387,18 @@ QStringList tst_realwindow::statusBarTexts() {
     QStringList result;
     for (const AccessibleNode &node :
          m_accessibility->findAll(bar->ref, [](const AccessibleNode &) { return true; })) {
-        result << node.name << m_accessibility->text(node.ref);
+        for (const QString &text : {node.name, m_accessibility->text(node.ref)}) {
+            if (!text.isEmpty()) {
+                result << text;
+            }
+        }
     }
     return result;
 }
 
-bool tst_realwindow::readoutShows(const QString &line) { return statusBarTexts().contains(line); }
+bool tst_realwindow::readoutShows(const QString &line) {
+    return statusBarTexts().contains(line);
+}
 
 bool tst_realwindow::waitForReadout(const QString &line, QString *error) {
     if (waitFor([&] { return readoutShows(line); })) {
@@ -433,14 +486,13 @@ void tst_realwindow::crosshairSpansThePictureAtThePointer() {
         });
         return expected;
     };
-    const QPoint offWindow(1200, 1000);
 
     for (const QPoint at : {QPoint(97, 20), QPoint(300, 150)}) {
         QVERIFY2(pointAtPicture(at, &error), qPrintable(error));
         QVERIFY2(waitForReadout(QStringLiteral("X=%1.  Y=%2.").arg(at.x() * 15).arg(at.y() * 15),
                                 &error),
                  qPrintable(error));
-        QVERIFY2(pointAt(offWindow, &error), qPrintable(error));
+        QVERIFY2(pointAt(kOffWindow, &error), qPrintable(error));
         std::optional<QList<QPoint>> dark;
         const bool drawn = waitFor([&] {
             dark = darkPicturePixels(&error);
@@ -498,6 +550,8 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
                      });
                  }),
                  qPrintable(row.option + QStringLiteral(" got no position ") + row.position));
+        QVERIFY2(waitFor([&] { return hasKeyboard(kCalibrationCaption); }),
+                 "the click leaves the keyboard outside the calibration dialog");
         QVERIFY2(key(QStringLiteral("End BackSpace BackSpace BackSpace BackSpace"), &error),
                  qPrintable(error));
         QVERIFY2(typeText(row.value, &error), qPrintable(error));
@@ -543,8 +597,7 @@ void tst_realwindow::decimalsChosenInTheFormatDialogShowInTheReadout() {
     }
     QVERIFY(!xBar.isEmpty());
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(pointAt(QPoint(xBar.center().x(), xBar.bottom() - 2), &error),
-                 qPrintable(error));
+        QVERIFY2(pointAt(QPoint(xBar.center().x(), xBar.bottom() - 2), &error), qPrintable(error));
         QVERIFY2(click(&error), qPrintable(error));
     }
     QVERIFY2(waitFor([&] {
