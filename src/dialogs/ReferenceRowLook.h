@@ -9,6 +9,8 @@ class QScrollBar;
 
 namespace dialogs {
 
+// The controls of one row whose look shows the selection; the option button itself keeps its
+// look.
 struct ReferenceRowControls {
     QLineEdit *value;
     QLabel *exponent;

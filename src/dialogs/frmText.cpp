@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using dialogs::TwipsBox;
 
@@ -26,6 +27,19 @@ QString toEditorText(QString text) {
 
 QString toProgramText(QString text) {
     text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+// The text box's text exactly as it holds it, lines ended by "\n". toPlainText() would also
+// turn every no-break space into a plain space, and the list and its file must keep what the
+// user typed or pasted.
+QString editorText(const QPlainTextEdit &edit) {
+    QString text = edit.document()->toRawText();
+    for (QChar &ch : text) {
+        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+            ch = u'\n';
+        }
+    }
     return text;
 }
 
@@ -84,7 +98,7 @@ void frmText::appendPoint(const QString &xText, const QString &yText) {
 }
 
 QString frmText::pointText() const {
-    return toProgramText(Text1->toPlainText());
+    return toProgramText(editorText(*Text1));
 }
 
 void frmText::Text1_Change() {
@@ -101,7 +115,7 @@ void frmText::keepText() {
 void frmText::restoreKeptText() {
     const QString kept = toEditorText(mdlset::settingSlots()[kListSlot]);
     // A text box notifies a change only when its text really changes.
-    if (kept != Text1->toPlainText()) {
+    if (kept != editorText(*Text1)) {
         Text1->setPlainText(kept);
     }
 }

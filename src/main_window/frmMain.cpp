@@ -61,6 +61,10 @@ QScrollBar *makeScrollBar(Qt::Orientation orientation, const QString &name, QWid
     bar->setRange(0, kInitialScrollMaximum);
     bar->setSingleStep(1);
     bar->setPageStep(1);
+    // The bars stand in the window's tab order between the container and the picture; Qt's
+    // scroll bars take no focus of their own, which would leave them out of it and out of
+    // reach of the arrow keys.
+    bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 

@@ -33,6 +33,7 @@ CalibrationOutcome refused(QString message) {
     return CalibrationOutcome{false, std::move(message)};
 }
 
+// One axis line: value (or its natural logarithm) = intercept + slope * position.
 struct Line {
     double slope = 0;
     double intercept = 0;

@@ -19,6 +19,7 @@ struct ReferenceRow {
     int exponentValue = 0;
 };
 
+// What Calibrate reports: success, or the message of the check that refused the rows.
 struct CalibrationOutcome {
     bool ok = false;
     QString message; // the first failed check's message; empty on success

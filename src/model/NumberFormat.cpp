@@ -13,6 +13,7 @@ namespace {
 constexpr int kSignificantDigits = 15;
 constexpr int kMaxDecimals = 255;
 
+// A pattern the formatter takes: "0." with decimals zeros, in scientific form with "E+##".
 struct Pattern {
     int decimals = 0;
     bool scientific = false;

@@ -8,6 +8,7 @@
 
 namespace mdlset {
 
+// What a readout reports: success with the status line, or failure with nothing changed.
 struct ReadoutOutcome {
     bool ok = false;
     QString statusLine; // "X=" + X text + "  Y=" + Y text; empty when ok is false

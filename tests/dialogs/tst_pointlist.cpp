@@ -180,6 +180,26 @@ private slots:
         QCOMPARE(mdlset::settingSlots()[100], QStringLiteral("X,Y\r\n"));
     }
 
+    // A no-break space (AltGr+Space on many keyboards, or pasted) is text like any other: the
+    // kept copy and the saved file hold it as typed, not as a plain space.
+    void typedTextIsKeptAndSavedAsTyped() {
+        frmText &list = openList();
+        QPlainTextEdit *text = textBox(list);
+        const QString typed = QStringLiteral("1") + QChar(QChar::Nbsp) + QStringLiteral("2");
+        for (const QChar ch : typed) {
+            QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+        click(list, "cmdset");
+        QCOMPARE(mdlset::settingSlots()[100], QStringLiteral("X,Y\r\n") + typed);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("points.csv"));
+        answerSave(path);
+        dialogs::savePointList();
+        QCOMPARE(fileBytes(path), QByteArray("\r\nX,Y\r\n1\xc2\xa0"
+                                             "2\r\n"));
+    }
+
     void saveAsksWithTheSaveDialog() {
         QTemporaryDir dir;
         answerSave(dir.filePath(QStringLiteral("points.csv")));

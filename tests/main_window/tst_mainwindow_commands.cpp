@@ -69,6 +69,9 @@ private slots:
     void toolbarIgnoresUnknownKeys();
     void crosshairButtonKeepsItsOwnState();
 
+    void tabOrderRunsThroughTheViewport_data();
+    void tabOrderRunsThroughTheViewport();
+
     void statusPanels();
     void statusPanelClicks_data();
     void statusPanelClicks();
@@ -372,6 +375,39 @@ void MainWindowCommandsTest::crosshairButtonKeepsItsOwnState() {
     QVERIFY(button->isChecked());
     QVERIFY(!menu->isChecked());
     QVERIFY(!window.widget(u"Line1"_qs)->isVisible());
+}
+
+void MainWindowCommandsTest::tabOrderRunsThroughTheViewport_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QStringList>("order"); // from the container on, one Tab each
+    QTest::addRow("picture fits: no bars to pass")
+        << QSize(100, 80) << QStringList{u"Picture1"_qs, u"Picture2"_qs};
+    QTest::addRow("wider only: the horizontal bar")
+        << QSize(800, 200) << QStringList{u"Picture1"_qs, u"HScroll1"_qs, u"Picture2"_qs};
+    QTest::addRow("larger both ways: both bars, vertical first")
+        << QSize(1000, 900)
+        << QStringList{u"Picture1"_qs, u"VScroll1"_qs, u"HScroll1"_qs, u"Picture2"_qs};
+}
+
+void MainWindowCommandsTest::tabOrderRunsThroughTheViewport() {
+    QFETCH(QSize, picture);
+    QFETCH(QStringList, order);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    QVERIFY(window.active());
+    fakes.clipboard->picture = testing::testPicture(picture);
+    window.action(u"mnuEditPaste"_qs)->trigger();
+
+    QWidget *focused = window.widget(order.first());
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->hasFocus());
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(focused, Qt::Key_Tab);
+        focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->objectName(), order.at(i));
+    }
 }
 
 void MainWindowCommandsTest::statusPanels() {
