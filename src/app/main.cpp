@@ -3,6 +3,7 @@
 #include "main_window/frmMain.h"
 #include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"
+#include "platform/ToolkitTranslations.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     resources::initResources();
     platform::installJapaneseFontSubstitutes();
+    platform::installToolkitTranslations(app);
 
     // Read again once Qt has taken out its own options (-platform, -style, ...), which are
     // not part of the picture path.

@@ -162,6 +162,12 @@ void PictureSurface::mousePressEvent(QMouseEvent *event) {
                       twips(at.y()));
 }
 
+// The second press of a double click is no press of its own: a double click on a point
+// collects that point once.
+void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
+
 void PictureSurface::dragEnterEvent(QDragEnterEvent *event) {
     event->ignore();
     emit dragOver(event);

@@ -56,6 +56,7 @@ private slots:
     void leftClickFeedsTheCalibrationRow();
     void leftClickAppendsTheLastReadout();
     void oneClickFeedsBothWindows();
+    void doubleClickCollectsOnePoint();
     void rightClickShowsTheSettingsMenu_data();
     void rightClickShowsTheSettingsMenu();
     void clicksWithNeitherWindowDoNothing();
@@ -240,6 +241,25 @@ void PointerTest::leftClickAppendsTheLastReadout() {
     QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
     QCOMPARE(frmText::instance().get().pointText(), before + u"1455.,300.\r\n"_qs);
     QVERIFY(!frmXYset::instance().get().isVisible());
+}
+
+void PointerTest::doubleClickCollectsOnePoint() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    showPicture(fakes, window, QSize(300, 200));
+    window.action(u"mnuPointXY"_qs)->trigger();
+    QTRY_VERIFY(frmText::instance().get().isVisible());
+    const QString before = frmText::instance().get().pointText();
+
+    movePointer(window.picture2(), QPoint(97, 20));
+    QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    // The second press of a double click is the same point, not a new one. Sent to the window,
+    // as the window system does: press, release, double click, release.
+    QWidget *picture = window.picture2();
+    QTest::mouseDClick(picture->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                       picture->mapTo(picture->window(), QPoint(97, 20)));
+    QCOMPARE(frmText::instance().get().pointText(), before + u"1455.,300.\r\n"_qs);
 }
 
 void PointerTest::oneClickFeedsBothWindows() {
