@@ -1,27 +1,13 @@
 // Fuzzes the metafile player: parsing, sizing and playback into a small image.
+#include "FuzzApplication.h"
 #include "platform/wmf/WmfDocument.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
 
-namespace {
-
-QGuiApplication *application() {
-    static int argc = 1;
-    static char name[] = "fuzz_wmf";
-    static char *argv[] = {name, nullptr};
-    // Fonts and the raster engine need a GUI application; offscreen needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return &app;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    application();
+    fuzzing::application("fuzz_wmf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto document = platform::wmf::WmfDocument::parse(bytes);
     if (!document) {

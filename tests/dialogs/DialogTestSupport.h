@@ -1,15 +1,17 @@
 // What every dialog test needs: the program's start state before each test, a stand-in for
-// the main window, and windows found by their object names.
+// the main window, the service doubles, and windows found by their object names.
 #pragma once
 
 #include "model/SettingSlots.h"
 #include "platform/FormInstance.h"
+#include "support/FakeServices.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 namespace testing {
 
@@ -61,6 +63,27 @@ public:
 
 private:
     QWidget m_window;
+};
+
+// The stand-ins a dialog test runs against, made afresh for every test: a test class derives
+// from it and calls startDialogTest() from its init() and endDialogTest() from its cleanup().
+class DialogTestFixture {
+protected:
+    // The program's start state, fresh service doubles and an owner window, not yet shown.
+    void startDialogTest() {
+        resetProgramState();
+        m_services = std::make_unique<FakeServices>();
+        m_owner = std::make_unique<OwnerWindow>();
+    }
+    // Unloads every window first, while the owner and the doubles they use are still there.
+    void endDialogTest() {
+        unloadAllWindows();
+        m_owner.reset();
+        m_services.reset();
+    }
+
+    std::unique_ptr<FakeServices> m_services;
+    std::unique_ptr<OwnerWindow> m_owner;
 };
 
 } // namespace testing

@@ -8,31 +8,20 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 using testing::child;
 
-class TestAbout : public QObject {
+class TestAbout : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
-
-private:
-    std::unique_ptr<testing::FakeServices> m_services;
-    std::unique_ptr<testing::OwnerWindow> m_owner;
 
 private slots:
     void init() {
-        testing::resetProgramState();
-        m_services = std::make_unique<testing::FakeServices>();
-        m_owner = std::make_unique<testing::OwnerWindow>();
+        startDialogTest();
         m_owner->window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_owner->window()));
     }
 
-    void cleanup() {
-        testing::unloadAllWindows();
-        m_owner.reset();
-        m_services.reset();
-    }
+    void cleanup() { endDialogTest(); }
 
     void showsTitleVersionAndIcon() {
         frmAbout &about = frmAbout::instance().get();

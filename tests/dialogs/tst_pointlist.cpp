@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
 
 using testing::child;
 
@@ -35,13 +34,10 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-class TestPointList : public QObject {
+class TestPointList : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::FakeServices> m_services;
-    std::unique_ptr<testing::OwnerWindow> m_owner;
-
     frmText &openList() {
         frmText &list = frmText::instance().get();
         list.show();
@@ -80,17 +76,11 @@ private:
 
 private slots:
     void init() {
-        testing::resetProgramState();
-        m_services = std::make_unique<testing::FakeServices>();
-        m_owner = std::make_unique<testing::OwnerWindow>();
+        startDialogTest();
         m_owner->window().show();
     }
 
-    void cleanup() {
-        testing::unloadAllWindows();
-        m_owner.reset();
-        m_services.reset();
-    }
+    void cleanup() { endDialogTest(); }
 
     void opensWithTheKeptCopy() {
         frmText &list = openList();

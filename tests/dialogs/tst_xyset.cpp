@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QWindow>
 #include <cmath>
-#include <memory>
 
 using testing::child;
 
@@ -47,13 +46,10 @@ QPoint arrowCentre(QScrollBar &bar, QStyle::SubControl arrow) {
 
 } // namespace
 
-class TestXYset : public QObject {
+class TestXYset : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::FakeServices> m_services;
-    std::unique_ptr<testing::OwnerWindow> m_owner;
-
     frmXYset &openDialog() {
         frmXYset &dialog = frmXYset::instance().get();
         dialog.show();
@@ -82,17 +78,11 @@ private:
 
 private slots:
     void init() {
-        testing::resetProgramState();
-        m_services = std::make_unique<testing::FakeServices>();
-        m_owner = std::make_unique<testing::OwnerWindow>();
+        startDialogTest();
         m_owner->window().show();
     }
 
-    void cleanup() {
-        testing::unloadAllWindows();
-        m_owner.reset();
-        m_services.reset();
-    }
+    void cleanup() { endDialogTest(); }
 
     void firstOpeningShowsStartValues() {
         frmXYset &dialog = openDialog();

@@ -1,5 +1,5 @@
 // What every main-window suite needs: a started main window with its own instance lock, the
-// controls found by name, and small pictures made for the test.
+// controls found by name, and small pictures made for the test and pasted into it.
 #pragma once
 
 #include "main_window/StartFacts.h"
@@ -7,6 +7,7 @@
 #include "platform/FormInstance.h"
 #include "platform/Twips.h"
 #include "resources/Resources.h"
+#include "support/FakeServices.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -89,6 +90,23 @@ inline QImage testPicture(const QSize &size, const QColor &fill = QColor(40, 120
     image.fill(fill);
     image.setPixelColor(0, 0, QColor(250, 10, 10));
     return image;
+}
+
+// Shows picture in window as a user does: put on the (fake) clipboard, then Edit > Paste.
+inline void pastePicture(FakeServices &fakes, const StartedMainWindow &window,
+                         const QImage &picture) {
+    fakes.clipboard->picture = picture;
+    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+}
+
+// Waits until window is on screen, then pastes picture into it; false when it never showed.
+inline bool exposeAndPaste(FakeServices &fakes, const StartedMainWindow &window,
+                           const QImage &picture) {
+    if (!window.exposed()) {
+        return false;
+    }
+    pastePicture(fakes, window, picture);
+    return true;
 }
 
 // Saves picture into dir under name in the given format and returns the path.

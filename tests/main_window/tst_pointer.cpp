@@ -21,11 +21,17 @@ QString readout(const testing::StartedMainWindow &window) {
     return window.child<QLabel>(u"XYscale"_qs)->text();
 }
 
-// A started window showing a picture of the given size in the fill colour.
-void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
+// Waits for a started window to show, then shows a picture of the given size in the fill
+// colour in it; false when the window never showed.
+bool showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
                  const QSize &size) {
-    fakes.clipboard->picture = testing::testPicture(size, kFill);
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    return testing::exposeAndPaste(fakes, window, testing::testPicture(size, kFill));
+}
+
+// Opens the point list from the menu and waits for it; false when it never shows.
+bool openPointList(const testing::StartedMainWindow &window) {
+    window.action(u"mnuPointXY"_qs)->trigger();
+    return QTest::qWaitFor([] { return frmText::instance().get().isVisible(); });
 }
 
 // Moves the pointer to point of widget. Qt drops a move to where the pointer already is, and a
@@ -33,6 +39,19 @@ void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow 
 void movePointer(QWidget *widget, const QPoint &point) {
     QTest::mouseMove(widget, point + QPoint(1, 1));
     QTest::mouseMove(widget, point);
+}
+
+// What the click tests start from: the window shown with a 300 x 200 picture, the point list
+// open (its text then kept in listBefore, so a move that added to it would show) and the
+// pointer moved to at, its readout shown. It checks each step; a caller goes on only while
+// QTest::currentTestFailed() is false.
+void collectPointsFrom(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
+                       const QPoint &at, const QString &readoutLine, QString *listBefore) {
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
+    QVERIFY(openPointList(window));
+    *listBefore = frmText::instance().get().pointText();
+    movePointer(window.picture2(), at);
+    QTRY_COMPARE(readout(window), readoutLine);
 }
 
 } // namespace
@@ -76,8 +95,7 @@ void PointerTest::moveShowsTheReadout() {
     QFETCH(QString, line);
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
 
     movePointer(window.picture2(), at);
     QTRY_COMPARE(readout(window), line);
@@ -87,8 +105,7 @@ void PointerTest::moveShowsTheReadout() {
 void PointerTest::positionsReferToThePictureAfterScrolling() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(1500, 1200));
+    QVERIFY(showPicture(fakes, window, QSize(1500, 1200)));
     window.hScroll()->setValue(1500); // 100 pixels
     window.vScroll()->setValue(3000); // 200 pixels
 
@@ -100,8 +117,7 @@ void PointerTest::positionsReferToThePictureAfterScrolling() {
 void PointerTest::failedReadoutIsReportedAndChangesNothing() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     window.action(u"mnuViewLineOn"_qs)->trigger();
     movePointer(window.picture2(), QPoint(97, 20));
     QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
@@ -127,8 +143,7 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
 void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(1500, 1200));
+    QVERIFY(showPicture(fakes, window, QSize(1500, 1200)));
     window.action(u"mnuViewLineOn"_qs)->trigger();
     QVERIFY(window.action(u"mnuViewLineOn"_qs)->isChecked());
 
@@ -158,8 +173,7 @@ void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
 void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     QAction *lineOn = window.action(u"mnuViewLineOn"_qs);
     QWidget *line1 = window.widget(u"Line1"_qs);
 
@@ -181,8 +195,7 @@ void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
 void PointerTest::colourChosenAndCancelKeepsIt() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     window.action(u"mnuViewLineOn"_qs)->trigger();
     movePointer(window.picture2(), QPoint(40, 30));
     QTRY_COMPARE(window.widget(u"Line1"_qs)->y(), 30);
@@ -209,8 +222,7 @@ void PointerTest::colourChosenAndCancelKeepsIt() {
 void PointerTest::leftClickFeedsTheCalibrationRow() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(400, 250));
+    QVERIFY(showPicture(fakes, window, QSize(400, 250)));
     window.action(u"mnusetXY"_qs)->trigger();
     frmXYset &calibration = frmXYset::instance().get();
     QTRY_VERIFY(calibration.isVisible());
@@ -228,14 +240,11 @@ void PointerTest::leftClickFeedsTheCalibrationRow() {
 void PointerTest::leftClickAppendsTheLastReadout() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
-    window.action(u"mnuPointXY"_qs)->trigger();
-    QTRY_VERIFY(frmText::instance().get().isVisible());
-    const QString before = frmText::instance().get().pointText();
-
-    movePointer(window.picture2(), QPoint(97, 20));
-    QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    QString before;
+    collectPointsFrom(fakes, window, QPoint(97, 20), u"X=1455.  Y=300."_qs, &before);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // The click takes the texts of the last move; a changed calibration is not read anew.
     mdlset::coordinateState().XSlope = 2;
     QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
@@ -246,14 +255,11 @@ void PointerTest::leftClickAppendsTheLastReadout() {
 void PointerTest::doubleClickCollectsOnePoint() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
-    window.action(u"mnuPointXY"_qs)->trigger();
-    QTRY_VERIFY(frmText::instance().get().isVisible());
-    const QString before = frmText::instance().get().pointText();
-
-    movePointer(window.picture2(), QPoint(97, 20));
-    QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    QString before;
+    collectPointsFrom(fakes, window, QPoint(97, 20), u"X=1455.  Y=300."_qs, &before);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     // The second press of a double click is the same point, not a new one. Sent to the window,
     // as the window system does: press, release, double click, release.
     QWidget *picture = window.picture2();
@@ -265,11 +271,9 @@ void PointerTest::doubleClickCollectsOnePoint() {
 void PointerTest::oneClickFeedsBothWindows() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     window.action(u"mnusetXY"_qs)->trigger();
-    window.action(u"mnuPointXY"_qs)->trigger();
-    QTRY_VERIFY(frmText::instance().get().isVisible());
+    QVERIFY(openPointList(window));
     const QString before = frmText::instance().get().pointText();
 
     movePointer(window.picture2(), QPoint(10, 20));
@@ -290,8 +294,7 @@ void PointerTest::rightClickShowsTheSettingsMenu() {
     QFETCH(bool, calibrationShown);
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     if (calibrationShown) {
         window.action(u"mnusetXY"_qs)->trigger();
         QTRY_VERIFY(frmXYset::instance().get().isVisible());
@@ -315,8 +318,7 @@ void PointerTest::rightClickShowsTheSettingsMenu() {
 void PointerTest::clicksWithNeitherWindowDoNothing() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    showPicture(fakes, window, QSize(300, 200));
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     movePointer(window.picture2(), QPoint(10, 20));
     QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
 

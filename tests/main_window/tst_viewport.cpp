@@ -187,8 +187,7 @@ void ViewportTest::windowShowsBarsForPicture() {
     QVERIFY(window.exposed());
     QCOMPARE(window.client()->size(), QSize(500, 353));
 
-    fakes.clipboard->picture = testing::testPicture(picture);
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(picture));
 
     QCOMPARE(window.picture2()->size(), picture);
     QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
@@ -214,10 +213,8 @@ void ViewportTest::windowShowsBarsForPicture() {
 void ViewportTest::wholeOverhangCanBeScrolledTo() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
     // 4000 pixels are 60000 twips, far past what a 16-bit bar could reach.
-    fakes.clipboard->picture = testing::testPicture(QSize(4000, 100));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(4000, 100))));
 
     QScrollBar *bar = window.hScroll();
     QVERIFY(bar->isVisible());
@@ -234,9 +231,7 @@ void ViewportTest::wholeOverhangCanBeScrolledTo() {
 void ViewportTest::scrollingMovesThePicture() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
 
     window.hScroll()->setValue(1500);
     QCOMPARE(window.picture2()->pos(), QPoint(-100, 0));
@@ -255,14 +250,11 @@ void ViewportTest::scrollingMovesThePicture() {
 void ViewportTest::newPictureAfterScrollingStartsAtTopLeft() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
     window.vScroll()->setValue(2000);
 
-    fakes.clipboard->picture = testing::testPicture(QSize(900, 700));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 700)));
     QCOMPARE(window.hScroll()->value(), 0);
     QCOMPARE(window.vScroll()->value(), 0);
     QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
@@ -271,9 +263,7 @@ void ViewportTest::newPictureAfterScrollingStartsAtTopLeft() {
 void ViewportTest::minimisedWindowIsNotLaidOut() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
 
     window->showMinimized();
@@ -292,9 +282,7 @@ void ViewportTest::minimisedWindowIsNotLaidOut() {
 void ViewportTest::tooLowWindowIsNotLaidOut() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
 
     // 60 pixels are 900 twips: no room between the toolbar and the status bar.
@@ -310,9 +298,7 @@ void ViewportTest::tooLowWindowIsNotLaidOut() {
 void ViewportTest::growingTheWindowHidesTheBars() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(700, 500));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(700, 500))));
     QVERIFY(window.hScroll()->isVisible());
     QVERIFY(window.vScroll()->isVisible());
 

@@ -27,6 +27,13 @@ WmfBuilder square() {
     return builder;
 }
 
+// square() with a red solid brush selected, for the tests that look for red where it drew.
+WmfBuilder redSquare() {
+    WmfBuilder builder = square();
+    builder.brush(0, kRed).select(1);
+    return builder;
+}
+
 QRgb pixel(const QImage &image, int x, int y) {
     return image.pixel(x, y) | 0xFF000000;
 }
@@ -41,6 +48,22 @@ int darkPixels(const QImage &image, const QRect &area) {
         }
     }
     return dark;
+}
+
+// Renders file and compares the colour at the centre of the 100 x 100 picture.
+void compareCentre(const QByteArray &file, QRgb expected) {
+    const QImage image = renderWmf(file);
+    QVERIFY(!image.isNull());
+    QCOMPARE(pixel(image, 50, 50), expected);
+}
+
+// Renders file and checks that it drew red at inside and left outside white.
+void compareRedInsideWhiteOutside(const QByteArray &file, const QPoint &inside,
+                                  const QPoint &outside) {
+    const QImage image = renderWmf(file);
+    QVERIFY(!image.isNull());
+    QCOMPARE(pixel(image, inside.x(), inside.y()), qRgb(255, 0, 0));
+    QCOMPARE(pixel(image, outside.x(), outside.y()), kWhitePixel);
 }
 
 QImage render(const WmfBuilder &builder) {
@@ -82,7 +105,7 @@ private slots:
 
 void TestWmfPlayer::rectangleIsFilledWhereItLies() {
     // GIVEN a red brush  WHEN a rectangle from (20,30) to (60,70) is drawn
-    const QImage image = render(square().brush(0, kRed).select(1).rectangle(20, 30, 60, 70).end());
+    const QImage image = render(redSquare().rectangle(20, 30, 60, 70).end());
     QCOMPARE(image.size(), QSize(100, 100));
     // THEN inside is red and outside stays white
     QCOMPARE(pixel(image, 40, 50), qRgb(255, 0, 0));
@@ -145,26 +168,17 @@ void TestWmfPlayer::objectTableTakesLowestFreeSlot_data() {
     QTest::addRow("a palette takes a slot too")
         << square().palette().brush(0, kRed).select(2).rectangle(0, 0, 100, 100).bytes()
         << qRgb(255, 0, 0);
-    QTest::addRow("selecting a deleted object changes nothing") << square()
-                                                                       .brush(0, kRed)
-                                                                       .select(1)
-                                                                       .brush(0, kBlue)
-                                                                       .remove(2)
-                                                                       .select(2)
-                                                                       .rectangle(0, 0, 100, 100)
-                                                                       .bytes()
-                                                                << qRgb(255, 0, 0);
-    QTest::addRow("an index out of the table is ignored")
-        << square().brush(0, kRed).select(1).select(999).rectangle(0, 0, 100, 100).bytes()
+    QTest::addRow("selecting a deleted object changes nothing")
+        << redSquare().brush(0, kBlue).remove(2).select(2).rectangle(0, 0, 100, 100).bytes()
         << qRgb(255, 0, 0);
+    QTest::addRow("an index out of the table is ignored")
+        << redSquare().select(999).rectangle(0, 0, 100, 100).bytes() << qRgb(255, 0, 0);
 }
 
 void TestWmfPlayer::objectTableTakesLowestFreeSlot() {
     QFETCH(QByteArray, file);
     QFETCH(QRgb, expected);
-    const QImage image = renderWmf(file);
-    QVERIFY(!image.isNull());
-    QCOMPARE(pixel(image, 50, 50), expected);
+    compareCentre(file, expected);
 }
 
 void TestWmfPlayer::saveAndRestore_data() {
@@ -188,13 +202,10 @@ void TestWmfPlayer::saveAndRestore_data() {
         << redThenBlueSaved().saveDc().restoreDc(-1).rectangle(0, 0, 100, 100).bytes()
         << qRgb(0, 0, 255);
     QTest::addRow("restore without a save changes nothing")
-        << square().brush(0, kRed).select(1).restoreDc(-1).rectangle(0, 0, 100, 100).bytes()
-        << qRgb(255, 0, 0);
+        << redSquare().restoreDc(-1).rectangle(0, 0, 100, 100).bytes() << qRgb(255, 0, 0);
     QTest::addRow("restore of a state never saved changes nothing")
         << redThenBlueSaved().restoreDc(5).rectangle(0, 0, 100, 100).bytes() << qRgb(0, 0, 255);
-    QTest::addRow("restore brings back the clip") << square()
-                                                         .brush(0, kRed)
-                                                         .select(1)
+    QTest::addRow("restore brings back the clip") << redSquare()
                                                          .saveDc()
                                                          .intersectClip(0, 0, 10, 10)
                                                          .restoreDc(-1)
@@ -206,9 +217,7 @@ void TestWmfPlayer::saveAndRestore_data() {
 void TestWmfPlayer::saveAndRestore() {
     QFETCH(QByteArray, file);
     QFETCH(QRgb, expected);
-    const QImage image = renderWmf(file);
-    QVERIFY(!image.isNull());
-    QCOMPARE(pixel(image, 50, 50), expected);
+    compareCentre(file, expected);
 }
 
 void TestWmfPlayer::deepSaveDcIsCappedButStillMatched() {
@@ -292,10 +301,7 @@ void TestWmfPlayer::mapping() {
     QFETCH(QByteArray, file);
     QFETCH(QPoint, inside);
     QFETCH(QPoint, outside);
-    const QImage image = renderWmf(file);
-    QVERIFY(!image.isNull());
-    QCOMPARE(pixel(image, inside.x(), inside.y()), qRgb(255, 0, 0));
-    QCOMPARE(pixel(image, outside.x(), outside.y()), kWhitePixel);
+    compareRedInsideWhiteOutside(file, inside, outside);
 }
 
 void TestWmfPlayer::clipRectangles_data() {
@@ -303,38 +309,25 @@ void TestWmfPlayer::clipRectangles_data() {
     QTest::addColumn<QPoint>("inside");
     QTest::addColumn<QPoint>("outside");
 
-    QTest::addRow("intersect keeps the left half") << square()
-                                                          .brush(0, kRed)
-                                                          .select(1)
-                                                          .intersectClip(0, 0, 50, 100)
-                                                          .rectangle(0, 0, 100, 100)
-                                                          .bytes()
-                                                   << QPoint(25, 50) << QPoint(75, 50);
-    QTest::addRow("two intersections keep their overlap") << square()
-                                                                 .brush(0, kRed)
-                                                                 .select(1)
+    QTest::addRow("intersect keeps the left half")
+        << redSquare().intersectClip(0, 0, 50, 100).rectangle(0, 0, 100, 100).bytes()
+        << QPoint(25, 50) << QPoint(75, 50);
+    QTest::addRow("two intersections keep their overlap") << redSquare()
                                                                  .intersectClip(0, 0, 50, 100)
                                                                  .intersectClip(0, 0, 100, 50)
                                                                  .rectangle(0, 0, 100, 100)
                                                                  .bytes()
                                                           << QPoint(25, 25) << QPoint(25, 75);
-    QTest::addRow("exclude cuts a hole") << square()
-                                                .brush(0, kRed)
-                                                .select(1)
-                                                .excludeClip(25, 25, 75, 75)
-                                                .rectangle(0, 0, 100, 100)
-                                                .bytes()
-                                         << QPoint(10, 10) << QPoint(50, 50);
+    QTest::addRow("exclude cuts a hole")
+        << redSquare().excludeClip(25, 25, 75, 75).rectangle(0, 0, 100, 100).bytes()
+        << QPoint(10, 10) << QPoint(50, 50);
 }
 
 void TestWmfPlayer::clipRectangles() {
     QFETCH(QByteArray, file);
     QFETCH(QPoint, inside);
     QFETCH(QPoint, outside);
-    const QImage image = renderWmf(file);
-    QVERIFY(!image.isNull());
-    QCOMPARE(pixel(image, inside.x(), inside.y()), qRgb(255, 0, 0));
-    QCOMPARE(pixel(image, outside.x(), outside.y()), kWhitePixel);
+    compareRedInsideWhiteOutside(file, inside, outside);
 }
 
 void TestWmfPlayer::naturalSize_data() {
@@ -446,48 +439,47 @@ void TestWmfPlayer::malformedFiles_data() {
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QRgb>("centre"); // when it loads
 
-    const auto red = [] {
-        WmfBuilder builder = square();
-        builder.brush(0, kRed).select(1);
-        return builder;
-    };
-    const QByteArray good = red().rectangle(0, 0, 100, 100).end().bytes();
+    const QByteArray good = redSquare().rectangle(0, 0, 100, 100).end().bytes();
 
     QTest::addRow("empty") << QByteArray() << false << QRgb();
     QTest::addRow("header cut short") << good.left(30) << false << QRgb();
     QTest::addRow("placeable key without header") << good.left(22) << false << QRgb();
     QTest::addRow("no end record")
-        << red().rectangle(0, 0, 100, 100).bytes() << true << qRgb(255, 0, 0);
+        << redSquare().rectangle(0, 0, 100, 100).bytes() << true << qRgb(255, 0, 0);
     QTest::addRow("record of zero size stops playback")
-        << red().rectangle(0, 0, 100, 100).trailing(QByteArray(6, '\0')).bytes() << true
+        << redSquare().rectangle(0, 0, 100, 100).trailing(QByteArray(6, '\0')).bytes() << true
         << qRgb(255, 0, 0);
     QByteArray huge;
     WmfBuilder::appendDword(huge, 0x7FFFFFFF);
     WmfBuilder::appendWord(huge, 0x041B);
-    QTest::addRow("record claiming millions of words")
-        << red().rectangle(0, 0, 100, 100).trailing(huge).trailing(QByteArray(8, '\0')).bytes()
-        << true << qRgb(255, 0, 0);
+    QTest::addRow("record claiming millions of words") << redSquare()
+                                                              .rectangle(0, 0, 100, 100)
+                                                              .trailing(huge)
+                                                              .trailing(QByteArray(8, '\0'))
+                                                              .bytes()
+                                                       << true << qRgb(255, 0, 0);
     QTest::addRow("file shorter than its header says is refused")
-        << red().rectangle(0, 0, 100, 100).bytes().chopped(2) << false << kWhitePixel;
+        << redSquare().rectangle(0, 0, 100, 100).bytes().chopped(2) << false << kWhitePixel;
     QTest::addRow("polygon count beyond its record")
-        << red().record(0x0324, {30000, 0, 0, 100, 0, 100, 100}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x0324, {30000, 0, 0, 100, 0, 100, 100}).bytes() << true
+        << kWhitePixel;
     QTest::addRow("negative polyline count")
-        << red().record(0x0325, {-5, 0, 0, 100, 100}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x0325, {-5, 0, 0, 100, 100}).bytes() << true << kWhitePixel;
     QTest::addRow("poly-polygon counts beyond the record")
-        << red().record(0x0538, {2, 30000, 30000, 0, 0, 100, 0, 100, 100}).bytes() << true
+        << redSquare().record(0x0538, {2, 30000, 30000, 0, 0, 100, 0, 100, 100}).bytes() << true
         << kWhitePixel;
     QTest::addRow("poly-polygon with more polygons than words")
-        << red().record(0x0538, {60000, 3}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x0538, {60000, 3}).bytes() << true << kWhitePixel;
     QTest::addRow("text count beyond its record")
-        << red().record(0x0521, {30000, 0x4141}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x0521, {30000, 0x4141}).bytes() << true << kWhitePixel;
     QTest::addRow("extended text count beyond its record")
-        << red().record(0x0A32, {10, 10, 30000, 0, 0x4141}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x0A32, {10, 10, 30000, 0, 0x4141}).bytes() << true << kWhitePixel;
     QTest::addRow("rectangle with missing parameters")
-        << red().record(0x041B, {100, 100}).bytes() << true << kWhitePixel;
+        << redSquare().record(0x041B, {100, 100}).bytes() << true << kWhitePixel;
     QTest::addRow("select with a bad index")
         << square().select(60000).rectangle(0, 0, 100, 100).bytes() << true << kWhitePixel;
     QTest::addRow("delete with a bad index then a good select")
-        << red().remove(60000).remove(-1).rectangle(0, 0, 100, 100).bytes() << true
+        << redSquare().remove(60000).remove(-1).rectangle(0, 0, 100, 100).bytes() << true
         << qRgb(255, 0, 0);
     QByteArray giantDib;
     WmfBuilder::appendDword(giantDib, 40);
@@ -497,17 +489,18 @@ void TestWmfPlayer::malformedFiles_data() {
     WmfBuilder::appendWord(giantDib, 24);
     giantDib.append(QByteArray(24, '\0'));
     QTest::addRow("bitmap claiming 30000 x 30000 pixels")
-        << red().stretchDib(0, 0, 100, 100, giantDib, 30000, 30000).bytes() << true << kWhitePixel;
+        << redSquare().stretchDib(0, 0, 100, 100, giantDib, 30000, 30000).bytes() << true
+        << kWhitePixel;
     QTest::addRow("bitmap with fewer pixel bytes than its header says")
-        << red()
+        << redSquare()
                .stretchDib(0, 0, 100, 100, testing::dib24({{kRed, kRed}, {kRed, kRed}}).left(44), 2,
                            2)
                .bytes()
         << true << kWhitePixel;
     QTest::addRow("zero window extent is ignored")
-        << red().windowExt(0, 0).rectangle(0, 0, 100, 100).bytes() << true << qRgb(255, 0, 0);
+        << redSquare().windowExt(0, 0).rectangle(0, 0, 100, 100).bytes() << true << qRgb(255, 0, 0);
     QTest::addRow("scale by zero is ignored")
-        << red().record(0x0410, {0, 0, 0, 0}).rectangle(0, 0, 100, 100).bytes() << true
+        << redSquare().record(0x0410, {0, 0, 0, 0}).rectangle(0, 0, 100, 100).bytes() << true
         << qRgb(255, 0, 0);
     QTest::addRow("placeable box of 30000 pixels is too large")
         << WmfBuilder().placeable(0, 0, 30000, 30000, 96).end().bytes() << false << QRgb();

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QtMath>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace platform::wmf {
 
@@ -48,21 +50,65 @@ double clampCoordinate(double value) {
     return std::clamp(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit);
 }
 
-Qt::BrushStyle hatchStyle(quint16 hatch) {
-    switch (hatch) {
-    case 0:
-        return Qt::HorPattern;
-    case 1:
-        return Qt::VerPattern;
-    case 2:
-        return Qt::FDiagPattern;
-    case 3:
-        return Qt::BDiagPattern;
-    case 4:
-        return Qt::CrossPattern;
-    default:
-        return Qt::DiagCrossPattern;
+// The entry of a table indexed by a Windows number, or fallback for a number it does not list.
+template <typename T, std::size_t N>
+T pick(const std::array<T, N> &table, unsigned index, T fallback) {
+    return index < N ? table[index] : fallback;
+}
+
+// Qt's counterparts of the Windows hatch numbers and of the pen's line style, end cap and join
+// numbers, in the order Windows numbers them.
+constexpr std::array kHatchStyles{Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                  Qt::BDiagPattern, Qt::CrossPattern};
+constexpr std::array kPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                Qt::DashDotDotLine};
+constexpr std::array kPenCaps{Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
+constexpr std::array kPenJoins{Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
+
+// A point as records store it, y before x; empty when the record ends before it.
+std::optional<QPointF> readPoint(WmfRecordReader &r) {
+    const qint16 y = r.readInt16();
+    const qint16 x = r.readInt16();
+    if (!r.ok()) {
+        return std::nullopt;
     }
+    return QPointF(x, y);
+}
+
+// A 16-bit parameter; empty when the record ends before it.
+std::optional<quint16> readWord(WmfRecordReader &r) {
+    const quint16 value = r.readUInt16();
+    if (!r.ok()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A COLORREF parameter; empty when the record ends before it.
+std::optional<QColor> readColor(WmfRecordReader &r) {
+    const quint32 value = r.readUInt32();
+    if (!r.ok()) {
+        return std::nullopt;
+    }
+    return colorRef(value);
+}
+
+// The bounding box of a shape or clip record in logical units.
+struct LogicalBox {
+    qint16 left = 0;
+    qint16 top = 0;
+    qint16 right = 0;
+    qint16 bottom = 0;
+};
+
+// A bounding box as shape and clip records store it, from the bottom edge to the left one.
+LogicalBox readBox(WmfRecordReader &r) {
+    LogicalBox box;
+    box.bottom = r.readInt16();
+    box.right = r.readInt16();
+    box.top = r.readInt16();
+    box.left = r.readInt16();
+    return box;
 }
 
 // The parametric angle, in degrees as Qt counts them, of the point where the ray from the
@@ -214,117 +260,81 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
     case CreatePalette:
         m_objects.insert(WmfPlaceholder{});
         break;
-    case SelectObject: {
-        const quint16 index = r.readUInt16();
-        if (r.ok()) {
-            selectObject(index);
+    case SelectObject:
+        if (const auto index = readWord(r)) {
+            selectObject(*index);
         }
         break;
-    }
-    case DeleteObject: {
-        const quint16 index = r.readUInt16();
-        if (r.ok()) {
-            m_objects.remove(index);
+    case DeleteObject:
+        if (const auto index = readWord(r)) {
+            m_objects.remove(*index);
         }
         break;
-    }
-    case SetTextColor: {
-        const quint32 color = r.readUInt32();
-        if (r.ok()) {
-            m_dc.textColor = colorRef(color);
+    case SetTextColor:
+        if (const auto color = readColor(r)) {
+            m_dc.textColor = *color;
         }
         break;
-    }
-    case SetBkColor: {
-        const quint32 color = r.readUInt32();
-        if (r.ok()) {
-            m_dc.bkColor = colorRef(color);
+    case SetBkColor:
+        if (const auto color = readColor(r)) {
+            m_dc.bkColor = *color;
         }
         break;
-    }
-    case SetBkMode: {
-        const quint16 mode = r.readUInt16();
-        if (r.ok()) {
-            m_dc.bkOpaque = mode == 2;
+    case SetBkMode:
+        if (const auto mode = readWord(r)) {
+            m_dc.bkOpaque = *mode == 2;
         }
         break;
-    }
-    case SetPolyFillMode: {
-        const quint16 mode = r.readUInt16();
-        if (r.ok()) {
-            m_dc.windingFill = mode == 2;
+    case SetPolyFillMode:
+        if (const auto mode = readWord(r)) {
+            m_dc.windingFill = *mode == 2;
         }
         break;
-    }
-    case SetTextAlign: {
-        const quint16 align = r.readUInt16();
-        if (r.ok()) {
-            m_dc.textAlign = align;
+    case SetTextAlign:
+        if (const auto align = readWord(r)) {
+            m_dc.textAlign = *align;
         }
         break;
-    }
-    case SetRop2: {
-        const quint16 rop = r.readUInt16();
-        if (r.ok()) {
-            m_dc.rop2 = rop;
+    case SetRop2:
+        if (const auto rop = readWord(r)) {
+            m_dc.rop2 = *rop;
         }
         break;
-    }
-    case SetMapMode: {
-        const quint16 mode = r.readUInt16();
-        if (r.ok()) {
-            m_dc.mapMode = mode;
+    case SetMapMode:
+        if (const auto mode = readWord(r)) {
+            m_dc.mapMode = *mode;
         }
         break;
-    }
-    case SetWindowOrg: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            m_dc.windowOrg = QPointF(x, y);
+    case SetWindowOrg:
+        if (const auto origin = readPoint(r)) {
+            m_dc.windowOrg = *origin;
         }
         break;
-    }
-    case SetWindowExt: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok() && x != 0 && y != 0) {
-            m_dc.windowExt = QSizeF(x, y);
+    case SetWindowExt:
+        if (const auto ext = readPoint(r); ext && ext->x() != 0 && ext->y() != 0) {
+            m_dc.windowExt = QSizeF(ext->x(), ext->y());
         }
         break;
-    }
-    case SetViewportOrg: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            m_dc.viewportOrg = QPointF(x, y);
+    case SetViewportOrg:
+        if (const auto origin = readPoint(r)) {
+            m_dc.viewportOrg = *origin;
         }
         break;
-    }
-    case SetViewportExt: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok() && x != 0 && y != 0) {
-            setViewportExt(x, y);
+    case SetViewportExt:
+        if (const auto ext = readPoint(r); ext && ext->x() != 0 && ext->y() != 0) {
+            setViewportExt(ext->x(), ext->y());
         }
         break;
-    }
-    case OffsetWindowOrg: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            m_dc.windowOrg += QPointF(x, y);
+    case OffsetWindowOrg:
+        if (const auto offset = readPoint(r)) {
+            m_dc.windowOrg += *offset;
         }
         break;
-    }
-    case OffsetViewportOrg: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            m_dc.viewportOrg += QPointF(x, y);
+    case OffsetViewportOrg:
+        if (const auto offset = readPoint(r)) {
+            m_dc.viewportOrg += *offset;
         }
         break;
-    }
     case ScaleWindowExt:
     case ScaleViewportExt: {
         const qint16 yDenom = r.readInt16();
@@ -342,25 +352,19 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
         }
         break;
     }
-    case MoveTo: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            m_dc.currentPosition = QPointF(x, y);
+    case MoveTo:
+        if (const auto to = readPoint(r)) {
+            m_dc.currentPosition = *to;
         }
         break;
-    }
-    case LineTo: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
+    case LineTo:
+        if (const auto to = readPoint(r)) {
             QPainterPath path(toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()));
-            path.lineTo(toDevice(x, y));
+            path.lineTo(toDevice(to->x(), to->y()));
             drawShape(path, false, true);
-            m_dc.currentPosition = QPointF(x, y);
+            m_dc.currentPosition = *to;
         }
         break;
-    }
     case Polyline:
     case Polygon: {
         const qint16 count = r.readInt16();
@@ -370,14 +374,11 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
         }
         QPainterPath path;
         path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+        path.addPolygon(points);
         if (function == Polygon) {
-            path.addPolygon(points);
             path.closeSubpath();
-            drawShape(path, true, true);
-        } else {
-            path.addPolygon(points);
-            drawShape(path, false, true);
         }
+        drawShape(path, function == Polygon, true);
         break;
     }
     case PolyPolygon:
@@ -392,14 +393,11 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
             cornerHeight = r.readInt16();
             cornerWidth = r.readInt16();
         }
-        const qint16 bottom = r.readInt16();
-        const qint16 right = r.readInt16();
-        const qint16 top = r.readInt16();
-        const qint16 left = r.readInt16();
+        const LogicalBox box = readBox(r);
         if (!r.ok()) {
             break;
         }
-        const QRectF rect = toDeviceRect(left, top, right, bottom);
+        const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
         QPainterPath path;
         if (function == Rectangle) {
             path.addRect(rect);
@@ -420,10 +418,8 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
         break;
     case SetPixel: {
         const quint32 color = r.readUInt32();
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok()) {
-            const QPointF p = toDevice(x, y);
+        if (const auto at = readPoint(r)) {
+            const QPointF p = toDevice(at->x(), at->y());
             QPainterPath path;
             path.addRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1));
             fillDeviceArea(path, QBrush(colorRef(color)));
@@ -438,29 +434,23 @@ void WmfPlayer::playRecord(quint16 function, quint32 recordWords, WmfRecordReade
         break;
     case IntersectClipRect:
     case ExcludeClipRect: {
-        const qint16 bottom = r.readInt16();
-        const qint16 right = r.readInt16();
-        const qint16 top = r.readInt16();
-        const qint16 left = r.readInt16();
+        const LogicalBox box = readBox(r);
         if (!r.ok()) {
             break;
         }
-        const QRegion rect(toDeviceClipRect(left, top, right, bottom));
+        const QRegion rect(toDeviceClipRect(box.left, box.top, box.right, box.bottom));
         const QRegion base = m_dc.clip ? *m_dc.clip : QRegion(m_frame.canvas.toAlignedRect());
         setClip(function == IntersectClipRect ? base.intersected(rect) : base.subtracted(rect));
         break;
     }
-    case OffsetClipRegion: {
-        const qint16 y = r.readInt16();
-        const qint16 x = r.readInt16();
-        if (r.ok() && m_dc.clip) {
+    case OffsetClipRegion:
+        if (const auto offset = readPoint(r); offset && m_dc.clip) {
             const QPointF s = scale();
-            const QPoint shift(int(clampCoordinate(std::round(x * s.x()))),
-                               int(clampCoordinate(std::round(y * s.y()))));
+            const QPoint shift(int(clampCoordinate(std::round(offset->x() * s.x()))),
+                               int(clampCoordinate(std::round(offset->y() * s.y()))));
             setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
         }
         break;
-    }
     case SelectClipRegion: {
         const quint16 index = r.readUInt16();
         if (!r.ok()) {
@@ -598,45 +588,10 @@ QPen WmfPlayer::devicePen() const {
     const double width = std::abs(m_dc.pen.width * scale().x());
     // Windows draws a pen thinner than a device pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kDeviceCoordinateLimit));
-    switch (style) {
-    case 1:
-        pen.setStyle(Qt::DashLine);
-        break;
-    case 2:
-        pen.setStyle(Qt::DotLine);
-        break;
-    case 3:
-        pen.setStyle(Qt::DashDotLine);
-        break;
-    case 4:
-        pen.setStyle(Qt::DashDotDotLine);
-        break;
-    default:
-        pen.setStyle(Qt::SolidLine);
-        break;
-    }
-    switch (m_dc.pen.style & 0x0F00) {
-    case 0x0100:
-        pen.setCapStyle(Qt::SquareCap);
-        break;
-    case 0x0200:
-        pen.setCapStyle(Qt::FlatCap);
-        break;
-    default:
-        pen.setCapStyle(Qt::RoundCap);
-        break;
-    }
-    switch (m_dc.pen.style & 0xF000) {
-    case 0x1000:
-        pen.setJoinStyle(Qt::BevelJoin);
-        break;
-    case 0x2000:
-        pen.setJoinStyle(Qt::MiterJoin);
-        break;
-    default:
-        pen.setJoinStyle(Qt::RoundJoin);
-        break;
-    }
+    // Styles past the known ones (such as the inside-frame pen) draw solid.
+    pen.setStyle(pick(kPenStyles, style, Qt::SolidLine));
+    pen.setCapStyle(pick(kPenCaps, (m_dc.pen.style & 0x0F00) >> 8, Qt::RoundCap));
+    pen.setJoinStyle(pick(kPenJoins, (m_dc.pen.style & 0xF000) >> 12, Qt::RoundJoin));
     return pen;
 }
 
@@ -646,7 +601,7 @@ QBrush WmfPlayer::deviceBrush() const {
     case kBrushNull:
         return Qt::NoBrush;
     case kBrushHatched:
-        return QBrush(brush.color, hatchStyle(brush.hatch));
+        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
     case kBrushDibPattern:
         if (!brush.pattern.isNull()) {
             return QBrush(brush.pattern);
@@ -889,11 +844,9 @@ void WmfPlayer::drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QR
 }
 
 void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
-    const QPointF a = toDevice(logicalDest.left(), logicalDest.top());
-    const QPointF b = toDevice(logicalDest.left() + logicalDest.width(),
-                               logicalDest.top() + logicalDest.height());
     QPainterPath path;
-    path.addRect(QRectF(a, b).normalized());
+    path.addRect(toDeviceRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
+                              logicalDest.bottom()));
     switch (rasterOp) {
     case Blackness:
         fillDeviceArea(path, QBrush(Qt::black));
@@ -1103,14 +1056,11 @@ void WmfPlayer::arcLike(quint16 function, WmfRecordReader &r) {
     const qint16 xEnd = r.readInt16();
     const qint16 yStart = r.readInt16();
     const qint16 xStart = r.readInt16();
-    const qint16 bottom = r.readInt16();
-    const qint16 right = r.readInt16();
-    const qint16 top = r.readInt16();
-    const qint16 left = r.readInt16();
+    const LogicalBox box = readBox(r);
     if (!r.ok()) {
         return;
     }
-    const QRectF rect = toDeviceRect(left, top, right, bottom);
+    const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }

@@ -1,0 +1,21 @@
+// The one GUI application a fuzz target's inputs share: fonts and the raster engine need one,
+// and the offscreen platform needs no display.
+#pragma once
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QtGlobal>
+
+namespace fuzzing {
+
+// Creates the application on the first call; name is the program name it is given.
+inline QGuiApplication &application(const char *name) {
+    static int argc = 1;
+    static QByteArray programName(name);
+    static char *argv[] = {programName.data(), nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(argc, argv);
+    return app;
+}
+
+} // namespace fuzzing
