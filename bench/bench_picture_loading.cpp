@@ -8,14 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QTemporaryDir>
 
 namespace {
-
-QTemporaryDir &folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // Every benchmark of this file reports the same counters, as the CSV report needs one set of
 // columns: the records played, 0 for a bitmap.
@@ -26,45 +20,50 @@ void reportRecords(benchmark::State &st, int records) {
 // Made once per process; an empty path if it could not be written.
 QString chartJpeg() {
     static const QString path = [] {
-        const QString file = folder().filePath(QStringLiteral("chart-4000x3000.jpg"));
+        const QString file = bench::scratchFilePath(QStringLiteral("chart-4000x3000.jpg"));
         return bench::writeChartJpeg(file, QSize(4000, 3000)) ? file : QString();
     }();
     return path;
 }
 
-void BM_LoadJpeg_Quorvane(benchmark::State &st) {
-    reportRecords(st, 0);
-    const QString path = chartJpeg();
-    if (path.isEmpty()) {
-        st.SkipWithError("the JPEG could not be made");
-        return;
-    }
+// Runs load at every iteration; it returns the decoded picture, a null one when it refused.
+template <class Load> void timeLoads(benchmark::State &st, const char *refusal, Load load) {
     for (auto _ : st) {
-        const platform::PictureLoadResult result = platform::loadPictureFile(path);
-        if (!result.ok()) {
-            st.SkipWithError("loadPictureFile refused the JPEG");
-            break;
-        }
-        benchmark::DoNotOptimize(result.image.constBits());
-    }
-}
-
-void BM_LoadJpeg_QImageReader(benchmark::State &st) {
-    reportRecords(st, 0);
-    const QString path = chartJpeg();
-    if (path.isEmpty()) {
-        st.SkipWithError("the JPEG could not be made");
-        return;
-    }
-    for (auto _ : st) {
-        QImageReader reader(path);
-        const QImage image = reader.read();
+        const QImage image = load();
         if (image.isNull()) {
-            st.SkipWithError("QImageReader refused the JPEG");
+            st.SkipWithError(refusal);
             break;
         }
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+// The picture of a load that succeeded, else a null one.
+QImage imageIfLoaded(platform::PictureLoadResult result) {
+    return result.ok() ? std::move(result.image) : QImage();
+}
+
+// Times load on the chart JPEG.
+template <class Load> void loadJpeg(benchmark::State &st, const char *refusal, Load load) {
+    reportRecords(st, 0);
+    const QString path = chartJpeg();
+    if (path.isEmpty()) {
+        st.SkipWithError("the JPEG could not be made");
+        return;
+    }
+    timeLoads(st, refusal, [&] { return load(path); });
+}
+
+void BM_LoadJpeg_Quorvane(benchmark::State &st) {
+    loadJpeg(st, "loadPictureFile refused the JPEG",
+             [](const QString &path) { return imageIfLoaded(platform::loadPictureFile(path)); });
+}
+
+void BM_LoadJpeg_QImageReader(benchmark::State &st) {
+    loadJpeg(st, "QImageReader refused the JPEG", [](const QString &path) {
+        QImageReader reader(path);
+        return reader.read();
+    });
 }
 
 // Loads the metafile bytes from memory, so the figure is the player's, and reports records.
@@ -75,14 +74,8 @@ void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
         st.SkipWithError("not a metafile");
         return;
     }
-    for (auto _ : st) {
-        const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
-        if (!result.ok()) {
-            st.SkipWithError("the metafile was refused");
-            break;
-        }
-        benchmark::DoNotOptimize(result.image.constBits());
-    }
+    timeLoads(st, "the metafile was refused",
+              [&bytes] { return imageIfLoaded(platform::loadPictureBytes(bytes)); });
     st.SetItemsProcessed(std::int64_t(st.iterations()) * records);
 }
 

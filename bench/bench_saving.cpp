@@ -5,22 +5,17 @@
 #include "dialogs/PointListSave.h"
 #include "dialogs/frmText.h"
 #include "platform/TextFile.h"
+#include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kPoints = 20000;
-
-QTemporaryDir &folder() {
-    static QTemporaryDir dir;
-    return dir;
-}
 
 // Fills the point list with kPoints lines and returns the bytes WritePointsFile writes for it.
 QByteArray preparePointList() {
@@ -37,7 +32,7 @@ QByteArray preparePointList() {
     if (auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))) {
         editor->setPlainText(text);
     }
-    const QString path = folder().filePath(QStringLiteral("reference.csv"));
+    const QString path = bench::scratchFilePath(QStringLiteral("reference.csv"));
     if (dialogs::WritePointsFile(path).isEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
@@ -53,7 +48,7 @@ void BM_SavePoints(benchmark::State &st) {
         st.SkipWithError("the point list could not be written");
         return;
     }
-    const QString path = folder().filePath(QStringLiteral("points.csv"));
+    const QString path = bench::scratchFilePath(QStringLiteral("points.csv"));
     for (auto _ : st) {
         const QString error = dialogs::WritePointsFile(path);
         benchmark::DoNotOptimize(error.constData());
@@ -67,7 +62,7 @@ void BM_PlainWrite(benchmark::State &st) {
         st.SkipWithError("the point list could not be written");
         return;
     }
-    const QByteArray path = QFile::encodeName(folder().filePath(QStringLiteral("plain.csv")));
+    const QByteArray path = QFile::encodeName(bench::scratchFilePath(QStringLiteral("plain.csv")));
     for (auto _ : st) {
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
@@ -92,7 +87,7 @@ void BM_WriteTextFileAtomically(benchmark::State &st) {
     preparePointList();
     const QString text =
         QStringLiteral("\r\n") + frmText::instance().get().pointText() + QStringLiteral("\r\n");
-    const QString path = folder().filePath(QStringLiteral("atomic.csv"));
+    const QString path = bench::scratchFilePath(QStringLiteral("atomic.csv"));
     for (auto _ : st) {
         const QString error = platform::writeTextFileAtomically(path, text);
         benchmark::DoNotOptimize(error.constData());
@@ -107,7 +102,7 @@ void BM_PlainWriteSyncedRename(benchmark::State &st) {
         st.SkipWithError("the point list could not be written");
         return;
     }
-    const QByteArray path = QFile::encodeName(folder().filePath(QStringLiteral("synced.csv")));
+    const QByteArray path = QFile::encodeName(bench::scratchFilePath(QStringLiteral("synced.csv")));
     const QByteArray temporary = path + ".new";
     for (auto _ : st) {
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -13,7 +13,9 @@ inline QGuiApplication &application(const char *name) {
     static int argc = 1;
     static QByteArray programName(name);
     static char *argv[] = {programName.data(), nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Chosen once, just before the application exists, not again for every input.
+    static const bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
+    Q_UNUSED(offscreen)
     static QGuiApplication app(argc, argv);
     return app;
 }

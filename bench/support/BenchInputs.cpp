@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,11 @@ int countMetafileRecords(const QByteArray &bytes) {
         offset += qsizetype(words) * 2;
     }
     return count;
+}
+
+QString scratchFilePath(const QString &name) {
+    static QTemporaryDir dir;
+    return dir.filePath(name);
 }
 
 QString corpusDir() {

@@ -24,6 +24,10 @@ QByteArray makeChartMetafile(int records);
 // How many records a metafile holds, the end-of-file record included; 0 if it is not one.
 int countMetafileRecords(const QByteArray &bytes);
 
+// A temporary folder for the files a benchmark writes, made on first use and removed when the
+// process ends.
+QString scratchFilePath(const QString &name);
+
 // The folder of the shared test corpus: QUORVANE_CORPUS_DIR from the environment, else the
 // one the build was configured with.
 QString corpusDir();

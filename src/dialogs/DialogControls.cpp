@@ -59,6 +59,17 @@ QScrollBar *makeVerticalScrollBar(QWidget *parent, const QString &name, int mini
     return bar;
 }
 
+void setRoleColour(QWidget &widget, QPalette::ColorRole role, const QColor &colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(role, colour);
+    widget.setPalette(palette);
+}
+
+void setBackground(QWidget &widget, const QColor &colour) {
+    widget.setAutoFillBackground(true);
+    setRoleColour(widget, QPalette::Window, colour);
+}
+
 QString arrayName(const QString &name, int index) {
     return name + u'_' + QString::number(index);
 }

@@ -2,6 +2,7 @@
 // reads like its control table.
 #pragma once
 
+#include <QPalette>
 #include <QString>
 #include <Qt>
 
@@ -35,6 +36,13 @@ QCheckBox *makeCheckBox(QWidget *parent, const QString &name, const QString &cap
 // A vertical scroll bar that takes part in the tab order; its value grows downwards.
 QScrollBar *makeVerticalScrollBar(QWidget *parent, const QString &name, int minimum, int maximum,
                                   TwipsBox box);
+
+// Sets role to colour in every colour group of widget's palette, so a disabled widget shows it
+// too.
+void setRoleColour(QWidget &widget, QPalette::ColorRole role, const QColor &colour);
+
+// Fills widget's background with colour.
+void setBackground(QWidget &widget, const QColor &colour);
 
 // The object name of member index of a control array: "Text1_0".
 QString arrayName(const QString &name, int index);

@@ -4,6 +4,8 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace dialogs {
 
@@ -36,6 +38,11 @@ void applyDialogFrame(QDialog &dialog, const QRect &clientRect, Ownership owners
     dialog.setGeometry(clientRect);
     dialog.setFixedSize(clientRect.size());
     dialog.installEventFilter(new WindowCloseGuard(&dialog));
+}
+
+QRect primaryScreenArea() {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
 QRect centredClientRect(const QRect &area, double widthTwips, double heightTwips) {

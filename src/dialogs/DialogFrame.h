@@ -14,6 +14,10 @@ enum class Ownership { Owned, Unowned };
 // coordinates). Every close request is refused, so the window is left only through its buttons.
 void applyDialogFrame(QDialog &dialog, const QRect &clientRect, Ownership ownership);
 
+// The primary screen's geometry, or a 1024 x 768 area at the origin when there is no screen: what
+// a window without owner centres on.
+QRect primaryScreenArea();
+
 // The client rectangle of size twips wide and high whose centre is the centre of area.
 QRect centredClientRect(const QRect &area, double widthTwips, double heightTwips);
 

@@ -1,5 +1,7 @@
 #include "dialogs/ReferenceRowLook.h"
 
+#include "dialogs/DialogControls.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,17 +12,11 @@ namespace dialogs {
 
 namespace {
 
-// The colour for every colour group, so a disabled field shows it too.
-void setRoleColour(QWidget &widget, QPalette::ColorRole role, const QColor &colour) {
-    QPalette palette = widget.palette();
-    palette.setColor(role, colour);
-    widget.setPalette(palette);
-}
-
 void setLabelOpaque(QLabel &label, bool opaque, const QColor &background) {
-    label.setAutoFillBackground(opaque);
     if (opaque) {
-        setRoleColour(label, QPalette::Window, background);
+        setBackground(label, background);
+    } else {
+        label.setAutoFillBackground(false);
     }
 }
 

@@ -7,29 +7,16 @@
 #include "resources/Resources.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 
 using dialogs::TwipsBox;
 
 namespace {
 
 QRect ownerArea(const QWidget *owner) {
-    if (owner) {
-        return owner->frameGeometry();
-    }
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
-void setBackground(QWidget &widget, const QColor &colour) {
-    widget.setAutoFillBackground(true);
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::Window, colour);
-    widget.setPalette(palette);
+    return owner ? owner->frameGeometry() : dialogs::primaryScreenArea();
 }
 
 } // namespace
@@ -45,16 +32,14 @@ frmAbout::frmAbout(QWidget *owner) : QDialog(owner) {
                                  TwipsBox{240, 240, 540, 540});
     picIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     picIcon->setLineWidth(2);
-    setBackground(*picIcon, QColor(0xC0, 0xC0, 0xC0));
+    dialogs::setBackground(*picIcon, QColor(0xC0, 0xC0, 0xC0));
     picIcon->setPixmap(QPixmap(QStringLiteral(":/icons/quorvane.png")));
     picIcon->setFocusPolicy(Qt::TabFocus);
     picIcon->setAccessibleName(QStringLiteral("プログラムのアイコン"));
 
     lblTitle = dialogs::makeLabel(this, QStringLiteral("lblTitle"), QString(),
                                   TwipsBox{1050, 240, 3105, 480});
-    QPalette black = lblTitle->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    lblTitle->setPalette(black);
+    dialogs::setRoleColour(*lblTitle, QPalette::WindowText, Qt::black);
     lblVersion = dialogs::makeLabel(this, QStringLiteral("lblVersion"), QString(),
                                     TwipsBox{1050, 780, 3105, 225});
 
@@ -64,7 +49,7 @@ frmAbout::frmAbout(QWidget *owner) : QDialog(owner) {
     const QPoint from = platform::twipsPoint(1020, 1140);
     const QPoint to = platform::twipsPoint(4080, 1140);
     Line1_0->setGeometry(from.x(), from.y() - 1, to.x() - from.x(), 2);
-    setBackground(*Line1_0, Qt::white);
+    dialogs::setBackground(*Line1_0, Qt::white);
 
     cmdOK = dialogs::makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"),
                                 TwipsBox{2880, 1320, 1260, 345});

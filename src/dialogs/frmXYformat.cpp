@@ -6,10 +6,8 @@
 #include "model/SettingSlots.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <cstdint>
 
@@ -26,23 +24,13 @@ constexpr int kMaxDecimals = 255;
 constexpr int kDecimalsSlot = 0;
 constexpr int kExponentSlot = 2;
 
-QRect screenArea() {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
-int slotInteger(const QString &text) {
-    bool ok = false;
-    const short value = text.trimmed().toShort(&ok);
-    return ok ? value : 0;
-}
-
 } // namespace
 
 frmXYformat::frmXYformat(QWidget *) : QDialog(nullptr) {
     setObjectName(QStringLiteral("frmXYformat"));
     setWindowTitle(QStringLiteral("ＸＹ表示書式設定"));
-    dialogs::applyDialogFrame(*this, dialogs::centredClientRect(screenArea(), 4425, 2325),
+    dialogs::applyDialogFrame(*this,
+                              dialogs::centredClientRect(dialogs::primaryScreenArea(), 4425, 2325),
                               dialogs::Ownership::Unowned);
 
     const Qt::Alignment centred = Qt::AlignCenter;
@@ -64,10 +52,7 @@ frmXYformat::frmXYformat(QWidget *) : QDialog(nullptr) {
         Label2[row] =
             dialogs::makeLabel(this, arrayName(QStringLiteral("Label2"), i), QStringLiteral("0"),
                                TwipsBox{1020, top, 315, 315}, dialogs::Border::Single, centred);
-        Label2[row]->setAutoFillBackground(true);
-        QPalette white = Label2[row]->palette();
-        white.setColor(QPalette::Window, Qt::white);
-        Label2[row]->setPalette(white);
+        dialogs::setBackground(*Label2[row], Qt::white);
 
         VScroll1[row] =
             dialogs::makeVerticalScrollBar(this, arrayName(QStringLiteral("VScroll1"), i), 0,
@@ -163,8 +148,8 @@ void frmXYformat::cmdcancel_Click() {
     for (int i = 0; i < 2; ++i) {
         const auto row = static_cast<std::size_t>(i);
         // Each setter fires the row's handlers only when the value changes.
-        Check1[row]->setChecked(slotInteger(slotStore[kExponentSlot + i]) != 0);
-        VScroll1[row]->setValue(slotInteger(slotStore[kDecimalsSlot + i]));
+        Check1[row]->setChecked(mdlset::slotInteger(slotStore[kExponentSlot + i]) != 0);
+        VScroll1[row]->setValue(mdlset::slotInteger(slotStore[kDecimalsSlot + i]));
     }
     hide();
 }

@@ -40,13 +40,6 @@ QString rowCaption(int row) {
     return captions[static_cast<std::size_t>(row)];
 }
 
-// The value a slot text stands for as a scroll value: a 16-bit integer, 0 when not one.
-int slotInteger(const QString &text) {
-    bool ok = false;
-    const short value = text.trimmed().toShort(&ok);
-    return ok ? value : 0;
-}
-
 } // namespace
 
 frmXYset::frmXYset(QWidget *owner) : QDialog(owner) {
@@ -152,7 +145,7 @@ void frmXYset::Form_Load() {
         Text1[row]->setText(slotStore[kValueSlot + i]);
         lblXY[row]->setText(slotStore[kPositionSlot + i]);
         // Only a value that differs fires the change handler, so a stored 0 keeps "E+0".
-        VScroll1[row]->setValue(slotInteger(slotStore[kExponentSlot + i]));
+        VScroll1[row]->setValue(mdlset::slotInteger(slotStore[kExponentSlot + i]));
     }
     const mdlset::CoordinateState &state = mdlset::coordinateState();
     Check1[0]->setChecked(state.XLog != 0);

@@ -1,6 +1,5 @@
 #include "main_window/StatusPanels.h"
 
-#include "platform/JapaneseFonts.h"
 #include "platform/Twips.h"
 
 #include <QDateTime>
@@ -33,12 +32,8 @@ constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
 } // namespace
 
 QFont StatusPanels::panelFont() {
-    // Where the face is not installed, an installed Japanese Gothic stands in for it.
-    static const bool substituted = [] {
-        platform::installJapaneseFontSubstitutes();
-        return true;
-    }();
-    Q_UNUSED(substituted)
+    // Where the face is not installed, the Japanese Gothic the program's start registered for
+    // it stands in.
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPointSizeF(9.75);
     return font;

@@ -18,6 +18,12 @@ void SettingSlots::fill(const QString &text) {
     m_slots.fill(text);
 }
 
+int slotInteger(const QString &text) {
+    bool ok = false;
+    const short value = text.trimmed().toShort(&ok);
+    return ok ? value : 0;
+}
+
 SettingSlots &settingSlots() {
     static SettingSlots instance;
     return instance;

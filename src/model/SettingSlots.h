@@ -22,6 +22,10 @@ private:
     std::array<QString, Count> m_slots;
 };
 
+// The number a slot text stands for where a dialog reads it back into a scroll bar or a check
+// box: a 16-bit integer, 0 when the text is not one.
+int slotInteger(const QString &text);
+
 // The one instance of the process, created on first use.
 SettingSlots &settingSlots();
 

@@ -55,7 +55,7 @@ std::optional<BmpFacts> readBmpFacts(const QByteArray &bytes) {
     if (headerSize == 12) {
         width = readLe32(bytes, 18) & 0xFFFF;
         height = readLe32(bytes, 18) >> 16;
-        bitCount = bytes.size() >= 26 ? (readLe32(bytes, 22) >> 16) : 0;
+        bitCount = readLe32(bytes, 22) >> 16;
     } else if (headerSize >= 40 && bytes.size() >= 34) {
         width = qint32(readLe32(bytes, 18));
         height = qint32(readLe32(bytes, 22));

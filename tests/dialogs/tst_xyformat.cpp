@@ -12,17 +12,13 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
-#include <memory>
 
 using testing::child;
 
-class TestXYformat : public QObject {
+class TestXYformat : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::FakeServices> m_services;
-    std::unique_ptr<testing::OwnerWindow> m_owner;
-
     frmXYformat &openDialog() {
         frmXYformat &dialog = frmXYformat::instance().get();
         dialog.showModelessUnowned();
@@ -61,17 +57,9 @@ private:
     }
 
 private slots:
-    void init() {
-        testing::resetProgramState();
-        m_services = std::make_unique<testing::FakeServices>();
-        m_owner = std::make_unique<testing::OwnerWindow>();
-    }
+    void init() { startDialogTest(); }
 
-    void cleanup() {
-        testing::unloadAllWindows();
-        m_owner.reset();
-        m_services.reset();
-    }
+    void cleanup() { endDialogTest(); }
 
     void startsWithNoDecimalsAndNoExponent() {
         frmXYformat &dialog = frmXYformat::instance().get();

@@ -5,12 +5,15 @@
 #include "main_window/StartFacts.h"
 #include "main_window/frmMain.h"
 #include "platform/FormInstance.h"
+#include "platform/JapaneseFonts.h"
 #include "platform/Twips.h"
 #include "resources/Resources.h"
 #include "support/FakeServices.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QLocale>
 #include <QPointer>
@@ -21,8 +24,10 @@
 
 namespace testing {
 
+// What the program's start does before its first window, so the windows look as they do there.
 inline void initMainWindowSuite() {
     resources::initResources();
+    platform::installJapaneseFontSubstitutes();
     QLocale::setDefault(QLocale::c());
 }
 
@@ -117,6 +122,21 @@ inline QString savePicture(const QTemporaryDir &dir, const QString &name, const 
         return QString();
     }
     return path;
+}
+
+// picture as a file of the given format would hold it.
+inline QByteArray encoded(const QImage &picture, const char *format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// Writes bytes as the whole file at path; false when it could not be written.
+inline bool writeFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The colour a user sees at point of widget (its children included).

@@ -119,8 +119,7 @@ void AccessibilityTest::everyControlIsNamed() {
     QVERIFY(main.exposed());
     // The crosshair lines and the horizontal bar are hidden at start; shown, they are
     // controls too.
-    fakes.clipboard->picture = testing::testPicture(QSize(2000, 1500));
-    main.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, main, testing::testPicture(QSize(2000, 1500)));
     main.action(u"mnuViewLineOn"_qs)->trigger();
 
     QWidget *checked = main.window();
@@ -220,8 +219,7 @@ void AccessibilityTest::readoutIsTheNameOfItsPanel() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(300, 200));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(300, 200)));
     auto *panel = window.child<QLabel>(u"XYscale"_qs);
     QCOMPARE(accessibleText(panel, QAccessible::Description), u"x座標：Ｙ座標表示"_qs);
 

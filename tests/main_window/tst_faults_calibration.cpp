@@ -148,11 +148,9 @@ private:
 
 bool FaultsCalibrationTest::openCalibration(testing::StartedMainWindow &window,
                                             testing::FakeServices &fakes) {
-    if (!window.exposed()) {
+    if (!testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(400, 300)))) {
         return false;
     }
-    fakes.clipboard->picture = testing::testPicture(QSize(400, 300));
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
     window.action(QStringLiteral("mnusetXY"))->trigger();
     return QTest::qWaitForWindowExposed(&frmXYset::instance().get());
 }

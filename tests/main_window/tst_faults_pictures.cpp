@@ -7,7 +7,6 @@
 #include "model/SettingSlots.h"
 #include "support/FakeServices.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -69,16 +68,8 @@ void appendLe32(QByteArray &bytes, qint64 value) {
     appendLe16(bytes, int((value >> 16) & 0xffff));
 }
 
-QByteArray encoded(const QImage &image, const char *format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray faultPictureBytes(const char *format) {
-    return encoded(testing::testPicture(kFaultSize, kFaultFill), format);
+    return testing::encoded(testing::testPicture(kFaultSize, kFaultFill), format);
 }
 
 // Qt writes no GIF, so the test codes one itself: four colours, and a clear code after every
@@ -215,11 +206,6 @@ QByteArray bmpHeaderBytes(qint64 width, qint64 height) {
     appendLe32(bytes, 0);
     bytes.append(QByteArray(int(rowBytes), char(0x7f)));
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray firstHalf(const QByteArray &bytes) {
@@ -379,40 +365,40 @@ QString FaultsPicturesTest::makeFault(Fault fault, const QTemporaryDir &dir, QSt
     switch (fault) {
     case Fault::ZeroBytes: {
         const QString path = dir.filePath(QStringLiteral("empty.bmp"));
-        return writeFile(path, QByteArray()) ? path : QString();
+        return testing::writeFile(path, QByteArray()) ? path : QString();
     }
     case Fault::TruncatedBmp: {
         const QString path = dir.filePath(QStringLiteral("cut.bmp"));
-        return writeFile(path, firstHalf(faultPictureBytes("BMP"))) ? path : QString();
+        return testing::writeFile(path, firstHalf(faultPictureBytes("BMP"))) ? path : QString();
     }
     case Fault::TruncatedIco: {
         const QString path = dir.filePath(QStringLiteral("cut.ico"));
-        return writeFile(path, firstHalf(faultPictureBytes("ICO"))) ? path : QString();
+        return testing::writeFile(path, firstHalf(faultPictureBytes("ICO"))) ? path : QString();
     }
     case Fault::TruncatedJpeg: {
         const QString path = dir.filePath(QStringLiteral("cut.jpg"));
         const QByteArray cut = cutInsideScan(faultPictureBytes("JPEG"));
-        return !cut.isEmpty() && writeFile(path, cut) ? path : QString();
+        return !cut.isEmpty() && testing::writeFile(path, cut) ? path : QString();
     }
     case Fault::TruncatedGif: {
         const QString path = dir.filePath(QStringLiteral("cut.gif"));
-        return writeFile(path, firstHalf(gifBytes(kFaultSize))) ? path : QString();
+        return testing::writeFile(path, firstHalf(gifBytes(kFaultSize))) ? path : QString();
     }
     case Fault::TruncatedWmfRecord: {
         // Cut inside the second record: its size says seven words, four are there, and the
         // end-of-file record is missing.
         const Metafile wmf = wmfBytes(1440, 1080, 1440);
         const QString path = dir.filePath(QStringLiteral("cut.wmf"));
-        return writeFile(path, wmf.bytes.left(wmf.secondRecordAt + 8)) ? path : QString();
+        return testing::writeFile(path, wmf.bytes.left(wmf.secondRecordAt + 8)) ? path : QString();
     }
     case Fault::BmpClaimsHugeSize: {
         const QString path = dir.filePath(QStringLiteral("huge.bmp"));
-        return writeFile(path, bmpHeaderBytes(30000, 30000)) ? path : QString();
+        return testing::writeFile(path, bmpHeaderBytes(30000, 30000)) ? path : QString();
     }
     case Fault::WmfClaimsHugeSize: {
         // 32767 units at 96 to the inch: 32767 pixels a side.
         const QString path = dir.filePath(QStringLiteral("huge.wmf"));
-        return writeFile(path, wmfBytes(32767, 32767, 96).bytes) ? path : QString();
+        return testing::writeFile(path, wmfBytes(32767, 32767, 96).bytes) ? path : QString();
     }
     case Fault::FolderNamedLikeAPicture: {
         const QString path = dir.filePath(QStringLiteral("plot.bmp"));
@@ -420,7 +406,7 @@ QString FaultsPicturesTest::makeFault(Fault fault, const QTemporaryDir &dir, QSt
     }
     case Fault::NoReadPermission: {
         const QString path = dir.filePath(QStringLiteral("locked.bmp"));
-        if (!writeFile(path, faultPictureBytes("BMP")) ||
+        if (!testing::writeFile(path, faultPictureBytes("BMP")) ||
             !QFile::setPermissions(path, QFileDevice::WriteOwner)) {
             return QString();
         }
@@ -574,7 +560,7 @@ void FaultsPicturesTest::unusualFileNames() {
     QUrl url;
     if (utf8) {
         path = dir.filePath(QStringLiteral("グラフ.bmp"));
-        QVERIFY(writeFile(path, pictureBytes));
+        QVERIFY(testing::writeFile(path, pictureBytes));
         url = QUrl::fromLocalFile(path);
     } else {
 #if defined(Q_OS_UNIX)

@@ -40,11 +40,6 @@ QString failedSaveText() {
     return QStringLiteral("ファイルを保存できませんでした");
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QByteArray readFile(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -168,7 +163,7 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
     const QString file = QDir(folder).filePath(QStringLiteral("points.csv"));
     switch (fault) {
     case SaveFault::FolderWithoutWritePermission: {
-        if (!writeFile(file, kOldContent) ||
+        if (!testing::writeFile(file, kOldContent) ||
             !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
             return target;
         }
@@ -190,7 +185,7 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
             target.skipReason = QStringLiteral("cannot mount a tmpfs here (needs root)");
             return target;
         }
-        if (!writeFile(file, kOldContent) || !fileSystem.remountReadOnly()) {
+        if (!testing::writeFile(file, kOldContent) || !fileSystem.remountReadOnly()) {
             return target;
         }
         target = SaveTarget{file, file, folder, QString()};
@@ -201,14 +196,14 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
                                                "no other full file system is safe to write to");
             return target;
         }
-        if (!writeFile(file, kOldContent) || !fillUp(folder)) {
+        if (!testing::writeFile(file, kOldContent) || !fillUp(folder)) {
             return target;
         }
         target = SaveTarget{file, file, folder, QString()};
         return target;
     case SaveFault::PathIsAFolder: {
         const QString inside = QDir(file).filePath(QStringLiteral("inside.csv"));
-        if (!QDir().mkdir(file) || !writeFile(inside, kOldContent)) {
+        if (!QDir().mkdir(file) || !testing::writeFile(inside, kOldContent)) {
             return target;
         }
         target = SaveTarget{file, inside, folder, QString()};

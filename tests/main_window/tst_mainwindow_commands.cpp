@@ -236,8 +236,7 @@ void MainWindowCommandsTest::textBoxInAnotherWindowKeepsItsKeys() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(120, 90));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(120, 90)));
     fakes.clipboard->picture = testing::testPicture(QSize(300, 300));
 
     // A text box in a window the main window owns, as the tool windows are.
@@ -396,8 +395,7 @@ void MainWindowCommandsTest::tabOrderRunsThroughTheViewport() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
     QVERIFY(window.active());
-    fakes.clipboard->picture = testing::testPicture(picture);
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(picture));
 
     QWidget *focused = window.widget(order.first());
     focused->setFocus(Qt::TabFocusReason);

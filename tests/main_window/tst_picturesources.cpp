@@ -8,11 +8,9 @@
 #include "support/FakeServices.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
 #include <QtEndian>
@@ -21,16 +19,8 @@ namespace {
 
 const QColor kFill(40, 120, 200);
 
-QByteArray encoded(const QImage &image, const char *format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 QByteArray bmpBytes(const QSize &size, const QColor &fill = kFill) {
-    return encoded(testing::testPicture(size, fill), "BMP");
+    return testing::encoded(testing::testPicture(size, fill), "BMP");
 }
 
 // The smallest GIF there is: one red pixel.
@@ -96,21 +86,21 @@ QByteArray wmfBytes() {
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes) {
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        return QString();
-    }
-    return path;
+    return testing::writeFile(path, bytes) ? path : QString();
 }
 
-QMimeData *fileList(const QStringList &paths) {
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString &path : paths) {
-        urls.append(QUrl::fromLocalFile(path));
+// What a drag of the named files of dir carries; with no names, a drag of words, which is no
+// file list.
+void fillDrag(QMimeData &data, const QTemporaryDir &dir, const QStringList &names) {
+    if (names.isEmpty()) {
+        data.setText(u"dragged words"_qs);
+        return;
     }
-    data->setUrls(urls);
-    return data;
+    QList<QUrl> urls;
+    for (const QString &name : names) {
+        urls.append(QUrl::fromLocalFile(dir.filePath(name)));
+    }
+    data.setUrls(urls);
 }
 
 // What the user sees of the picture: its size and the colour at a point.
@@ -198,11 +188,11 @@ void PictureSourcesTest::eachKindLoads_data() {
                          << QPoint(10, 10) << kFill;
     QImage solid(40, 24, QImage::Format_RGB32);
     solid.fill(kFill);
-    QTest::addRow("jpg") << u"plot.jpg"_qs << encoded(solid, "JPEG") << QSize(40, 24)
+    QTest::addRow("jpg") << u"plot.jpg"_qs << testing::encoded(solid, "JPEG") << QSize(40, 24)
                          << QPoint(20, 12) << kFill;
     QImage icon(32, 32, QImage::Format_ARGB32);
     icon.fill(kFill);
-    QTest::addRow("ico") << u"plot.ico"_qs << encoded(icon, "ICO") << QSize(32, 32)
+    QTest::addRow("ico") << u"plot.ico"_qs << testing::encoded(icon, "ICO") << QSize(32, 32)
                          << QPoint(16, 16) << kFill;
     QTest::addRow("gif") << u"plot.gif"_qs << gifBytes() << QSize(1, 1) << QPoint(0, 0)
                          << QColor(255, 0, 0);
@@ -257,11 +247,11 @@ void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
 
     fakes.files->openAnswers.push_back(path);
     window.action(u"mnuFileOpen"_qs)->trigger();
-    QMimeData *dropped = fileList({path});
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+    QMimeData dropped;
+    fillDrag(dropped, m_dir, {name});
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     deliverDrag(window.picture2(), &drop);
     QVERIFY(!drop.isAccepted());
-    delete dropped;
 
     QVERIFY(fakes.messages->shown.isEmpty());
     const Seen after = seenPicture(window);
@@ -279,8 +269,7 @@ void PictureSourcesTest::cancelledOrEmptyAnswerChangesNothing() {
     QFETCH(bool, cancelled);
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
-    fakes.clipboard->picture = testing::testPicture(QSize(64, 48));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(64, 48)));
 
     fakes.files->openAnswers.push_back(cancelled ? std::nullopt : std::optional(QString()));
     window.action(u"mnuFileOpen"_qs)->trigger();
@@ -322,8 +311,7 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(1500, 1200));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(1500, 1200)));
     window.hScroll()->setValue(3000);
     window.vScroll()->setValue(1500);
     const QPoint scrolledTo = window.picture2()->pos();
@@ -372,15 +360,7 @@ void PictureSourcesTest::dragOverShowsWhetherADropIsTaken() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
     QMimeData data;
-    if (files.isEmpty()) {
-        data.setText(u"dragged words"_qs);
-    } else {
-        QList<QUrl> urls;
-        for (const QString &file : files) {
-            urls.append(QUrl::fromLocalFile(m_dir.filePath(file)));
-        }
-        data.setUrls(urls);
-    }
+    fillDrag(data, m_dir, files);
     const Qt::DropActions actions = Qt::DropActions(offered);
 
     QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, Qt::NoModifier);
@@ -417,19 +397,10 @@ void PictureSourcesTest::dropTakesTheFirstFile() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(64, 48));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(64, 48)));
 
     QMimeData data;
-    if (files.isEmpty()) {
-        data.setText(u"dragged words"_qs);
-    } else {
-        QList<QUrl> urls;
-        for (const QString &file : files) {
-            urls.append(QUrl::fromLocalFile(m_dir.filePath(file)));
-        }
-        data.setUrls(urls);
-    }
+    fillDrag(data, m_dir, files);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
     deliverDrag(window.picture2(), &drop);
@@ -441,8 +412,8 @@ void PictureSourcesTest::pasteTakesTheClipboardPicture() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(900, 100), QColor(10, 200, 30));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window,
+                          testing::testPicture(QSize(900, 100), QColor(10, 200, 30)));
     QCOMPARE(seenPicture(window).size, QSize(900, 100));
     QCOMPARE(seenPicture(window).colour, QColor(10, 200, 30));
     // The layout ran for the new picture.
@@ -453,12 +424,10 @@ void PictureSourcesTest::pasteWithoutPictureKeepsThePicture() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(900, 100));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 100)));
     window.hScroll()->setValue(600);
 
-    fakes.clipboard->picture = QImage();
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, QImage());
     QCOMPARE(seenPicture(window).size, QSize(900, 100));
     QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), QColor(250, 10, 10));
     QCOMPARE(window.hScroll()->value(), 600);
@@ -468,8 +437,7 @@ void PictureSourcesTest::closeEmptiesThePictureWithoutLayout() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    fakes.clipboard->picture = testing::testPicture(QSize(900, 700));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 700)));
     window.hScroll()->setValue(600);
 
     window.action(u"mnuFileClose"_qs)->trigger();
@@ -489,8 +457,7 @@ void PictureSourcesTest::newPictureKeepsTheCalibration() {
     state.XSlope = 0.5;
     state.XIntercept = -3;
     state.YLog = 1;
-    fakes.clipboard->picture = testing::testPicture(QSize(90, 70));
-    window.action(u"mnuEditPaste"_qs)->trigger();
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
     QCOMPARE(state.XSlope, 0.5);
     QCOMPARE(state.XIntercept, -3.0);
     QCOMPARE(int(state.YLog), 1);
@@ -512,8 +479,9 @@ void PictureSourcesTest::commandLineAtStart() {
     QFETCH(QStringList, arguments);
     QFETCH(QSize, shown);
     QVERIFY(!writeFile(m_dir, u"start.bmp"_qs, bmpBytes(QSize(700, 200))).isEmpty());
-    QVERIFY(!writeFile(m_dir, u"start.png"_qs, encoded(testing::testPicture({50, 50}), "PNG"))
-                 .isEmpty());
+    QVERIFY(
+        !writeFile(m_dir, u"start.png"_qs, testing::encoded(testing::testPicture({50, 50}), "PNG"))
+             .isEmpty());
     QVERIFY(!writeFile(m_dir, u"my start plot.bmp"_qs, bmpBytes(QSize(40, 30))).isEmpty());
 
     QStringList processArguments{u"quorvane"_qs};

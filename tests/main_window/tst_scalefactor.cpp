@@ -23,12 +23,6 @@ QImage checkerboard(const QSize &size) {
     return image;
 }
 
-void showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
-                 const QImage &picture) {
-    fakes.clipboard->picture = picture;
-    window.action(u"mnuEditPaste"_qs)->trigger();
-}
-
 QString readout(const testing::StartedMainWindow &window) {
     return window.child<QLabel>(u"XYscale"_qs)->text();
 }
@@ -82,7 +76,7 @@ void ScaleFactorTest::readoutIsThatOfScaleOne() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    showPicture(fakes, window, checkerboard(QSize(300, 200)));
+    testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
 
     // From a neighbouring pixel first, so the move to the position is never dropped as none.
     movePointer(window, at - QPointF(3, 3));
@@ -106,7 +100,7 @@ void ScaleFactorTest::calibrationPositionsAreThoseOfScaleOne() {
     testing::FakeServices fakes;
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    showPicture(fakes, window, checkerboard(QSize(300, 200)));
+    testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
     window.action(u"mnusetXY"_qs)->trigger();
     frmXYset &dialog = frmXYset::instance().get();
     QTRY_VERIFY(dialog.isVisible());
@@ -122,7 +116,7 @@ void ScaleFactorTest::pictureKeepsHardEdges() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
     const QImage picture = checkerboard(QSize(64, 48));
-    showPicture(fakes, window, picture);
+    testing::pastePicture(fakes, window, picture);
     QWidget *surface = window.picture2();
     QCOMPARE(surface->size(), picture.size());
 

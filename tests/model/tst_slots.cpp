@@ -16,6 +16,7 @@ private slots:
     void creationFillsEverySlotAndResetsState();
     void loadSetsSlopesAndPointListHeader();
     void startStateReadsRawPosition();
+    void slotIntegerReadsSixteenBitIntegers();
 };
 
 void TestSlots::sharesOneInstance() {
@@ -79,6 +80,18 @@ void TestSlots::startStateReadsRawPosition() {
     QCOMPARE(outcome.statusLine, QStringLiteral("X=1455.  Y=300."));
     QCOMPARE(coordinateState().XValueText, QStringLiteral("1455."));
     QCOMPARE(coordinateState().YValueText, QStringLiteral("300."));
+}
+
+void TestSlots::slotIntegerReadsSixteenBitIntegers() {
+    QCOMPARE(slotInteger(QStringLiteral("0")), 0);
+    QCOMPARE(slotInteger(QStringLiteral(" 255 ")), 255);
+    QCOMPARE(slotInteger(QStringLiteral("-300")), -300);
+    QCOMPARE(slotInteger(QStringLiteral("32767")), 32767);
+    // Anything that is not a 16-bit integer stands for 0.
+    QCOMPARE(slotInteger(QStringLiteral("32768")), 0);
+    QCOMPARE(slotInteger(QStringLiteral("1.5")), 0);
+    QCOMPARE(slotInteger(QStringLiteral("used 3")), 0);
+    QCOMPARE(slotInteger(QString()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSlots)

@@ -17,15 +17,9 @@ using platform::pictureTooLargeErrorText;
 
 namespace {
 
-void appendLe16(QByteArray &out, int value) {
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-
-void appendLe32(QByteArray &out, quint32 value) {
-    appendLe16(out, int(value & 0xFFFF));
-    appendLe16(out, int(value >> 16));
-}
+// The metafile builder's little-endian writers serve the other formats' headers too.
+constexpr auto appendLe16 = testing::WmfBuilder::appendWord;
+constexpr auto appendLe32 = testing::WmfBuilder::appendDword;
 
 // A picture with a red left half and a blue right half.
 QImage halves(int width, int height) {

@@ -122,11 +122,7 @@ QImage decodeWmfDib(QByteArrayView dib, quint16 colorUsage) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader imageReader(&buffer, "bmp");
     imageReader.setAllocationLimit(int(kMaxEmbeddedDibBytes >> 20));
-    QImage image = imageReader.read();
-    if (image.isNull()) {
-        return {};
-    }
-    return image;
+    return imageReader.read();
 }
 
 QImage decodeWmfBitmap16(QByteArrayView bitmap, const QColor &foreground,

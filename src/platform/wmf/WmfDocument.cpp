@@ -51,24 +51,21 @@ struct FirstWindow {
 // The window a plain file sets up first; its size stands for the picture's.
 FirstWindow findFirstWindow(QByteArrayView records) {
     FirstWindow window;
-    qsizetype offset = 0;
-    for (qsizetype count = 0; count < kMaxRecords && records.size() - offset >= 6; ++count) {
-        WmfRecordReader header(records.sliced(offset, 6));
-        const quint32 words = header.readUInt32();
-        const quint16 function = header.readUInt16();
-        if (words < 3 || qint64(words) * 2 > records.size() - offset || function == EndOfFile) {
+    WmfRecordWalker walker(records);
+    for (qsizetype count = 0; count < kMaxRecords; ++count) {
+        const std::optional<WmfRecord> record = walker.next();
+        if (!record) {
             break;
         }
-        WmfRecordReader params(records.sliced(offset + 6, qsizetype(words) * 2 - 6));
+        WmfRecordReader params(record->params);
         const qint16 y = params.readInt16();
         const qint16 x = params.readInt16();
-        if (params.ok() && function == SetWindowOrg && !window.origin) {
+        if (params.ok() && record->function == SetWindowOrg && !window.origin) {
             window.origin = QPointF(x, y);
-        } else if (params.ok() && function == SetWindowExt && x != 0 && y != 0) {
+        } else if (params.ok() && record->function == SetWindowExt && x != 0 && y != 0) {
             window.extent = QSizeF(x, y);
             break;
         }
-        offset += qsizetype(words) * 2;
     }
     return window;
 }

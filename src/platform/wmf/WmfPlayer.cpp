@@ -120,6 +120,21 @@ double ellipseAngle(const QRectF &rect, const QPointF &point) {
     return qRadiansToDegrees(std::atan2(-d.y() / ry, d.x() / rx));
 }
 
+// Qt's brush for a metafile brush. Only a decoded bitmap makes a pattern brush: the records
+// that create one turn a bitmap they cannot decode into the grey fallback.
+QBrush qtBrush(const WmfBrush &brush) {
+    switch (brush.style) {
+    case kBrushNull:
+        return Qt::NoBrush;
+    case kBrushHatched:
+        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
+    case kBrushDibPattern:
+        return QBrush(brush.pattern);
+    default:
+        return QBrush(brush.color);
+    }
+}
+
 QPainter::CompositionMode blitComposition(quint32 rasterOp) {
     switch (rasterOp) {
     case SrcAnd:
@@ -142,7 +157,7 @@ QPainter::CompositionMode blitComposition(quint32 rasterOp) {
 } // namespace
 
 WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter)
-    : m_records(records), m_frame(frame), m_painter(painter), m_measuring(painter == nullptr) {
+    : m_records(records), m_frame(frame), m_painter(painter) {
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
@@ -159,21 +174,12 @@ void WmfPlayer::play() {
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
         m_painter->setClipping(false);
     }
-    qsizetype offset = 0;
-    const qsizetype end = m_records.size();
+    WmfRecordWalker walker(m_records);
     while (!m_stop) {
-        if (end - offset < 6) {
+        const std::optional<WmfRecord> record = walker.next();
+        if (!record) {
             // Files that end without an end record are common enough; what they drew stays.
-            break;
-        }
-        WmfRecordReader header(m_records.sliced(offset, 6));
-        const quint32 words = header.readUInt32();
-        const quint16 function = header.readUInt16();
-        if (words < 3 || qint64(words) * 2 > end - offset) {
-            m_stoppedEarly = true;
-            break;
-        }
-        if (function == EndOfFile) {
+            m_stoppedEarly = walker.broken();
             break;
         }
         if (m_recordsPlayed >= kMaxRecords) {
@@ -181,9 +187,8 @@ void WmfPlayer::play() {
             break;
         }
         ++m_recordsPlayed;
-        WmfRecordReader reader(m_records.sliced(offset + 6, qsizetype(words) * 2 - 6));
-        playRecord(function, words, reader);
-        offset += qsizetype(words) * 2;
+        WmfRecordReader reader(record->params);
+        playRecord(record->function, record->words, reader);
     }
     if (m_stop) {
         m_stoppedEarly = true;
@@ -564,7 +569,7 @@ bool WmfPlayer::admit(const QRectF &deviceBounds) {
         return false;
     }
     m_drawnBounds = m_drawnBounds.isNull() ? deviceBounds : m_drawnBounds.united(deviceBounds);
-    if (m_measuring) {
+    if (!m_painter) {
         return false;
     }
     const QRectF visible = deviceBounds.intersected(m_frame.canvas);
@@ -593,23 +598,6 @@ QPen WmfPlayer::devicePen() const {
     pen.setCapStyle(pick(kPenCaps, (m_dc.pen.style & 0x0F00) >> 8, Qt::RoundCap));
     pen.setJoinStyle(pick(kPenJoins, (m_dc.pen.style & 0xF000) >> 12, Qt::RoundJoin));
     return pen;
-}
-
-QBrush WmfPlayer::deviceBrush() const {
-    const WmfBrush &brush = m_dc.brush;
-    switch (brush.style) {
-    case kBrushNull:
-        return Qt::NoBrush;
-    case kBrushHatched:
-        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
-    case kBrushDibPattern:
-        if (!brush.pattern.isNull()) {
-            return QBrush(brush.pattern);
-        }
-        return QBrush(kPatternFallback);
-    default:
-        return QBrush(brush.color);
-    }
 }
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.
@@ -648,7 +636,7 @@ bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
 
 void WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke) {
     QPen pen = stroke ? devicePen() : QPen(Qt::NoPen);
-    QBrush brush = fill ? deviceBrush() : QBrush(Qt::NoBrush);
+    QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
         return;
     }
@@ -855,10 +843,10 @@ void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
         fillDeviceArea(path, QBrush(Qt::white));
         break;
     case PatCopy:
-        fillDeviceArea(path, deviceBrush());
+        fillDeviceArea(path, qtBrush(m_dc.brush));
         break;
     case PatInvert:
-        fillDeviceArea(path, deviceBrush(), QPainter::RasterOp_SourceXorDestination);
+        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination);
         break;
     case DstInvert:
         fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
@@ -1162,7 +1150,7 @@ void WmfPlayer::dibBlit(quint16 function, quint32 recordWords, WmfRecordReader &
         blitWithoutSource(rop, dest);
         return;
     }
-    if (m_measuring) {
+    if (!m_painter) {
         admit(toDeviceRect(destX, destY, destX + destWidth, destY + destHeight));
         return;
     }
@@ -1197,7 +1185,7 @@ void WmfPlayer::setDibToDev(WmfRecordReader &r) {
     if (!r.ok()) {
         return;
     }
-    if (m_measuring) {
+    if (!m_painter) {
         admit(toDeviceRect(destX, destY, destX + width, destY + height));
         return;
     }
@@ -1228,17 +1216,14 @@ void WmfPlayer::regionRecord(quint16 function, WmfRecordReader &r) {
     if (!logicalRegion) {
         return;
     }
-    QBrush brush = deviceBrush();
+    QBrush brush = qtBrush(m_dc.brush);
     if (function == FillRegion || function == FrameRegion) {
         const WmfObject *brushObject = m_objects.find(brushIndex);
         const auto *logicalBrush = brushObject ? std::get_if<WmfBrush>(brushObject) : nullptr;
         if (!logicalBrush) {
             return;
         }
-        const WmfBrush saved = m_dc.brush;
-        m_dc.brush = *logicalBrush;
-        brush = deviceBrush();
-        m_dc.brush = saved;
+        brush = qtBrush(*logicalBrush);
     }
     QRegion region = toDeviceRegion(*logicalRegion);
     if (function == FrameRegion) {

@@ -46,7 +46,6 @@ private:
     // Drawing.
     bool admit(const QRectF &deviceBounds);
     QPen devicePen() const;
-    QBrush deviceBrush() const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
     void drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
     void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
@@ -75,8 +74,7 @@ private:
 
     QByteArrayView m_records;
     WmfFrame m_frame;
-    QPainter *m_painter;
-    bool m_measuring;
+    QPainter *m_painter; // none: only measuring
     WmfDeviceContext m_dc;
     std::vector<WmfDeviceContext> m_saved;
     qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched
