@@ -44,9 +44,7 @@ std::optional<QString> runDialog(const FileDialogRequest &request, QFileDialog::
     }
     // The program never asks before replacing a file; the save command says so itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (request.flags & kHideReadOnly) {
-        dialog.setOption(QFileDialog::ReadOnly, false);
-    }
+    // kHideReadOnly needs nothing here: Qt's file dialog has no read-only check box to hide.
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (request.flags & kKeepCurrentDirectory) {
         QDir::setCurrent(keptDirectory);
