@@ -24,6 +24,8 @@ private slots:
     void answerText_data();
     void answerText();
 
+    void documentsEveryOptionAndKind_data();
+    void documentsEveryOptionAndKind();
     void displayMissing_data();
     void displayMissing();
 
@@ -136,6 +138,31 @@ void CommandLineTest::answerText() {
     QCOMPARE(answer.contains(u"Usage: quorvane [--] [PICTURE]"_qs), hasUsage);
     QCOMPARE(answer.contains(u"Quorvane 1.2.0.0\n"_qs), hasVersion);
     QVERIFY(answer.endsWith(u'\n'));
+}
+
+void CommandLineTest::documentsEveryOptionAndKind_data() {
+    QTest::addColumn<QString>("word");
+    for (const char *word : {"-h", "--help", "--version", "--"}) {
+        QTest::addRow("option %s", word) << QString::fromLatin1(word);
+    }
+    for (const char *ending : {".bmp", ".ico", ".jpg", ".jpeg", ".jpe", ".gif", ".png", ".tif",
+                               ".tiff", ".webp", ".svg", ".pdf", ".wmf", ".emf"}) {
+        QTest::addRow("picture kind %s", ending) << QString::fromLatin1(ending);
+    }
+}
+
+// The usage and the English and Japanese manual pages, as the build makes them, name every
+// option and every picture ending the program takes.
+void CommandLineTest::documentsEveryOptionAndKind() {
+    QFETCH(QString, word);
+    QVERIFY2(platform::usageText().contains(word), "the usage");
+    // roff writes a minus sign as "\-".
+    const QString roffWord = QString(word).replace(u"-"_qs, u"\\-"_qs);
+    for (const char *page : {"/man/man1/quorvane.1", "/man/ja/man1/quorvane.1"}) {
+        QFile file(QStringLiteral(QUORVANE_BINARY_DIR) + QString::fromLatin1(page));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY2(QString::fromUtf8(file.readAll()).contains(roffWord), page);
+    }
 }
 
 void CommandLineTest::displayMissing_data() {
