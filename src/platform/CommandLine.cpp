@@ -199,8 +199,13 @@ bool displayMissing(const QStringList &arguments, const QProcessEnvironment &env
     const QString platforms = toolkitOptionValue(arguments, QLatin1StringView("platform"))
                                   .value_or(environment.value(u"QT_QPA_PLATFORM"_qs));
     if (platforms.isEmpty()) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         // The desktop default: X11, or Wayland first in a Wayland session.
         return !hasX11Display && !hasWayland;
+#else
+        // Windows and macOS always have their own window system.
+        return false;
+#endif
     }
     // Qt tries a list "a;b" in order; "name:options" passes options to the plugin.
     for (const QString &entry : platforms.split(u';', Qt::SkipEmptyParts)) {

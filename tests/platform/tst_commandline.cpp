@@ -13,6 +13,14 @@ namespace {
 
 const QString kProgram = QStringLiteral(QUORVANE_BINARY_DIR "/src/quorvane");
 
+// Whether the toolkit's default window system is X11 or Wayland, which need a display; Windows
+// and macOS always have theirs.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+constexpr bool kDefaultNeedsDisplay = true;
+#else
+constexpr bool kDefaultNeedsDisplay = false;
+#endif
+
 } // namespace
 
 class CommandLineTest : public QObject {
@@ -170,10 +178,10 @@ void CommandLineTest::displayMissing_data() {
     QTest::addColumn<QStringList>("environment");
     QTest::addColumn<bool>("missing");
 
-    QTest::addRow("nothing set") << QStringList{} << QStringList{} << true;
+    QTest::addRow("nothing set") << QStringList{} << QStringList{} << kDefaultNeedsDisplay;
     QTest::addRow("X11 display") << QStringList{} << QStringList{u"DISPLAY=:0"_qs} << false;
     QTest::addRow("an empty DISPLAY is none")
-        << QStringList{} << QStringList{u"DISPLAY="_qs} << true;
+        << QStringList{} << QStringList{u"DISPLAY="_qs} << kDefaultNeedsDisplay;
     QTest::addRow("Wayland display")
         << QStringList{} << QStringList{u"WAYLAND_DISPLAY=wayland-1"_qs} << false;
     QTest::addRow("Wayland's default socket")
@@ -199,7 +207,8 @@ void CommandLineTest::displayMissing_data() {
     QTest::addRow("-display names the X11 display")
         << QStringList{u"-display"_qs, u":3"_qs} << QStringList{u"QT_QPA_PLATFORM=xcb"_qs} << false;
     QTest::addRow("after -- nothing is a toolkit option")
-        << QStringList{u"--"_qs, u"-platform"_qs, u"offscreen"_qs} << QStringList{} << true;
+        << QStringList{u"--"_qs, u"-platform"_qs, u"offscreen"_qs} << QStringList{}
+        << kDefaultNeedsDisplay;
 }
 
 void CommandLineTest::displayMissing() {
@@ -277,6 +286,9 @@ void CommandLineTest::programEndsEarly_data() {
     QTest::addRow("unknown option after a picture path")
         << QStringList{u"plot.bmp"_qs, u"-x"_qs} << QStringList{u"QT_QPA_PLATFORM=offscreen"_qs}
         << 2 << platform::usageErrorLine(u"-x"_qs) << true;
+    if (!kDefaultNeedsDisplay) {
+        return;
+    }
     QTest::addRow("no display") << QStringList{} << QStringList{} << 1
                                 << platform::missingDisplayLine() << true;
     QTest::addRow("no display, with a picture") << QStringList{u"plot.bmp"_qs} << QStringList{} << 1
