@@ -1,7 +1,6 @@
 #include "platform/MessageBox.h"
 
 #include "platform/ProgramFacts.h"
-#include "platform/Services.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,10 +22,6 @@ void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString 
     QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
-}
-
-void showMessage(const QString &text, MsgIcon icon, const QString &caption) {
-    services().messageBox().show(text, icon, caption);
 }
 
 } // namespace platform

@@ -23,9 +23,4 @@ void Services::setClipboard(std::unique_ptr<ClipboardService> service) {
 }
 void Services::setHelp(std::unique_ptr<HelpService> service) { m_help = std::move(service); }
 
-Services &services() {
-    static Services instance;
-    return instance;
-}
-
 } // namespace platform

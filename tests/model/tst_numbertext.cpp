@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+using namespace model;
+
 class TestNumberText : public QObject {
     Q_OBJECT
 
@@ -235,3 +237,4 @@ void TestNumberText::writesShortestFloat() {
 
 QTEST_GUILESS_MAIN(TestNumberText)
 #include "tst_numbertext.moc"
+
