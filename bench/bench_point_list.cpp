@@ -1,5 +1,6 @@
 // Point list: appending one point to the workspace with its list window visible, the window
-// following and repainting, when the list holds 100 points and when it holds 20,000. The append should cost the same either way.
+// following and repainting, when the list holds 100 points and when it holds 20,000. The append
+// should cost the same either way.
 #include "dialogs/PointListWindow.h"
 #include "model/Workspace.h"
 #include "support/BenchMain.h"

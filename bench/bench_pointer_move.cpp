@@ -1,9 +1,9 @@
 // Pointer move over the picture with the crosshair on: the readout, the status text and the
 // crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture. Each move
-// is a real QMouseEvent sent to the picture surface, after which the event loop carries out the repaints
-// it caused; the figure should not depend on the size of the picture.
-#include "main_window/PictureSurface.h"
+// is a real QMouseEvent sent to the picture surface, after which the event loop carries out the
+// repaints it caused; the figure should not depend on the size of the picture.
 #include "main_window/MainWindow.h"
+#include "main_window/PictureSurface.h"
 #include "model/Workspace.h"
 #include "platform/Services.h"
 #include "support/BenchInputs.h"
@@ -51,7 +51,8 @@ void BM_PointerMove(benchmark::State &st) {
     // Set before anything can skip the run: the CSV report needs the same columns in every run.
     st.counters["paints_per_move"] = 0;
     mainwindow::MainWindow *window = mainWindow();
-    auto *surface = window->findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
+    auto *surface =
+        window->findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
     auto *line1 = window->findChild<QWidget *>(QStringLiteral("horizontalCrosshair"));
     auto *line2 = window->findChild<QWidget *>(QStringLiteral("verticalCrosshair"));
     auto *readout = window->findChild<QLabel *>(QStringLiteral("readoutPanel"));

@@ -86,8 +86,7 @@ void BM_PointText(benchmark::State &st) {
 
 void BM_WriteTextFileAtomically(benchmark::State &st) {
     preparePointList();
-    const QString text =
-        QStringLiteral("\r\n") + workspace().pointList() + QStringLiteral("\r\n");
+    const QString text = QStringLiteral("\r\n") + workspace().pointList() + QStringLiteral("\r\n");
     const QString path = bench::scratchFilePath(QStringLiteral("atomic.csv"));
     for (auto _ : st) {
         const QString error = platform::writeTextFileAtomically(path, text);

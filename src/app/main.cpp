@@ -1,6 +1,6 @@
 // Quorvane: reads graph coordinates off a picture of a chart.
-#include "main_window/StartFacts.h"
 #include "main_window/MainWindow.h"
+#include "main_window/StartFacts.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"

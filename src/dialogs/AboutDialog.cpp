@@ -25,11 +25,10 @@ AboutDialog::AboutDialog(QWidget *owner) : QDialog(owner) {
     resources::initResources();
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 ") + platform::applicationTitle());
-    applyDialogFrame(*this, centredClientRect(ownerArea(owner), 4350, 1740),
-                              Ownership::Owned);
+    applyDialogFrame(*this, centredClientRect(ownerArea(owner), 4350, 1740), Ownership::Owned);
 
-    m_iconLabel = makeLabel(this, QStringLiteral("iconLabel"), QString(),
-                                 TwipsBox{240, 240, 540, 540});
+    m_iconLabel =
+        makeLabel(this, QStringLiteral("iconLabel"), QString(), TwipsBox{240, 240, 540, 540});
     m_iconLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_iconLabel->setLineWidth(2);
     setBackground(*m_iconLabel, QColor(0xC0, 0xC0, 0xC0));
@@ -37,11 +36,11 @@ AboutDialog::AboutDialog(QWidget *owner) : QDialog(owner) {
     m_iconLabel->setFocusPolicy(Qt::TabFocus);
     m_iconLabel->setAccessibleName(QStringLiteral("プログラムのアイコン"));
 
-    m_titleLabel = makeLabel(this, QStringLiteral("titleLabel"), QString(),
-                                  TwipsBox{1050, 240, 3105, 480});
+    m_titleLabel =
+        makeLabel(this, QStringLiteral("titleLabel"), QString(), TwipsBox{1050, 240, 3105, 480});
     setRoleColour(*m_titleLabel, QPalette::WindowText, Qt::black);
-    m_versionLabel = makeLabel(this, QStringLiteral("versionLabel"), QString(),
-                                    TwipsBox{1050, 780, 3105, 225});
+    m_versionLabel =
+        makeLabel(this, QStringLiteral("versionLabel"), QString(), TwipsBox{1050, 780, 3105, 225});
 
     // The white line from (1020, 1140) to (4080, 1140), two pixels wide.
     m_separatorLine = new QFrame(this);
@@ -52,7 +51,7 @@ AboutDialog::AboutDialog(QWidget *owner) : QDialog(owner) {
     setBackground(*m_separatorLine, Qt::white);
 
     m_okButton = makeButton(this, QStringLiteral("okButton"), QStringLiteral("OK"),
-                                TwipsBox{2880, 1320, 1260, 345});
+                            TwipsBox{2880, 1320, 1260, 345});
     m_okButton->setDefault(true);
     // The OK button is also the cancel button (Esc).
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -41,8 +41,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
     : QDialog(owner), m_workspace(workspace), m_services(services) {
     setObjectName(QStringLiteral("calibrationDialog"));
     setWindowTitle(model::calibrationTitle());
-    applyDialogFrame(*this, platform::twipsRect(7590, 5040, 3750, 3135),
-                              Ownership::Owned);
+    applyDialogFrame(*this, platform::twipsRect(7590, 5040, 3750, 3135), Ownership::Owned);
 
     auto *keyFilter = new DigitKeyFilter(this);
     for (int i = 0; i < RowCount; ++i) {
@@ -59,13 +58,12 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
         m_valueFields[row]->installEventFilter(keyFilter);
         m_valueFields[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の値"));
 
-        m_exponentLabels[row] =
-            makeLabel(this, arrayName(QStringLiteral("exponentLabel"), i), QStringLiteral("E+0"),
-                               TwipsBox{1980, top, 555, kRowHeight}, Border::Single,
-                               Qt::AlignLeft | Qt::AlignVCenter);
-        m_exponentBars[row] = makeVerticalScrollBar(
-            this, arrayName(QStringLiteral("exponentBar"), i), kExponentMin, kExponentMax,
-            TwipsBox{2520, top, 195, kRowHeight});
+        m_exponentLabels[row] = makeLabel(
+            this, arrayName(QStringLiteral("exponentLabel"), i), QStringLiteral("E+0"),
+            TwipsBox{1980, top, 555, kRowHeight}, Border::Single, Qt::AlignLeft | Qt::AlignVCenter);
+        m_exponentBars[row] =
+            makeVerticalScrollBar(this, arrayName(QStringLiteral("exponentBar"), i), kExponentMin,
+                                  kExponentMax, TwipsBox{2520, top, 195, kRowHeight});
         m_exponentBars[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の指数"));
         // The labels' texts change (a power of ten, a position read off the picture) and are
         // their names, so a screen reader hears the change; what they are is the description.
@@ -76,7 +74,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
             i == 0 ? TwipsBox{2820, top, 795, kRowHeight} : TwipsBox{2820, top + 8, 795, 255};
         m_positionLabels[row] =
             makeLabel(this, arrayName(QStringLiteral("positionLabel"), i), QString(), positionBox,
-                               Border::Single, Qt::AlignRight | Qt::AlignVCenter);
+                      Border::Single, Qt::AlignRight | Qt::AlignVCenter);
         m_positionLabels[row]->setAccessibleDescription(rowCaption(i) + QStringLiteral("の位置"));
 
         connect(m_rowChoices[row], &QRadioButton::toggled, this, [this, i](bool checked) {
@@ -84,26 +82,25 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
                 showSelectedRow();
             }
         });
-        connect(m_exponentBars[row], &QScrollBar::valueChanged, this, [this, i] { showExponent(i); });
+        connect(m_exponentBars[row], &QScrollBar::valueChanged, this,
+                [this, i] { showExponent(i); });
     }
 
-    m_xLogBox = makeCheckBox(this, QStringLiteral("xLogBox"), QString(),
-                                      TwipsBox{1560, 1920, 255, 255});
-    m_xLogLabel =
-        makeLabel(this, QStringLiteral("xLogLabel"), QStringLiteral("Ｘ軸対数(Log)グラフ"),
-                           TwipsBox{1860, 1920, 1755, 255});
-    m_yLogBox = makeCheckBox(this, QStringLiteral("yLogBox"), QString(),
-                                      TwipsBox{1560, 2280, 255, 255});
-    m_yLogLabel =
-        makeLabel(this, QStringLiteral("yLogLabel"), QStringLiteral("Ｙ軸対数(Log)グラフ"),
-                           TwipsBox{1860, 2280, 1755, 255});
+    m_xLogBox =
+        makeCheckBox(this, QStringLiteral("xLogBox"), QString(), TwipsBox{1560, 1920, 255, 255});
+    m_xLogLabel = makeLabel(this, QStringLiteral("xLogLabel"),
+                            QStringLiteral("Ｘ軸対数(Log)グラフ"), TwipsBox{1860, 1920, 1755, 255});
+    m_yLogBox =
+        makeCheckBox(this, QStringLiteral("yLogBox"), QString(), TwipsBox{1560, 2280, 255, 255});
+    m_yLogLabel = makeLabel(this, QStringLiteral("yLogLabel"),
+                            QStringLiteral("Ｙ軸対数(Log)グラフ"), TwipsBox{1860, 2280, 1755, 255});
     // The check boxes have no caption of their own; the labels beside them are theirs.
     m_xLogBox->setAccessibleName(m_xLogLabel->text());
     m_yLogBox->setAccessibleName(m_yLogLabel->text());
     m_okButton = makeButton(this, QStringLiteral("okButton"), QStringLiteral("OK"),
-                                 TwipsBox{1260, 2640, 1140, 390});
+                            TwipsBox{1260, 2640, 1140, 390});
     m_cancelButton = makeButton(this, QStringLiteral("cancelButton"), QStringLiteral("ｷｬﾝｾﾙ"),
-                                    TwipsBox{2460, 2640, 1140, 390});
+                                TwipsBox{2460, 2640, 1140, 390});
     connect(m_okButton, &QPushButton::clicked, this, &CalibrationDialog::calibrate);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -153,9 +150,9 @@ int CalibrationDialog::selectedRow() const {
 
 void CalibrationDialog::showSelectedRow() {
     for (std::size_t row = 0; row < RowCount; ++row) {
-        applyReferenceRowLook({m_valueFields[row], m_exponentLabels[row], m_exponentBars[row],
-                               m_positionLabels[row]},
-                              m_rowChoices[row]->isChecked());
+        applyReferenceRowLook(
+            {m_valueFields[row], m_exponentLabels[row], m_exponentBars[row], m_positionLabels[row]},
+            m_rowChoices[row]->isChecked());
     }
 }
 
@@ -183,8 +180,8 @@ void CalibrationDialog::calibrate() {
     const std::optional<model::CalibrationRefusal> refusal =
         m_workspace.calibrate(rows, m_xLogBox->isChecked(), m_yLogBox->isChecked());
     if (refusal) {
-        m_services.messageBox().show(model::refusalMessage(*refusal),
-                                     platform::MsgIcon::Critical, model::calibrationTitle());
+        m_services.messageBox().show(model::refusalMessage(*refusal), platform::MsgIcon::Critical,
+                                     model::calibrationTitle());
         return;
     }
     accept();

@@ -25,17 +25,15 @@ DisplayFormatDialog::DisplayFormatDialog(model::Workspace &workspace)
     : QDialog(nullptr), m_workspace(workspace) {
     setObjectName(QStringLiteral("displayFormatDialog"));
     setWindowTitle(QStringLiteral("ＸＹ表示書式設定"));
-    applyDialogFrame(*this,
-                              centredClientRect(primaryScreenArea(), 4425, 2325),
-                              Ownership::Unowned);
+    applyDialogFrame(*this, centredClientRect(primaryScreenArea(), 4425, 2325), Ownership::Unowned);
 
     const Qt::Alignment centred = Qt::AlignCenter;
     m_decimalsCaption = makeLabel(this, QStringLiteral("decimalsCaption"),
-                                   QStringLiteral("小数点以下桁数"), TwipsBox{540, 180, 1395, 255});
+                                  QStringLiteral("小数点以下桁数"), TwipsBox{540, 180, 1395, 255});
     m_axisCaptions[0] = makeLabel(this, QStringLiteral("xAxisCaption"), QStringLiteral("Ｘ軸"),
-                                   TwipsBox{60, 660, 495, 315}, Border::None, centred);
+                                  TwipsBox{60, 660, 495, 315}, Border::None, centred);
     m_axisCaptions[1] = makeLabel(this, QStringLiteral("yAxisCaption"), QStringLiteral("Ｙ軸"),
-                                   TwipsBox{60, 1260, 495, 315}, Border::None, centred);
+                                  TwipsBox{60, 1260, 495, 315}, Border::None, centred);
 
     QFont patternFont(QStringLiteral("ＭＳ Ｐゴシック"));
     patternFont.setPointSizeF(9.75);
@@ -46,15 +44,15 @@ DisplayFormatDialog::DisplayFormatDialog(model::Workspace &workspace)
         const double top = rowTop[row];
         m_decimalsLabels[row] =
             makeLabel(this, arrayName(QStringLiteral("decimalsLabel"), i), QStringLiteral("0"),
-                               TwipsBox{1020, top, 315, 315}, Border::Single, centred);
+                      TwipsBox{1020, top, 315, 315}, Border::Single, centred);
         setBackground(*m_decimalsLabels[row], Qt::white);
 
         m_decimalsBars[row] =
             makeVerticalScrollBar(this, arrayName(QStringLiteral("decimalsBar"), i), 0,
-                                           kMaxDecimals, TwipsBox{1320, top, 195, 315});
-        m_exponentBoxes[row] = makeCheckBox(this, arrayName(QStringLiteral("exponentBox"), i),
-                                            QStringLiteral("指数表現"),
-                                            TwipsBox{1860, checkTop[row], 1035, 255});
+                                  kMaxDecimals, TwipsBox{1320, top, 195, 315});
+        m_exponentBoxes[row] =
+            makeCheckBox(this, arrayName(QStringLiteral("exponentBox"), i),
+                         QStringLiteral("指数表現"), TwipsBox{1860, checkTop[row], 1035, 255});
         m_patternLabels[row] = makeLabel(
             this, i == 0 ? QStringLiteral("xPatternLabel") : QStringLiteral("yPatternLabel"),
             QStringLiteral("0."), TwipsBox{2940, top, 1275, 315}, Border::Single, centred);
@@ -76,11 +74,11 @@ DisplayFormatDialog::DisplayFormatDialog(model::Workspace &workspace)
     }
 
     m_okButton = makeButton(this, QStringLiteral("okButton"), QStringLiteral("ＯＫ"),
-                                TwipsBox{540, 1800, 1215, 435});
+                            TwipsBox{540, 1800, 1215, 435});
     m_cancelButton = makeButton(this, QStringLiteral("cancelButton"), QStringLiteral("キャンセル"),
-                                    TwipsBox{1800, 1800, 1215, 435});
+                                TwipsBox{1800, 1800, 1215, 435});
     m_applyButton = makeButton(this, QStringLiteral("applyButton"), QStringLiteral("適用"),
-                                 TwipsBox{3060, 1800, 1215, 435});
+                               TwipsBox{3060, 1800, 1215, 435});
     connect(m_okButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_cancelButton, &QPushButton::clicked, this, &DisplayFormatDialog::cancel);
     connect(m_applyButton, &QPushButton::clicked, this, &DisplayFormatDialog::applyFormat);
@@ -121,8 +119,8 @@ void DisplayFormatDialog::changeAxis(int index) {
         return;
     }
     const auto row = static_cast<std::size_t>(index);
-    m_workspace.setLiveFormat(
-        kAxes[row], model::AxisFormat{m_decimalsBars[row]->value(), m_exponentBoxes[row]->isChecked()});
+    m_workspace.setLiveFormat(kAxes[row], model::AxisFormat{m_decimalsBars[row]->value(),
+                                                            m_exponentBoxes[row]->isChecked()});
 }
 
 void DisplayFormatDialog::applyFormat() {

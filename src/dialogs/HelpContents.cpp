@@ -12,8 +12,7 @@ void showHelpContents(QWidget *mainWindow, platform::Services &services) {
     showHelpContents(mainWindow, services, platform::helpFileName());
 }
 
-void showHelpContents(QWidget *mainWindow, platform::Services &services,
-                      const QString &helpFile) {
+void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile) {
     if (helpFile.isEmpty()) {
         const QString caption =
             mainWindow ? mainWindow->windowTitle() : platform::applicationTitle();

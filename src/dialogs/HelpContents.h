@@ -15,7 +15,6 @@ namespace dialogs {
 void showHelpContents(QWidget *mainWindow, platform::Services &services);
 
 // With the given help file name; an empty name means the program has no help.
-void showHelpContents(QWidget *mainWindow, platform::Services &services,
-                      const QString &helpFile);
+void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile);
 
 } // namespace dialogs

@@ -15,8 +15,7 @@ void savePointList(const model::Workspace &workspace, platform::Services &servic
     request.filter = QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*");
     request.filterIndex = 1;
     request.flags = platform::kHideReadOnly | platform::kKeepCurrentDirectory;
-    const std::optional<QString> chosen =
-        services.fileDialogs().getSaveFileName(request);
+    const std::optional<QString> chosen = services.fileDialogs().getSaveFileName(request);
     if (!chosen || chosen->isEmpty()) {
         services.messageBox().show(QStringLiteral("名前が入力されていません"),
                                    platform::MsgIcon::None, platform::applicationTitle());

@@ -46,8 +46,7 @@ PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
     : QDialog(owner), m_workspace(workspace) {
     setObjectName(QStringLiteral("pointListWindow"));
     setWindowTitle(QStringLiteral("XY入力"));
-    applyDialogFrame(*this, platform::twipsRect(10920, 5490, 4755, 3945),
-                              Ownership::Owned);
+    applyDialogFrame(*this, platform::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("pointListEdit"));
@@ -62,11 +61,11 @@ PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
     m_edit->verticalScrollBar()->setAccessibleName(QStringLiteral("縦スクロールバー"));
 
     m_okButton = makeButton(this, QStringLiteral("okButton"), QStringLiteral("OK"),
-                                TwipsBox{600, 3360, 1215, 495});
+                            TwipsBox{600, 3360, 1215, 495});
     m_cancelButton = makeButton(this, QStringLiteral("cancelButton"), QStringLiteral("キャンセル"),
-                                    TwipsBox{1920, 3360, 1095, 495});
+                                TwipsBox{1920, 3360, 1095, 495});
     m_applyButton = makeButton(this, QStringLiteral("applyButton"), QStringLiteral("適用"),
-                                 TwipsBox{3120, 3360, 1215, 495});
+                               TwipsBox{3120, 3360, 1215, 495});
     setTabOrder(m_edit, m_okButton);
     setTabOrder(m_okButton, m_cancelButton);
     setTabOrder(m_cancelButton, m_applyButton);

@@ -24,7 +24,6 @@
 
 namespace mainwindow {
 
-
 namespace {
 
 // Sizes of the first showing, in twips; the viewport layout takes over from there.
@@ -97,7 +96,8 @@ void MainWindow::buildControls() {
     m_viewportFrame->setAutoFillBackground(true);
     m_viewportFrame->setFocusPolicy(Qt::TabFocus);
     m_viewportFrame->setAccessibleName(QStringLiteral("グラフの画像の枠"));
-    // The picture surface moves inside this inner area, so a scrolled picture never covers the frame.
+    // The picture surface moves inside this inner area, so a scrolled picture never covers the
+    // frame.
     auto *viewport = new QWidget(m_viewportFrame);
     viewport->setObjectName(QStringLiteral("pictureViewport"));
     auto *frameLayout = new QGridLayout(m_viewportFrame);
@@ -134,7 +134,8 @@ void MainWindow::buildControls() {
     QWidget::setTabOrder(m_horizontalBar, m_surface);
     QWidget::setTabOrder(m_surface, m_toolBar);
 
-    m_sources = std::make_unique<PictureSources>(*m_surface, m_services, [this] { layoutViewport(); });
+    m_sources =
+        std::make_unique<PictureSources>(*m_surface, m_services, [this] { layoutViewport(); });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
@@ -174,10 +175,9 @@ void MainWindow::connectCommands() {
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);
     connect(m_verticalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollVertically);
 
-    connect(m_surface, &PictureSurface::mouseMoved, this,
-            [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF twips) {
-                updateReadout(twips);
-            });
+    connect(
+        m_surface, &PictureSurface::mouseMoved, this,
+        [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF twips) { updateReadout(twips); });
     connect(m_surface, &PictureSurface::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF twips) {
                 pressOnPicture(button, twips);

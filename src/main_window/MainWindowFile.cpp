@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's ﾌｧｲﾙ and 編集 commands: pictures in and out, saving the point list, ending.
-#include "main_window/MainWindow.h"
-
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListSave.h"
 #include "dialogs/PointListWindow.h"
+#include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
 
 namespace mainwindow {

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's pointer handling on the picture and the status bar's clicks: the readout
 // and crosshair on every move, and where clicks go.
-#include "main_window/MainWindow.h"
-
 #include "dialogs/CalibrationDialog.h"
 #include "main_window/CrosshairLine.h"
+#include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "model/Readout.h"

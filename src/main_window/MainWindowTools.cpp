@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's 入力, 設定 and ﾍﾙﾌﾟ commands: the tool windows it owns, the line colour,
 // help and the About box.
-#include "main_window/MainWindow.h"
-
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/HelpContents.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
+#include "main_window/MainWindow.h"
 #include "platform/ColorDialog.h"
 #include "platform/Services.h"
 

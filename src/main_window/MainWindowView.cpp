@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's 表示 side: the crosshair and the scrolled viewport.
-#include "main_window/MainWindow.h"
-
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
+#include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"

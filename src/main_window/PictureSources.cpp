@@ -39,8 +39,7 @@ void PictureSources::openPicture() {
     platform::FileDialogRequest request;
     request.filter = openFilter();
     request.filterIndex = 1;
-    const std::optional<QString> chosen =
-        m_services.fileDialogs().getOpenFileName(request);
+    const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen.has_value() || chosen->isEmpty()) {
         return;
     }
@@ -92,9 +91,9 @@ void PictureSources::takeIfPictureFile(const QString &path) {
     }
     platform::PictureLoadResult loaded = platform::loadPictureFile(path);
     if (!loaded.ok()) {
-        m_services.messageBox().show(
-            loaded.error.isEmpty() ? platform::pictureLoadErrorText() : loaded.error,
-            platform::MsgIcon::Critical, QString());
+        m_services.messageBox().show(loaded.error.isEmpty() ? platform::pictureLoadErrorText()
+                                                            : loaded.error,
+                                     platform::MsgIcon::Critical, QString());
         return;
     }
     m_surface.setPicture(std::move(loaded.image));

@@ -69,7 +69,8 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     panel(StatusPanel::Colour)->setAccessibleName(panel(StatusPanel::Colour)->toolTip());
     panel(StatusPanel::Date)->setAccessibleDescription(QStringLiteral("日付"));
     panel(StatusPanel::Time)->setAccessibleDescription(QStringLiteral("時刻"));
-    panel(StatusPanel::Colour)->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
+    panel(StatusPanel::Colour)
+        ->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
 
     showDateAndTime();
     m_clock = new QTimer(this);

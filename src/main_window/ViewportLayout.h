@@ -17,7 +17,8 @@ struct ViewportInput {
     double statusHeight = 0;
     double pictureWidth = 0; // the picture surface
     double pictureHeight = 0;
-    double containerBorder = 0; // the viewport frame's border on each side; the picture sees the rest
+    double containerBorder =
+        0; // the viewport frame's border on each side; the picture sees the rest
     double vScrollWidth = 0;
     double hScrollHeight = 0;
 };

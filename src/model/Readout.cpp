@@ -34,8 +34,10 @@ ReadoutOutcome readout(float x, float y, const QString &xPattern, const QString 
     // into texts on success, so a readout allocates only its status line.
     static QString xText;
     static QString yText;
-    if (!axisValueText(calibration.xIntercept, calibration.xSlope, calibration.xLog, x, xPattern, xText) ||
-        !axisValueText(calibration.yIntercept, calibration.ySlope, calibration.yLog, y, yPattern, yText)) {
+    if (!axisValueText(calibration.xIntercept, calibration.xSlope, calibration.xLog, x, xPattern,
+                       xText) ||
+        !axisValueText(calibration.yIntercept, calibration.ySlope, calibration.yLog, y, yPattern,
+                       yText)) {
         return ReadoutOutcome{};
     }
     ReadoutOutcome outcome;

@@ -19,8 +19,8 @@ void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString 
     case MsgIcon::None:
         break;
     }
-    QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 

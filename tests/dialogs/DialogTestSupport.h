@@ -78,8 +78,8 @@ public:
         }
         return *m_window;
     }
-    bool isLoaded() const { return !m_window.isNull(); }
-    T *ifLoaded() const { return m_window.data(); }
+    bool exists() const { return !m_window.isNull(); }
+    T *ifExists() const { return m_window.data(); }
     void unload() {
         if (T *window = m_window.data()) {
             m_window.clear();

@@ -8,9 +8,9 @@
 // picture) may be empty for a while, and then its description says what it shows.
 #include "MainWindowFixture.h"
 #include "dialogs/AboutDialog.h"
-#include "dialogs/PointListWindow.h"
-#include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
 #include "support/FakeServices.h"
 
 #include <QAccessible>
@@ -169,8 +169,8 @@ void AccessibilityTest::dialogNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::addRow("X left value") << u"calibrationDialog"_qs << u"valueField_0"_qs << u"Ｘ軸左端の値"_qs
-                                  << QString();
+    QTest::addRow("X left value") << u"calibrationDialog"_qs << u"valueField_0"_qs
+                                  << u"Ｘ軸左端の値"_qs << QString();
     QTest::addRow("Y bottom value")
         << u"calibrationDialog"_qs << u"valueField_3"_qs << u"Ｙ軸下端の値"_qs << QString();
     QTest::addRow("X right exponent")
@@ -183,15 +183,16 @@ void AccessibilityTest::dialogNames_data() {
                            << QString();
     QTest::addRow("Y log") << u"calibrationDialog"_qs << u"yLogBox"_qs << u"Ｙ軸対数(Log)グラフ"_qs
                            << QString();
-    QTest::addRow("Y decimals") << u"displayFormatDialog"_qs << u"decimalsBar_1"_qs << u"Ｙ軸小数点以下桁数"_qs
-                                << QString();
+    QTest::addRow("Y decimals") << u"displayFormatDialog"_qs << u"decimalsBar_1"_qs
+                                << u"Ｙ軸小数点以下桁数"_qs << QString();
     QTest::addRow("X exponent notation")
         << u"displayFormatDialog"_qs << u"exponentBox_0"_qs << u"Ｘ軸指数表現"_qs << QString();
     QTest::addRow("X pattern") << u"displayFormatDialog"_qs << u"xPatternLabel"_qs << u"0."_qs
                                << u"Ｘ軸表示書式"_qs;
-    QTest::addRow("point list") << u"pointListWindow"_qs << u"pointListEdit"_qs << u"XY座標の一覧"_qs << QString();
-    QTest::addRow("about icon") << u"aboutDialog"_qs << u"iconLabel"_qs << u"プログラムのアイコン"_qs
-                                << QString();
+    QTest::addRow("point list") << u"pointListWindow"_qs << u"pointListEdit"_qs
+                                << u"XY座標の一覧"_qs << QString();
+    QTest::addRow("about icon") << u"aboutDialog"_qs << u"iconLabel"_qs
+                                << u"プログラムのアイコン"_qs << QString();
 }
 
 void AccessibilityTest::dialogNames() {

@@ -5,8 +5,8 @@
 // Everything goes through the real main window and calibration window, by clicks and keys.
 #include "MainWindowFixture.h"
 #include "dialogs/CalibrationDialog.h"
-#include "model/Workspace.h"
 #include "model/CalibrationRefusal.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -337,7 +337,8 @@ void FaultsCalibrationTest::badCalibrationChangesNothing() {
     dialogs::CalibrationDialog &dialog = *window.calibration();
     QVERIFY(dialog.isVisible());
     for (int row = 0; row < 4; ++row) {
-        QCOMPARE(dialog.findChild<QLineEdit *>(indexed("valueField", row))->text(), rows.values[row]);
+        QCOMPARE(dialog.findChild<QLineEdit *>(indexed("valueField", row))->text(),
+                 rows.values[row]);
     }
     compareStates(snapshot(window.workspace()), stateBefore);
     QCOMPARE(calibrationRows(window.workspace()), rowsBefore);

@@ -260,8 +260,7 @@ void FaultsSavingTest::failedSaveLosesNothing() {
     // The user's work: three clicked points and a line typed by hand, none of it applied.
     window.action(QStringLiteral("pointListAction"))->trigger();
     QTRY_VERIFY((window.pointList() != nullptr) && window.pointList()->isVisible());
-    auto *list =
-        window.pointList()->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"));
+    auto *list = window.pointList()->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"));
     QVERIFY(list != nullptr);
     for (const QPoint &at : {QPoint(97, 20), QPoint(134, 65), QPoint(210, 140)}) {
         QTest::mouseMove(window.surface(), at);

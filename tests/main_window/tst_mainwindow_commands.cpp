@@ -2,9 +2,9 @@
 // each command goes, and how closing it ends everything.
 #include "MainWindowFixture.h"
 #include "dialogs/AboutDialog.h"
-#include "dialogs/PointListWindow.h"
-#include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "support/FakeServices.h"
@@ -76,8 +76,8 @@ private slots:
 
     void menuCommandsReachTheirWindows();
 
-    void unloadingEndsEverything_data();
-    void unloadingEndsEverything();
+    void exitEndsEverything_data();
+    void exitEndsEverything();
 };
 
 void MainWindowCommandsTest::startsCentredWithItsCaptionAndIcon() {
@@ -150,13 +150,13 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addColumn<MenuItems>("items");
 
     QTest::addRow("file") << u"fileMenu"_qs << u"ﾌｧｲﾙ(&F)"_qs
-                          << MenuItems{
-                                 {u"openAction"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
-                                 {u"closeAction"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
-                                 {u"fileSeparator1"_qs, u"-"_qs, QString()},
-                                 {u"savePointListAction"_qs, u"カンマ形式保存(&Ｋ)..."_qs, u"Ctrl+K"_qs},
-                                 {u"fileSeparator2"_qs, u"-"_qs, QString()},
-                                 {u"exitAction"_qs, u"終了(&X)"_qs, QString()}};
+                          << MenuItems{{u"openAction"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
+                                       {u"closeAction"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
+                                       {u"fileSeparator1"_qs, u"-"_qs, QString()},
+                                       {u"savePointListAction"_qs, u"カンマ形式保存(&Ｋ)..."_qs,
+                                        u"Ctrl+K"_qs},
+                                       {u"fileSeparator2"_qs, u"-"_qs, QString()},
+                                       {u"exitAction"_qs, u"終了(&X)"_qs, QString()}};
     QTest::addRow("edit") << u"editMenu"_qs << u"編集(&E)"_qs
                           << MenuItems{{u"pasteAction"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
     QTest::addRow("input") << u"inputMenu"_qs << u"入力(&I)"_qs
@@ -164,11 +164,11 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addRow("view") << u"viewMenu"_qs << u"表示(&V)"_qs
                           << MenuItems{
                                  {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs}};
-    QTest::addRow("settings") << u"settingsMenu"_qs << u"設定(&S)"_qs
-                              << MenuItems{
-                                     {u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
-                                     {u"displayFormatAction"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
-                                     {u"lineColourAction"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
+    QTest::addRow("settings")
+        << u"settingsMenu"_qs << u"設定(&S)"_qs
+        << MenuItems{{u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
+                     {u"displayFormatAction"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
+                     {u"lineColourAction"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
     QTest::addRow("help") << u"helpMenu"_qs << u"ﾍﾙﾌﾟ(&H)"_qs
                           << MenuItems{
                                  {u"helpContentsAction"_qs, u"目次(&C)"_qs, QString()},
@@ -182,7 +182,7 @@ void MainWindowCommandsTest::menusInOrder() {
     QFETCH(MenuItems, items);
 
     testing::StartedMainWindow window;
-    const QStringList order{u"fileMenu"_qs, u"editMenu"_qs,    u"inputMenu"_qs,
+    const QStringList order{u"fileMenu"_qs, u"editMenu"_qs,     u"inputMenu"_qs,
                             u"viewMenu"_qs, u"settingsMenu"_qs, u"helpMenu"_qs};
     const QList<QAction *> bar = window->menuBar()->actions();
     QCOMPARE(bar.size(), order.size());
@@ -368,10 +368,12 @@ void MainWindowCommandsTest::tabOrderRunsThroughTheViewport_data() {
     QTest::addRow("picture fits: no bars to pass")
         << QSize(100, 80) << QStringList{u"viewportFrame"_qs, u"pictureSurface"_qs};
     QTest::addRow("wider only: the horizontal bar")
-        << QSize(800, 200) << QStringList{u"viewportFrame"_qs, u"horizontalScrollBar"_qs, u"pictureSurface"_qs};
+        << QSize(800, 200)
+        << QStringList{u"viewportFrame"_qs, u"horizontalScrollBar"_qs, u"pictureSurface"_qs};
     QTest::addRow("larger both ways: both bars, vertical first")
         << QSize(1000, 900)
-        << QStringList{u"viewportFrame"_qs, u"verticalScrollBar"_qs, u"horizontalScrollBar"_qs, u"pictureSurface"_qs};
+        << QStringList{u"viewportFrame"_qs, u"verticalScrollBar"_qs, u"horizontalScrollBar"_qs,
+                       u"pictureSurface"_qs};
 }
 
 void MainWindowCommandsTest::tabOrderRunsThroughTheViewport() {
@@ -505,13 +507,13 @@ void MainWindowCommandsTest::menuCommandsReachTheirWindows() {
     QVERIFY(aboutShown);
 }
 
-void MainWindowCommandsTest::unloadingEndsEverything_data() {
+void MainWindowCommandsTest::exitEndsEverything_data() {
     QTest::addColumn<bool>("byCloseBox");
     QTest::addRow("close box") << true;
     QTest::addRow("exitAction") << false;
 }
 
-void MainWindowCommandsTest::unloadingEndsEverything() {
+void MainWindowCommandsTest::exitEndsEverything() {
     QFETCH(bool, byCloseBox);
     testing::FakeServices fakes;
     testing::StartedMainWindow window(fakes);

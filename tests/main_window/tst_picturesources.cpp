@@ -491,7 +491,8 @@ void PictureSourcesTest::commandLineAtStart() {
         processArguments.append(argument.arg(m_dir.path()));
     }
     testing::FakeServices fakes;
-    testing::StartedMainWindow window(fakes, platform::parseCommandLine(processArguments).pictureText);
+    testing::StartedMainWindow window(fakes,
+                                      platform::parseCommandLine(processArguments).pictureText);
     QVERIFY(window.exposed());
     QVERIFY(fakes.messages->shown.isEmpty());
 

@@ -1,10 +1,10 @@
 // The pointer on the picture: the readout on every move, the crosshair that follows it and its
 // colour, and where clicks go.
 #include "MainWindowFixture.h"
-#include "dialogs/PointListWindow.h"
 #include "dialogs/CalibrationDialog.h"
-#include "model/Workspace.h"
+#include "dialogs/PointListWindow.h"
 #include "model/Readout.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>

@@ -108,7 +108,8 @@ void ScaleFactorTest::calibrationPositionsAreThoseOfScaleOne() {
                       Qt::LeftButton);
 
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("positionLabel_%1").arg(row))->text(), position);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("positionLabel_%1").arg(row))->text(),
+             position);
 }
 
 void ScaleFactorTest::pictureKeepsHardEdges() {

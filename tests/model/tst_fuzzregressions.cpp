@@ -2,9 +2,9 @@
 // the formatter (tests/data/fuzz/model): "text-*" as UTF-8 row texts, "format-*" as a pattern
 // choice and a double. Each must now keep the invariants the targets check.
 #include "model/Calibrate.h"
-#include "model/Workspace.h"
 #include "model/NumberFormat.h"
 #include "model/NumberText.h"
+#include "model/Workspace.h"
 
 #include <QDir>
 #include <QFile>

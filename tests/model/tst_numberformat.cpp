@@ -197,4 +197,3 @@ void TestNumberFormat::buildsPattern() {
 
 QTEST_GUILESS_MAIN(TestNumberFormat)
 #include "tst_numberformat.moc"
-

@@ -237,4 +237,3 @@ void TestNumberText::writesShortestFloat() {
 
 QTEST_GUILESS_MAIN(TestNumberText)
 #include "tst_numbertext.moc"
-

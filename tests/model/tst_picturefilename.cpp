@@ -44,4 +44,3 @@ void TestPictureFileName::decides() {
 
 QTEST_GUILESS_MAIN(TestPictureFileName)
 #include "tst_picturefilename.moc"
-

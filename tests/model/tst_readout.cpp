@@ -99,8 +99,7 @@ void TestReadout::readsPosition() {
 
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.statusLine, statusLine);
-    QCOMPARE(QStringLiteral("X=") + texts.xText + QStringLiteral("  Y=") + texts.yText,
-             statusLine);
+    QCOMPARE(QStringLiteral("X=") + texts.xText + QStringLiteral("  Y=") + texts.yText, statusLine);
 }
 
 void TestReadout::failureKeepsPreviousTexts_data() {
@@ -132,7 +131,8 @@ void TestReadout::failureKeepsPreviousTexts() {
 
     // GIVEN a good readout on a sane line
     ReadoutTexts texts;
-    QVERIFY(readout(12, 7, QStringLiteral("0."), QStringLiteral("0."), stateWith(raw, raw), texts).ok);
+    QVERIFY(
+        readout(12, 7, QStringLiteral("0."), QStringLiteral("0."), stateWith(raw, raw), texts).ok);
 
     // WHEN the next move fails
     const ReadoutOutcome outcome = readout(1500, 1500, xPattern, yPattern, state, texts);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The workspace: its start state, the display format's live and applied choices, the point list
 // and its kept copy, and the change signals the windows follow.
 #include "model/Workspace.h"

@@ -15,7 +15,7 @@
 
 using testing::child;
 
-class TestXYformat : public QObject, protected testing::DialogTestFixture {
+class TestDisplayFormatDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
@@ -37,8 +37,8 @@ private:
         return child<QLabel>(dialog, QStringLiteral("decimalsLabel_%1").arg(row));
     }
     QLabel *patternLabel(dialogs::DisplayFormatDialog &dialog, int row) {
-        return child<QLabel>(dialog,
-                             row == 0 ? QStringLiteral("xPatternLabel") : QStringLiteral("yPatternLabel"));
+        return child<QLabel>(dialog, row == 0 ? QStringLiteral("xPatternLabel")
+                                              : QStringLiteral("yPatternLabel"));
     }
     void click(dialogs::DisplayFormatDialog &dialog, const char *button) {
         QTest::mouseClick(child<QPushButton>(dialog, QString::fromLatin1(button)), Qt::LeftButton);
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(workspace().yPattern(), QStringLiteral("0."));
     }
 
-    void okKeepsThePatternsButNotTheSlots() {
+    void okKeepsTheLivePatternsWithoutApplying() {
         dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 3, false);
         click(dialog, "okButton");
@@ -200,5 +200,5 @@ private:
         testing::HeldWindow<dialogs::DisplayFormatDialog>::Keep};
 };
 
-QTEST_MAIN(TestXYformat)
-#include "tst_xyformat.moc"
+QTEST_MAIN(TestDisplayFormatDialog)
+#include "tst_displayformatdialog.moc"

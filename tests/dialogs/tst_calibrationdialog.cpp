@@ -1,7 +1,7 @@
 // The calibration window as the user meets it: its start values, the row looks, the key
 // filter, the exponent bars, clicks from the picture, and OK and Cancel.
-#include "dialogs/DialogTestSupport.h"
 #include "dialogs/CalibrationDialog.h"
+#include "dialogs/DialogTestSupport.h"
 #include "model/CalibrationRefusal.h"
 #include "model/Workspace.h"
 #include "support/FakeServices.h"
@@ -46,7 +46,7 @@ QPoint arrowCentre(QScrollBar &bar, QStyle::SubControl arrow) {
 
 } // namespace
 
-class TestXYset : public QObject, protected testing::DialogTestFixture {
+class TestCalibrationDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
@@ -64,7 +64,8 @@ private:
 
     // Fills one row as a user would: select it, click on the picture, type the value and set
     // the power of ten.
-    void enterRow(dialogs::CalibrationDialog &dialog, int row, float position, const QString &value, int exponent) {
+    void enterRow(dialogs::CalibrationDialog &dialog, int row, float position, const QString &value,
+                  int exponent) {
         QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", row)), Qt::LeftButton);
         dialog.receivePicturePosition(position, position);
         QLineEdit *text = field(dialog, row);
@@ -93,8 +94,10 @@ private slots:
         QCOMPARE(dialog.size(), QSize(250, 209));
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(dialog, row)->text(), QStringLiteral("0"));
-            QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", row))->text(), QStringLiteral("0"));
-            QCOMPARE(child<QLabel>(dialog, indexed("exponentLabel", row))->text(), QStringLiteral("E+0"));
+            QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", row))->text(),
+                     QStringLiteral("0"));
+            QCOMPARE(child<QLabel>(dialog, indexed("exponentLabel", row))->text(),
+                     QStringLiteral("E+0"));
             QCOMPARE(child<QRadioButton>(dialog, indexed("rowChoice", row))->isChecked(), row == 0);
         }
         QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("xLogBox"))->isChecked());
@@ -116,7 +119,7 @@ private slots:
         QVERIFY(!dialog.windowHandle()->close());
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
-        QVERIFY(m_dialog.isLoaded());
+        QVERIFY(m_dialog.exists());
     }
 
     void loadShowsStoredRows() {
@@ -345,7 +348,8 @@ private slots:
         const QList<float> good{1500, 7500, 300, 900};
         QTest::addRow("empty value")
             << QStringList{QStringLiteral("1"), QString(), QStringLiteral("1"), QStringLiteral("2")}
-            << good << false << false << model::refusalMessage(model::CalibrationRefusal::MissingInput);
+            << good << false << false
+            << model::refusalMessage(model::CalibrationRefusal::MissingInput);
         QTest::addRow("empty value before bad positions")
             << QStringList{QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}
             << QList<float>{1500, 1500, 300, 300} << false << false
@@ -390,7 +394,7 @@ private slots:
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
         QCOMPARE(shown.caption, model::calibrationTitle());
         // The dialog stays open as it was; nothing is stored.
-        QVERIFY(m_dialog.isLoaded());
+        QVERIFY(m_dialog.exists());
         QVERIFY(dialog.isVisible());
         QCOMPARE(field(dialog, 3)->text(), values[3]);
         for (const model::ReferenceRow &row : workspace().referenceRows()) {
@@ -410,7 +414,7 @@ private slots:
         pressOK(dialog);
         QCOMPARE(m_services->messages->shown.size(), 1);
         QCOMPARE(m_services->messages->shown.first().caption, model::calibrationTitle());
-        QVERIFY(m_dialog.isLoaded());
+        QVERIFY(m_dialog.exists());
         QCOMPARE(workspace().referenceRows()[0].valueText, QStringLiteral("0"));
     }
 
@@ -423,7 +427,7 @@ private slots:
         pressOK(dialog);
 
         QVERIFY(m_services->messages->shown.isEmpty());
-        QVERIFY(!m_dialog.isLoaded());
+        QVERIFY(!m_dialog.exists());
         const model::Calibration &state = workspace().calibration();
         QCOMPARE(state.xSlope, 10.0 / 6000.0);
         QCOMPARE(state.xIntercept, -2.5);
@@ -443,7 +447,7 @@ private slots:
         QTest::mouseClick(child<QCheckBox>(dialog, QStringLiteral("xLogBox")), Qt::LeftButton);
         pressOK(dialog);
 
-        QVERIFY(!m_dialog.isLoaded());
+        QVERIFY(!m_dialog.exists());
         const model::Calibration &state = workspace().calibration();
         QCOMPARE(state.xLog, true);
         QCOMPARE(std::exp(state.xIntercept + state.xSlope * 4500), std::pow(10.0, 1.5));
@@ -455,7 +459,8 @@ private slots:
                                     QStringLiteral("300"), QStringLiteral("900")};
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(reopened, row)->text(), values[row]);
-            QCOMPARE(child<QLabel>(reopened, indexed("positionLabel", row))->text(), positions[row]);
+            QCOMPARE(child<QLabel>(reopened, indexed("positionLabel", row))->text(),
+                     positions[row]);
             QCOMPARE(child<QLabel>(reopened, indexed("exponentLabel", row))->text(),
                      row == 1 ? QStringLiteral("E3") : QStringLiteral("E+0"));
         }
@@ -477,7 +482,7 @@ private slots:
         enterRow(dialog, 2, 300, QStringLiteral("5"), 0);
         enterRow(dialog, 3, 900, QStringLiteral("1"), 0);
         pressOK(dialog);
-        QVERIFY(!m_dialog.isLoaded());
+        QVERIFY(!m_dialog.exists());
 
         dialogs::CalibrationDialog &second = openDialog();
         enterRow(second, 1, 9000, QStringLiteral("99"), -4);
@@ -488,12 +493,14 @@ private slots:
                               Qt::LeftButton);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!m_dialog.isLoaded());
+        QVERIFY(!m_dialog.exists());
 
         dialogs::CalibrationDialog &third = openDialog();
         QCOMPARE(field(third, 1)->text(), QStringLiteral("10"));
-        QCOMPARE(child<QLabel>(third, QStringLiteral("positionLabel_1"))->text(), QStringLiteral("7500"));
-        QCOMPARE(child<QLabel>(third, QStringLiteral("exponentLabel_1"))->text(), QStringLiteral("E2"));
+        QCOMPARE(child<QLabel>(third, QStringLiteral("positionLabel_1"))->text(),
+                 QStringLiteral("7500"));
+        QCOMPARE(child<QLabel>(third, QStringLiteral("exponentLabel_1"))->text(),
+                 QStringLiteral("E2"));
         QCOMPARE(workspace().calibration().xSlope, 1000.0 / 6000.0);
     }
 
@@ -501,7 +508,7 @@ private slots:
         dialogs::CalibrationDialog &dialog = openDialog();
         QTest::keyClick(field(dialog, 0), Qt::Key_Return);
         QVERIFY(m_services->messages->shown.isEmpty());
-        QVERIFY(m_dialog.isLoaded());
+        QVERIFY(m_dialog.exists());
         QVERIFY(dialog.isVisible());
     }
 
@@ -513,5 +520,5 @@ private:
         testing::HeldWindow<dialogs::CalibrationDialog>::Discard};
 };
 
-QTEST_MAIN(TestXYset)
-#include "tst_xyset.moc"
+QTEST_MAIN(TestCalibrationDialog)
+#include "tst_calibrationdialog.moc"

@@ -1,6 +1,6 @@
 // The About box: what it shows, where it sits, and the keys that close it.
-#include "dialogs/DialogTestSupport.h"
 #include "dialogs/AboutDialog.h"
+#include "dialogs/DialogTestSupport.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 
 using testing::child;
 
-class TestAbout : public QObject, protected testing::DialogTestFixture {
+class TestAboutDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private slots:
@@ -87,7 +87,7 @@ private slots:
         bool stillOpen = false;
         // The box runs its own event loop; the key arrives once it is up.
         QTimer::singleShot(0, this, [&] {
-            dialogs::AboutDialog *about = m_about.ifLoaded();
+            dialogs::AboutDialog *about = m_about.ifExists();
             if (!about) {
                 return;
             }
@@ -102,9 +102,9 @@ private slots:
         m_about.get().showModal();
         QVERIFY(wasModal);
         QVERIFY(!stillOpen);
-        QVERIFY(!m_about.isLoaded());
+        QVERIFY(!m_about.exists());
     }
 };
 
-QTEST_MAIN(TestAbout)
-#include "tst_about.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"

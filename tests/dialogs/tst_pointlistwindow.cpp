@@ -11,8 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 
 using testing::child;
 
@@ -35,7 +35,7 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-class TestPointList : public QObject, protected testing::DialogTestFixture {
+class TestPointListWindow : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
@@ -248,8 +248,8 @@ private slots:
         QVERIFY(m_services->messages->shown.isEmpty());
         QCOMPARE(fileBytes(path), bytes);
         // The save makes no list window of its own.
-        QCOMPARE(m_list.isLoaded(), openFirst);
-        QCOMPARE(m_list.ifLoaded() != nullptr && m_list.ifLoaded()->isVisible(), openFirst);
+        QCOMPARE(m_list.exists(), openFirst);
+        QCOMPARE(m_list.ifExists() != nullptr && m_list.ifExists()->isVisible(), openFirst);
     }
 
     void noNameSavesNothing_data() {
@@ -322,9 +322,11 @@ private slots:
         const QString blocker = dir.filePath(QStringLiteral("file"));
         QVERIFY(writeFile(blocker, "x"));
         QVERIFY(!dialogs::writePointsFile(blocker + QStringLiteral("/points.csv"),
-                                          workspace().pointList()).isEmpty());
+                                          workspace().pointList())
+                     .isEmpty());
         QVERIFY(dialogs::writePointsFile(dir.filePath(QStringLiteral("ok.csv")),
-                                         workspace().pointList()).isEmpty());
+                                         workspace().pointList())
+                    .isEmpty());
     }
 
 private:
@@ -333,5 +335,5 @@ private:
         testing::HeldWindow<dialogs::PointListWindow>::Keep};
 };
 
-QTEST_MAIN(TestPointList)
-#include "tst_pointlist.moc"
+QTEST_MAIN(TestPointListWindow)
+#include "tst_pointlistwindow.moc"
