@@ -1,6 +1,8 @@
-// Point list: appending one point to the visible list window, its repaint included, when the
-// list holds 100 points and when it holds 20,000. The append should cost the same either way.
-#include "dialogs/frmText.h"
+// Point list: appending one point to the workspace with its list window visible, the window
+// following and repainting, when the list holds 100 points and when it holds 20,000. The append
+// should cost the same either way.
+#include "dialogs/PointListWindow.h"
+#include "model/Workspace.h"
 #include "support/BenchMain.h"
 
 #include <QCoreApplication>
@@ -9,20 +11,21 @@
 namespace {
 
 QString pointLines(int count) {
-    QString text = QStringLiteral("X,Y\n");
+    QString text = QStringLiteral("X,Y\r\n");
     for (int i = 0; i < count; ++i) {
         text += QString::number(0.125 * i, 'f', 3) + u',' +
-                QString::number(3.5 - 0.001 * i, 'f', 3) + u'\n';
+                QString::number(3.5 - 0.001 * i, 'f', 3) + QStringLiteral("\r\n");
     }
     return text;
 }
 
 void BM_AppendPoint(benchmark::State &st) {
     const int points = int(st.range(0));
-    frmText &window = frmText::instance().get();
-    auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    model::Workspace workspace;
+    dialogs::PointListWindow window(workspace, nullptr);
+    auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"));
     if (editor == nullptr) {
-        st.SkipWithError("the point list window has no Text1");
+        st.SkipWithError("the point list window has no pointListEdit");
         return;
     }
     window.show();
@@ -31,15 +34,15 @@ void BM_AppendPoint(benchmark::State &st) {
     const int batch = 64;
     const QString xText = QStringLiteral("123.456");
     const QString yText = QStringLiteral("-0.789");
-    editor->setPlainText(start);
+    workspace.setPointList(start);
     QCoreApplication::processEvents();
     int inBatch = 0;
     for (auto _ : st) {
-        window.appendPoint(xText, yText);
+        workspace.appendPoint(xText, yText);
         QCoreApplication::processEvents();
         if (++inBatch == batch) {
             st.PauseTiming();
-            editor->setPlainText(start);
+            workspace.setPointList(start);
             QCoreApplication::processEvents();
             inBatch = 0;
             st.ResumeTiming();

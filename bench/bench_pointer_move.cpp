@@ -1,12 +1,15 @@
 // Pointer move over the picture with the crosshair on: the readout, the status text and the
 // crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture. Each move
-// is a real QMouseEvent sent to Picture2, after which the event loop carries out the repaints
-// it caused; the figure should not depend on the size of the picture.
+// is a real QMouseEvent sent to the picture surface, after which the event loop carries out the
+// repaints it caused; the figure should not depend on the size of the picture.
+#include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
-#include "main_window/frmMain.h"
+#include "model/Workspace.h"
+#include "platform/Services.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -28,13 +31,15 @@ protected:
     }
 };
 
-frmMain *mainWindow() {
-    static frmMain *window = [] {
+mainwindow::MainWindow *mainWindow() {
+    static model::Workspace workspace;
+    static platform::Services services;
+    static mainwindow::MainWindow *window = [] {
         mainwindow::StartFacts facts;
         // A lock of its own, so a running copy of the program does not close the window.
         facts.instanceLockName =
             QStringLiteral("quorvane-bench-%1").arg(QCoreApplication::applicationPid());
-        frmMain *w = frmMain::start(facts);
+        mainwindow::MainWindow *w = mainwindow::MainWindow::start(workspace, services, facts);
         QCoreApplication::processEvents();
         return w;
     }();
@@ -45,13 +50,14 @@ void BM_PointerMove(benchmark::State &st) {
     const int side = int(st.range(0));
     // Set before anything can skip the run: the CSV report needs the same columns in every run.
     st.counters["paints_per_move"] = 0;
-    frmMain *window = mainWindow();
-    auto *surface = window->findChild<mainwindow::PictureSurface *>(QStringLiteral("Picture2"));
-    auto *line1 = window->findChild<QWidget *>(QStringLiteral("Line1"));
-    auto *line2 = window->findChild<QWidget *>(QStringLiteral("Line2"));
-    auto *readout = window->findChild<QLabel *>(QStringLiteral("XYscale"));
+    mainwindow::MainWindow *window = mainWindow();
+    auto *surface =
+        window->findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
+    auto *line1 = window->findChild<QWidget *>(QStringLiteral("horizontalCrosshair"));
+    auto *line2 = window->findChild<QWidget *>(QStringLiteral("verticalCrosshair"));
+    auto *readout = window->findChild<QLabel *>(QStringLiteral("readoutPanel"));
     if (surface == nullptr || line1 == nullptr || line2 == nullptr || readout == nullptr) {
-        st.SkipWithError("the main window lacks Picture2, Line1, Line2 or XYscale");
+        st.SkipWithError("the main window lacks its picture surface, crosshair or readout panel");
         return;
     }
     // Drawn once per size and shared with the surface: repetitions do not draw it again.
@@ -61,9 +67,9 @@ void BM_PointerMove(benchmark::State &st) {
         picture = bench::drawChart(QSize(side, side));
     }
     surface->setPicture(picture);
-    window->Form_Resize();
+    window->layoutViewport();
     if (!line1->isVisible()) {
-        window->mnuViewLineOn_Click();
+        window->findChild<QAction *>(QStringLiteral("crosshairAction"))->setChecked(true);
     }
     QCoreApplication::processEvents();
     if (!line1->isVisible()) {

@@ -21,26 +21,27 @@ std::array<float, kPositions> positions(float span) {
     return out;
 }
 
-mdlset::CoordinateState calibratedState() {
-    mdlset::CoordinateState state;
-    state.XIntercept = -12.5;
-    state.XSlope = 0.0137;
-    state.YIntercept = 1250.0;
-    state.YSlope = -0.0871;
+model::Calibration calibratedState() {
+    model::Calibration state;
+    state.xIntercept = -12.5;
+    state.xSlope = 0.0137;
+    state.yIntercept = 1250.0;
+    state.ySlope = -0.0871;
     return state;
 }
 
-// The flag of BuildFormatPattern: 0 fixed, 1 exponent; three decimals either way.
+// The flag of buildFormatPattern: 0 fixed, 1 exponent; three decimals either way.
 void BM_Readout(benchmark::State &st) {
     const auto flag = std::uint8_t(st.range(0));
-    const QString pattern = BuildFormatPattern(flag, 3);
-    mdlset::CoordinateState state = calibratedState();
+    const QString pattern = model::buildFormatPattern(flag, 3);
+    const model::Calibration state = calibratedState();
+    model::ReadoutTexts texts;
     const auto xs = positions(15000.0f);
     const auto ys = positions(11250.0f);
     std::size_t i = 0;
     for (auto _ : st) {
-        const mdlset::ReadoutOutcome outcome =
-            mdlset::Readout(xs[i % kPositions], ys[i % kPositions], pattern, pattern, state);
+        const model::ReadoutOutcome outcome =
+            model::readout(xs[i % kPositions], ys[i % kPositions], pattern, pattern, state, texts);
         benchmark::DoNotOptimize(outcome.statusLine.constData());
         ++i;
     }
@@ -49,15 +50,15 @@ void BM_Readout(benchmark::State &st) {
 
 void BM_ToChars(benchmark::State &st) {
     const auto format = st.range(0) == 0 ? std::chars_format::fixed : std::chars_format::scientific;
-    const mdlset::CoordinateState state = calibratedState();
+    const model::Calibration state = calibratedState();
     const auto xs = positions(15000.0f);
     const auto ys = positions(11250.0f);
     std::size_t i = 0;
     char x[64];
     char y[64];
     for (auto _ : st) {
-        const double xv = state.XIntercept + state.XSlope * double(xs[i % kPositions]);
-        const double yv = state.YIntercept + state.YSlope * double(ys[i % kPositions]);
+        const double xv = state.xIntercept + state.xSlope * double(xs[i % kPositions]);
+        const double yv = state.yIntercept + state.ySlope * double(ys[i % kPositions]);
         const auto xr = std::to_chars(x, x + sizeof x, xv, format, 3);
         const auto yr = std::to_chars(y, y + sizeof y, yv, format, 3);
         benchmark::DoNotOptimize(xr.ptr);

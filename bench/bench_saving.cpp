@@ -1,15 +1,14 @@
-// Saving: 20,000 points written by WritePointsFile (its text taken from the list window,
+// Saving: 20,000 points written by writePointsFile (its text taken from the workspace,
 // encoded, written to a temporary file beside the target and swapped in) against writing the
 // same bytes with one plain write() of an already prepared buffer; and, to tell where the time
-// goes, the two halves of WritePointsFile on their own and the plain write made durable.
+// goes, the two halves of writePointsFile on their own and the plain write made durable.
 #include "dialogs/PointListSave.h"
-#include "dialogs/frmText.h"
+#include "model/Workspace.h"
 #include "platform/TextFile.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,23 +16,26 @@ namespace {
 
 constexpr int kPoints = 20000;
 
-// Fills the point list with kPoints lines and returns the bytes WritePointsFile writes for it.
+// The workspace whose point list the benchmarks save.
+model::Workspace &workspace() {
+    static model::Workspace instance;
+    return instance;
+}
+
+// Fills the point list with kPoints lines and returns the bytes writePointsFile writes for it.
 QByteArray preparePointList() {
     static QByteArray bytes;
     if (!bytes.isEmpty()) {
         return bytes;
     }
-    QString text = QStringLiteral("X,Y\n");
+    QString text = QStringLiteral("X,Y\r\n");
     for (int i = 0; i < kPoints; ++i) {
         text += QString::number(0.125 * i, 'f', 3) + u',' +
-                QString::number(3.5 - 0.001 * i, 'f', 3) + u'\n';
+                QString::number(3.5 - 0.001 * i, 'f', 3) + QStringLiteral("\r\n");
     }
-    frmText &window = frmText::instance().get();
-    if (auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))) {
-        editor->setPlainText(text);
-    }
+    workspace().setPointList(text);
     const QString path = bench::scratchFilePath(QStringLiteral("reference.csv"));
-    if (dialogs::WritePointsFile(path).isEmpty()) {
+    if (dialogs::writePointsFile(path, workspace().pointList()).isEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             bytes = file.readAll();
@@ -50,7 +52,7 @@ void BM_SavePoints(benchmark::State &st) {
     }
     const QString path = bench::scratchFilePath(QStringLiteral("points.csv"));
     for (auto _ : st) {
-        const QString error = dialogs::WritePointsFile(path);
+        const QString error = dialogs::writePointsFile(path, workspace().pointList());
         benchmark::DoNotOptimize(error.constData());
     }
     st.SetBytesProcessed(std::int64_t(st.iterations()) * bytes.size());
@@ -72,21 +74,19 @@ void BM_PlainWrite(benchmark::State &st) {
     st.SetBytesProcessed(std::int64_t(st.iterations()) * bytes.size());
 }
 
-// The two halves of WritePointsFile, to tell where its time goes: taking the list's text out of
-// the window, and writing a ready text through the atomic writer.
+// The two halves of writePointsFile, to tell where its time goes: taking the list's text from
+// the workspace, and writing a ready text through the atomic writer.
 void BM_PointText(benchmark::State &st) {
     preparePointList();
-    const frmText &window = frmText::instance().get();
     for (auto _ : st) {
-        const QString text = window.pointText();
+        const QString text = workspace().pointList();
         benchmark::DoNotOptimize(text.constData());
     }
 }
 
 void BM_WriteTextFileAtomically(benchmark::State &st) {
     preparePointList();
-    const QString text =
-        QStringLiteral("\r\n") + frmText::instance().get().pointText() + QStringLiteral("\r\n");
+    const QString text = QStringLiteral("\r\n") + workspace().pointList() + QStringLiteral("\r\n");
     const QString path = bench::scratchFilePath(QStringLiteral("atomic.csv"));
     for (auto _ : st) {
         const QString error = platform::writeTextFileAtomically(path, text);

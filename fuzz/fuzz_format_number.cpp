@@ -110,9 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if ((mode & 0x80) == 0) {
         const std::uint8_t flag = mode & 1;
         const std::uint8_t decimals = rest[0];
-        const QString pattern = BuildFormatPattern(flag, decimals);
+        const QString pattern = model::buildFormatPattern(flag, decimals);
         QString out = QStringLiteral("untouched");
-        const bool ok = formatNumber(value, pattern, out);
+        const bool ok = model::formatNumber(value, pattern, out);
         check(ok == std::isfinite(value));
         if (!ok) {
             check(out == u"untouched");
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             ? QString::fromUtf8(reinterpret_cast<const char *>(rest), qsizetype(restSize))
             : utf16Text(rest, restSize);
     QString out = QStringLiteral("untouched");
-    if (!formatNumber(value, pattern, out)) {
+    if (!model::formatNumber(value, pattern, out)) {
         check(out == u"untouched");
         return 0;
     }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool scientific = pattern.endsWith(u"E+##");
     const qsizetype zeros = pattern.size() - 2 - (scientific ? 4 : 0);
     check(pattern.startsWith(u"0.") && zeros >= 0 && zeros <= 255);
-    check(pattern == BuildFormatPattern(scientific ? 1 : 0, std::uint8_t(zeros)));
+    check(pattern == model::buildFormatPattern(scientific ? 1 : 0, std::uint8_t(zeros)));
     checkShape(out, int(zeros), scientific, value < 0);
     return 0;
 }

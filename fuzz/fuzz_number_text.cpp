@@ -4,6 +4,7 @@
 #include "model/NumberFormat.h"
 #include "model/NumberText.h"
 #include "model/Readout.h"
+#include "model/Workspace.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+using namespace model;
 
 namespace {
 
@@ -40,18 +43,19 @@ void fuzzNumberText(const QString &text) {
     check(!scaled || *scaled == *value);
 }
 
-bool sameState(const mdlset::CoordinateState &a, const mdlset::CoordinateState &b) {
+bool sameState(const Calibration &a, const Calibration &b) {
     // Bitwise on purpose: NaN sentinels would never compare equal.
-    return std::memcmp(&a.XSlope, &b.XSlope, sizeof(double)) == 0 &&
-           std::memcmp(&a.XIntercept, &b.XIntercept, sizeof(double)) == 0 &&
-           std::memcmp(&a.YSlope, &b.YSlope, sizeof(double)) == 0 &&
-           std::memcmp(&a.YIntercept, &b.YIntercept, sizeof(double)) == 0 && a.XLog == b.XLog &&
-           a.YLog == b.YLog && a.XValueText == b.XValueText && a.YValueText == b.YValueText;
+    return std::memcmp(&a.xSlope, &b.xSlope, sizeof(double)) == 0 &&
+           std::memcmp(&a.xIntercept, &b.xIntercept, sizeof(double)) == 0 &&
+           std::memcmp(&a.ySlope, &b.ySlope, sizeof(double)) == 0 &&
+           std::memcmp(&a.yIntercept, &b.yIntercept, sizeof(double)) == 0 && a.xLog == b.xLog &&
+           a.yLog == b.yLog;
 }
 
-bool sameSlots(const mdlset::SettingSlots &a, const mdlset::SettingSlots &b) {
-    for (int i = 0; i < mdlset::SettingSlots::Count; ++i) {
-        if (a[i] != b[i]) {
+bool sameRows(const ReferenceRows &a, const ReferenceRows &b) {
+    for (std::size_t j = 0; j < a.size(); ++j) {
+        if (a[j].valueText != b[j].valueText || a[j].positionText != b[j].positionText ||
+            a[j].exponentValue != b[j].exponentValue) {
             return false;
         }
     }
@@ -59,7 +63,7 @@ bool sameSlots(const mdlset::SettingSlots &a, const mdlset::SettingSlots &b) {
 }
 
 void fuzzCalibrate(std::uint8_t flags, const QList<QString> &parts) {
-    std::array<mdlset::ReferenceRow, 4> rows;
+    ReferenceRows rows;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         const auto at = [&parts](std::size_t i) {
             return i < std::size_t(parts.size()) ? parts[qsizetype(i)] : QString();
@@ -69,39 +73,36 @@ void fuzzCalibrate(std::uint8_t flags, const QList<QString> &parts) {
         rows[j].positionText = at(3 * j + 2);
         rows[j].exponentValue = int(flags) - 128;
     }
-    mdlset::CoordinateState state;
-    state.XSlope = 7;
-    state.XValueText = QStringLiteral("kept");
-    mdlset::SettingSlots slotStore;
-    slotStore.fill(QStringLiteral("0"));
-    const mdlset::CoordinateState stateBefore = state;
-    const mdlset::SettingSlots slotsBefore = slotStore;
+    Workspace workspace;
+    Calibration sentinel;
+    sentinel.xSlope = 7;
+    workspace.setCalibration(sentinel);
+    const Calibration stateBefore = workspace.calibration();
+    const ReferenceRows rowsBefore = workspace.referenceRows();
 
-    const mdlset::CalibrationOutcome outcome =
-        mdlset::Calibrate(rows, (flags & 1) != 0, (flags & 2) != 0, state, slotStore);
-    if (!outcome.ok) {
-        check(!outcome.message.isEmpty());
+    const std::optional<CalibrationRefusal> refusal =
+        workspace.calibrate(rows, (flags & 1) != 0, (flags & 2) != 0);
+    const Calibration &state = workspace.calibration();
+    if (refusal) {
+        check(!refusalMessage(*refusal).isEmpty());
         check(sameState(state, stateBefore));
-        check(sameSlots(slotStore, slotsBefore));
+        check(sameRows(workspace.referenceRows(), rowsBefore));
         return;
     }
-    check(outcome.message.isEmpty());
-    check(std::isfinite(state.XSlope) && std::isfinite(state.XIntercept));
-    check(std::isfinite(state.YSlope) && std::isfinite(state.YIntercept));
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-        check(slotStore[10 + int(j)] == rows[j].valueText);
-        check(slotStore[15 + int(j)] == rows[j].positionText);
-    }
+    check(std::isfinite(state.xSlope) && std::isfinite(state.xIntercept));
+    check(std::isfinite(state.ySlope) && std::isfinite(state.yIntercept));
+    check(sameRows(workspace.referenceRows(), rows));
     // A readout on the stored line either succeeds or keeps the previous text.
-    const QString pattern = BuildFormatPattern(flags >> 7, (flags >> 2) & 0x1f);
+    const QString pattern = buildFormatPattern(flags >> 7, (flags >> 2) & 0x1f);
     const float x = *parseSingleText(rows[0].positionText);
     const float y = *parseSingleText(rows[3].positionText);
-    const QString before = state.XValueText;
-    const mdlset::ReadoutOutcome readout = mdlset::Readout(x, y, pattern, pattern, state);
-    if (readout.ok) {
-        check(readout.statusLine.startsWith(u"X="));
+    ReadoutTexts texts;
+    texts.xText = QStringLiteral("kept");
+    const ReadoutOutcome outcome = readout(x, y, pattern, pattern, state, texts);
+    if (outcome.ok) {
+        check(outcome.statusLine.startsWith(u"X="));
     } else {
-        check(state.XValueText == before);
+        check(texts.xText == QStringLiteral("kept"));
     }
 }
 

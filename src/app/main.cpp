@@ -1,8 +1,10 @@
 // Quorvane: reads graph coordinates off a picture of a chart.
+#include "main_window/MainWindow.h"
 #include "main_window/StartFacts.h"
-#include "main_window/frmMain.h"
+#include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"
+#include "platform/Services.h"
 #include "platform/ToolkitTranslations.h"
 #include "resources/Resources.h"
 
@@ -30,10 +32,12 @@ int main(int argc, char *argv[]) {
     mainwindow::StartFacts facts;
     facts.commandLine = platform::parseCommandLine(QCoreApplication::arguments()).pictureText;
 
-    // The program ends when the main window is unloaded, not when its last window closes: the
-    // main window unloads every other window and then itself.
+    // The program ends when the main window is gone, not when its last window closes: the
+    // main window closes every other window and then itself.
     QApplication::setQuitOnLastWindowClosed(false);
-    frmMain *window = frmMain::start(facts);
+    model::Workspace workspace;
+    platform::Services services;
+    mainwindow::MainWindow *window = mainwindow::MainWindow::start(workspace, services, facts);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return QApplication::exec();

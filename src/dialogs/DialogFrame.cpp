@@ -12,7 +12,7 @@ namespace dialogs {
 namespace {
 
 // Refuses every close request (the window manager's close button, Alt+F4, a close of the
-// platform window): the program hides and unloads its windows itself and never closes them.
+// platform window): the program hides and discards its windows itself and never closes them.
 class WindowCloseGuard final : public QObject {
 public:
     using QObject::QObject;

@@ -8,23 +8,23 @@
 
 namespace dialogs {
 
-void showHelpContents(QWidget *mainWindow) {
-    showHelpContents(mainWindow, platform::helpFileName());
+void showHelpContents(QWidget *mainWindow, platform::Services &services) {
+    showHelpContents(mainWindow, services, platform::helpFileName());
 }
 
-void showHelpContents(QWidget *mainWindow, const QString &helpFile) {
+void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile) {
     if (helpFile.isEmpty()) {
         const QString caption =
             mainWindow ? mainWindow->windowTitle() : platform::applicationTitle();
-        platform::showMessage(
+        services.messageBox().show(
             QStringLiteral(
                 "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。"),
             platform::MsgIcon::Information, caption);
         return;
     }
-    const QString error = platform::services().help().showContents(mainWindow, helpFile);
+    const QString error = services.help().showContents(mainWindow, helpFile);
     if (!error.isEmpty()) {
-        platform::showMessage(error, platform::MsgIcon::None);
+        services.messageBox().show(error, platform::MsgIcon::None, QString());
     }
 }
 

@@ -5,12 +5,16 @@
 
 class QWidget;
 
+namespace platform {
+class Services;
+}
+
 namespace dialogs {
 
 // With the program's help file name.
-void showHelpContents(QWidget *mainWindow);
+void showHelpContents(QWidget *mainWindow, platform::Services &services);
 
 // With the given help file name; an empty name means the program has no help.
-void showHelpContents(QWidget *mainWindow, const QString &helpFile);
+void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile);
 
 } // namespace dialogs

@@ -3,13 +3,20 @@
 
 #include <QString>
 
+namespace model {
+class Workspace;
+}
+namespace platform {
+class Services;
+}
+
 namespace dialogs {
 
-// The whole save command: asks for a file name and writes the list there.
-void savePointList();
+// The whole save command: asks for a file name and writes the workspace's list there.
+void savePointList(const model::Workspace &workspace, platform::Services &services);
 
-// Writes the point list to path. Returns an empty string on success, else the error text;
-// on failure an existing file is left as it was.
-QString WritePointsFile(const QString &path);
+// Writes pointList (lines ended by CR LF) to path as the file holds it. Returns an empty string
+// on success, else the error text; on failure an existing file is left as it was.
+QString writePointsFile(const QString &path, const QString &pointList);
 
 } // namespace dialogs

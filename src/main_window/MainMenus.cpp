@@ -50,33 +50,33 @@ private:
 MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     MenuBuilder b(bar, window);
     MainMenus m;
-    m.mnuFile = b.menu(u"mnuFile", u"ﾌｧｲﾙ(&F)");
-    m.mnuFileOpen = b.item(u"mnuFileOpen", u"開く(&O)", u"Ctrl+O");
-    m.mnuFileClose = b.item(u"mnuFileClose", u"閉じる(&C)", u"Ctrl+C");
-    m.mnuFileBar1 = b.separator(u"mnuFileBar1");
-    m.mnuFileSavek = b.item(u"mnuFileSavek", u"カンマ形式保存(&Ｋ)...", u"Ctrl+K");
-    m.mnuFileBar3 = b.separator(u"mnuFileBar3");
-    m.mnuFileExit = b.item(u"mnuFileExit", u"終了(&X)");
+    m.fileMenu = b.menu(u"fileMenu", u"ﾌｧｲﾙ(&F)");
+    m.openAction = b.item(u"openAction", u"開く(&O)", u"Ctrl+O");
+    m.closeAction = b.item(u"closeAction", u"閉じる(&C)", u"Ctrl+C");
+    b.separator(u"fileSeparator1");
+    m.savePointListAction = b.item(u"savePointListAction", u"カンマ形式保存(&Ｋ)...", u"Ctrl+K");
+    b.separator(u"fileSeparator2");
+    m.exitAction = b.item(u"exitAction", u"終了(&X)");
 
-    m.mnuEdit = b.menu(u"mnuEdit", u"編集(&E)");
-    m.mnuEditPaste = b.item(u"mnuEditPaste", u"貼り付け(&V)", u"Ctrl+V");
+    m.editMenu = b.menu(u"editMenu", u"編集(&E)");
+    m.pasteAction = b.item(u"pasteAction", u"貼り付け(&V)", u"Ctrl+V");
 
-    m.menuXY = b.menu(u"menuXY", u"入力(&I)");
-    m.mnuPointXY = b.item(u"mnuPointXY", u"XY入力(&I)", u"Ctrl+I");
+    m.inputMenu = b.menu(u"inputMenu", u"入力(&I)");
+    m.pointListAction = b.item(u"pointListAction", u"XY入力(&I)", u"Ctrl+I");
 
-    m.mnuView = b.menu(u"mnuView", u"表示(&V)");
-    m.mnuViewLineOn = b.item(u"mnuViewLineOn", u"クロスライン表示(&Z)", u"Ctrl+Z");
-    m.mnuViewLineOn->setCheckable(true);
+    m.viewMenu = b.menu(u"viewMenu", u"表示(&V)");
+    m.crosshairAction = b.item(u"crosshairAction", u"クロスライン表示(&Z)", u"Ctrl+Z");
+    m.crosshairAction->setCheckable(true);
 
-    m.mnusetting = b.menu(u"mnusetting", u"設定(&S)");
-    m.mnusetXY = b.item(u"mnusetXY", u"ＸＹ座標入力(&X)", u"Ctrl+X");
-    m.mnuXYformat = b.item(u"mnuXYformat", u"ＸＹ表示書式設定(&W)", u"Ctrl+W");
-    m.mnuColor = b.item(u"mnuColor", u"線点の色(&G)", u"Ctrl+G");
+    m.settingsMenu = b.menu(u"settingsMenu", u"設定(&S)");
+    m.calibrationAction = b.item(u"calibrationAction", u"ＸＹ座標入力(&X)", u"Ctrl+X");
+    m.displayFormatAction = b.item(u"displayFormatAction", u"ＸＹ表示書式設定(&W)", u"Ctrl+W");
+    m.lineColourAction = b.item(u"lineColourAction", u"線点の色(&G)", u"Ctrl+G");
 
-    m.mnuHelp = b.menu(u"mnuHelp", u"ﾍﾙﾌﾟ(&H)");
-    m.mnuHelpContents = b.item(u"mnuHelpContents", u"目次(&C)");
-    m.mnuHelpBar1 = b.separator(u"mnuHelpBar1");
-    m.mnuHelpAbout = b.item(u"mnuHelpAbout", u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane...");
+    m.helpMenu = b.menu(u"helpMenu", u"ﾍﾙﾌﾟ(&H)");
+    m.helpContentsAction = b.item(u"helpContentsAction", u"目次(&C)");
+    b.separator(u"helpSeparator");
+    m.aboutAction = b.item(u"aboutAction", u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane...");
     return m;
 }
 

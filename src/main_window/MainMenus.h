@@ -1,5 +1,5 @@
 // The main window's menus, built in their order with their captions, access keys and
-// shortcuts. The members carry the items' names so the window's handlers read as the menus do.
+// shortcuts: one QAction per command, which the toolbar shares.
 #pragma once
 
 class QAction;
@@ -10,27 +10,25 @@ class QWidget;
 namespace mainwindow {
 
 struct MainMenus {
-    QMenu *mnuFile = nullptr;
-    QAction *mnuFileOpen = nullptr;
-    QAction *mnuFileClose = nullptr;
-    QAction *mnuFileBar1 = nullptr;
-    QAction *mnuFileSavek = nullptr;
-    QAction *mnuFileBar3 = nullptr;
-    QAction *mnuFileExit = nullptr;
-    QMenu *mnuEdit = nullptr;
-    QAction *mnuEditPaste = nullptr;
-    QMenu *menuXY = nullptr;
-    QAction *mnuPointXY = nullptr;
-    QMenu *mnuView = nullptr;
-    QAction *mnuViewLineOn = nullptr;
-    QMenu *mnusetting = nullptr;
-    QAction *mnusetXY = nullptr;
-    QAction *mnuXYformat = nullptr;
-    QAction *mnuColor = nullptr;
-    QMenu *mnuHelp = nullptr;
-    QAction *mnuHelpContents = nullptr;
-    QAction *mnuHelpBar1 = nullptr;
-    QAction *mnuHelpAbout = nullptr;
+    QMenu *fileMenu = nullptr;
+    QAction *openAction = nullptr;
+    QAction *closeAction = nullptr;
+    QAction *savePointListAction = nullptr;
+    QAction *exitAction = nullptr;
+    QMenu *editMenu = nullptr;
+    QAction *pasteAction = nullptr;
+    QMenu *inputMenu = nullptr;
+    QAction *pointListAction = nullptr;
+    QMenu *viewMenu = nullptr;
+    // Checkable: its toggled(bool) shows and hides the crosshair.
+    QAction *crosshairAction = nullptr;
+    QMenu *settingsMenu = nullptr;
+    QAction *calibrationAction = nullptr;
+    QAction *displayFormatAction = nullptr;
+    QAction *lineColourAction = nullptr;
+    QMenu *helpMenu = nullptr;
+    QAction *helpContentsAction = nullptr;
+    QAction *aboutAction = nullptr;
 
     // Fills bar; the items' shortcuts work while window is the active window, and only then,
     // so a text box in another window keeps its own Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z.

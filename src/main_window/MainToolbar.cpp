@@ -1,5 +1,6 @@
 #include "main_window/MainToolbar.h"
 
+#include "main_window/MainMenus.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -10,18 +11,10 @@ namespace mainwindow {
 namespace {
 
 struct ButtonLook {
-    const char16_t *key;
+    QAction *action;
     const char16_t *toolTip;
     const char16_t *image;
-    bool check;
     bool separatorAfter;
-};
-
-constexpr ButtonLook kButtons[] = {
-    {u"Open", u"開く", u":/icons/open.png", false, true},
-    {u"Paste", u"貼り付け", u":/icons/paste.png", false, true},
-    {u"PointXY", u"XY座標入力用ポインター", u":/icons/pen.png", false, false},
-    {u"XYcloss", u"XYクロスライン表示", u":/icons/crosshair.png", true, false},
 };
 
 constexpr int kHeightTwips = 420;
@@ -29,8 +22,8 @@ constexpr QSize kButtonSize(24, 22);
 
 } // namespace
 
-MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
-    setObjectName(QStringLiteral("tbToolBar"));
+MainToolbar::MainToolbar(const MainMenus &menus, QWidget *parent) : QToolBar(parent) {
+    setObjectName(QStringLiteral("toolBar"));
     setMovable(false);
     setFloatable(false);
     setIconSize(QSize(16, 16));
@@ -39,13 +32,19 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("ツールバー"));
 
-    for (const ButtonLook &look : kButtons) {
-        const QString key = QString::fromUtf16(look.key);
-        QAction *action = addAction(QIcon(QString::fromUtf16(look.image)), QString());
-        action->setObjectName(QStringLiteral("tbToolBar_") + key);
-        action->setData(key);
+    const ButtonLook buttons[] = {
+        {menus.openAction, u"開く", u":/icons/open.png", true},
+        {menus.pasteAction, u"貼り付け", u":/icons/paste.png", true},
+        {menus.pointListAction, u"XY座標入力用ポインター", u":/icons/pen.png", false},
+        {menus.crosshairAction, u"XYクロスライン表示", u":/icons/crosshair.png", false},
+    };
+    for (const ButtonLook &look : buttons) {
+        QAction *action = look.action;
+        action->setIcon(QIcon(QString::fromUtf16(look.image)));
+        // The image belongs to the button; the menu item stays as it was, text only.
+        action->setIconVisibleInMenu(false);
         action->setToolTip(QString::fromUtf16(look.toolTip));
-        action->setCheckable(look.check);
+        addAction(action);
         if (QWidget *widget = widgetForAction(action)) {
             widget->setFixedSize(kButtonSize);
             // The buttons show only images; a screen reader says the tooltip instead.
@@ -55,18 +54,6 @@ MainToolbar::MainToolbar(QWidget *parent) : QToolBar(parent) {
             addSeparator();
         }
     }
-    connect(this, &QToolBar::actionTriggered, this,
-            [this](QAction *action) { emit buttonClick(action->data().toString()); });
-}
-
-QAction *MainToolbar::button(const QString &key) const {
-    const QList<QAction *> all = actions();
-    for (QAction *action : all) {
-        if (action->data().toString() == key) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace mainwindow

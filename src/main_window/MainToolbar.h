@@ -1,21 +1,17 @@
-// tbToolBar: the main window's four keyed buttons. A click is reported by the button's key;
-// the crosshair button keeps its own pressed state.
+// The main window's toolbar: four of the menus' own commands as image buttons (open, paste,
+// the point list and the crosshair, whose button shows the action's check mark).
 #pragma once
 
 #include <QToolBar>
 
 namespace mainwindow {
 
+struct MainMenus;
+
 class MainToolbar final : public QToolBar {
     Q_OBJECT
 public:
-    explicit MainToolbar(QWidget *parent);
-
-    // The button with the given key, or null.
-    QAction *button(const QString &key) const;
-
-signals:
-    void buttonClick(const QString &key);
+    MainToolbar(const MainMenus &menus, QWidget *parent);
 };
 
 } // namespace mainwindow

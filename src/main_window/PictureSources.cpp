@@ -26,20 +26,20 @@ QString firstFile(const QMimeData *data) {
 
 } // namespace
 
-PictureSources::PictureSources(PictureSurface &surface, std::function<void()> layout)
-    : m_surface(surface), m_layout(std::move(layout)) {}
+PictureSources::PictureSources(PictureSurface &surface, platform::Services &services,
+                               std::function<void()> layout)
+    : m_surface(surface), m_services(services), m_layout(std::move(layout)) {}
 
 QString PictureSources::openFilter() {
     return QStringLiteral("( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
                           "すべてのピクチャーファイル(*.*)|*.*");
 }
 
-void PictureSources::OpenPictureFile() {
+void PictureSources::openPicture() {
     platform::FileDialogRequest request;
     request.filter = openFilter();
     request.filterIndex = 1;
-    const std::optional<QString> chosen =
-        platform::services().fileDialogs().getOpenFileName(request);
+    const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen.has_value() || chosen->isEmpty()) {
         return;
     }
@@ -50,8 +50,8 @@ void PictureSources::takeCommandLine(const QString &commandLine) {
     takeIfPictureFile(commandLine);
 }
 
-void PictureSources::pasteFromClipboard() {
-    QImage picture = platform::services().clipboard().image();
+void PictureSources::pastePicture() {
+    QImage picture = m_services.clipboard().image();
     // With no bitmap on the clipboard the picture stays as it was.
     if (picture.isNull()) {
         return;
@@ -65,7 +65,7 @@ void PictureSources::closePicture() {
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
-    if (!IsPictureFile(firstFile(event->mimeData())) ||
+    if (!model::isPictureFile(firstFile(event->mimeData())) ||
         !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return;
@@ -76,7 +76,7 @@ void PictureSources::dragOver(QDragMoveEvent *event) const {
 
 void PictureSources::drop(QDropEvent *event) {
     const QString path = firstFile(event->mimeData());
-    if (!IsPictureFile(path)) {
+    if (!model::isPictureFile(path)) {
         event->ignore();
         return;
     }
@@ -86,14 +86,14 @@ void PictureSources::drop(QDropEvent *event) {
 }
 
 void PictureSources::takeIfPictureFile(const QString &path) {
-    if (!IsPictureFile(path)) {
+    if (!model::isPictureFile(path)) {
         return;
     }
     platform::PictureLoadResult loaded = platform::loadPictureFile(path);
     if (!loaded.ok()) {
-        platform::showMessage(loaded.error.isEmpty() ? platform::pictureLoadErrorText()
-                                                     : loaded.error,
-                              platform::MsgIcon::Critical);
+        m_services.messageBox().show(loaded.error.isEmpty() ? platform::pictureLoadErrorText()
+                                                            : loaded.error,
+                                     platform::MsgIcon::Critical, QString());
         return;
     }
     m_surface.setPicture(std::move(loaded.image));

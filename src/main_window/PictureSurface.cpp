@@ -14,34 +14,6 @@ namespace mainwindow {
 
 namespace {
 
-int buttonCode(Qt::MouseButtons buttons) {
-    int code = 0;
-    if (buttons & Qt::LeftButton) {
-        code |= 1;
-    }
-    if (buttons & Qt::RightButton) {
-        code |= 2;
-    }
-    if (buttons & Qt::MiddleButton) {
-        code |= 4;
-    }
-    return code;
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers) {
-    int code = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        code |= 1;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        code |= 2;
-    }
-    if (modifiers & Qt::AltModifier) {
-        code |= 4;
-    }
-    return code;
-}
-
 // A position is that of the picture pixel under the pointer. At a scale factor above 1 the
 // window system reports fractions of a pixel; taking the pixel keeps every position a multiple
 // of 15 twips, so the same picture pixel reads the same values at any scale.
@@ -100,7 +72,7 @@ void PictureSurface::showEvent(QShowEvent *event) {
 }
 
 PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Picture2"));
+    setObjectName(QStringLiteral("pictureSurface"));
     setAccessibleName(QStringLiteral("グラフの画像"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -152,14 +124,12 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
 
 void PictureSurface::mouseMoveEvent(QMouseEvent *event) {
     const QPointF at = exactPosition(*event);
-    emit mouseMoved(buttonCode(event->buttons()), shiftCode(event->modifiers()), twips(at.x()),
-                    twips(at.y()));
+    emit mouseMoved(event->buttons(), event->modifiers(), QPointF(twips(at.x()), twips(at.y())));
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent *event) {
     const QPointF at = exactPosition(*event);
-    emit mousePressed(buttonCode(event->button()), shiftCode(event->modifiers()), twips(at.x()),
-                      twips(at.y()));
+    emit mousePressed(event->button(), event->modifiers(), QPointF(twips(at.x()), twips(at.y())));
 }
 
 // The second press of a double click is no press of its own: a double click on a point

@@ -1,4 +1,4 @@
-// Picture2: the surface that shows the picture of the graph. It holds the one copy of the
+// The picture surface: the widget that shows the picture of the graph. It holds the one copy of the
 // picture, sizes itself to it, paints only what is exposed, reports the pointer in twips from
 // its top-left corner and passes file drags on to whoever decides about them.
 #pragma once
@@ -26,10 +26,10 @@ public:
     const QImage &picture() const { return m_picture; }
 
 signals:
-    // button: 1 left, 2 right, 4 middle (0 none); shift: 1 Shift, 2 Ctrl, 4 Alt; x, y in twips
-    // of the picture pixel under the pointer, at any scale factor.
-    void mouseMoved(int button, int shift, float x, float y);
-    void mousePressed(int button, int shift, float x, float y);
+    // twips: the picture pixel under the pointer, in twips from the picture's top-left corner,
+    // at any scale factor (each coordinate is a whole float).
+    void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF twips);
+    void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips);
     // Emitted for drag enter and drag move; a receiver accepts the event (with its drop
     // action) to allow the drop, or leaves it ignored.
     void dragOver(QDragMoveEvent *event);

@@ -22,11 +22,11 @@ struct PanelLook {
 
 // Panel 1 fills what the others leave; the others fit their contents with a minimum width.
 constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
-    {u"sbStatusBar_1", 1440, 1},
-    {u"XYscale", 1440, 0},
-    {u"sbStatusBar_3", 400, 0},
-    {u"sbStatusBar_4", 1200, 0},
-    {u"sbStatusBar_5", 800, 0},
+    {u"statusPanel", 1440, 1},
+    {u"readoutPanel", 1440, 0},
+    {u"colourPanel", 400, 0},
+    {u"datePanel", 1200, 0},
+    {u"timePanel", 800, 0},
 }};
 
 } // namespace
@@ -40,12 +40,12 @@ QFont StatusPanels::panelFont() {
 }
 
 StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
-    setObjectName(QStringLiteral("sbStatusBar"));
+    setObjectName(QStringLiteral("statusBar"));
     setFont(panelFont());
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("ステータスバー"));
     if (auto *grip = findChild<QSizeGrip *>()) {
-        grip->setObjectName(QStringLiteral("sbStatusBar_grip"));
+        grip->setObjectName(QStringLiteral("statusBarGrip"));
         grip->setAccessibleName(QStringLiteral("サイズ変更グリップ"));
     }
     for (int i = 0; i < PanelCount; ++i) {
@@ -59,17 +59,18 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
         addWidget(label, look.stretch);
         m_panels[static_cast<std::size_t>(i)] = label;
     }
-    setPanelText(1, QStringLiteral("ｽﾃｰﾀｽ"));
+    setPanelText(StatusPanel::Status, QStringLiteral("ｽﾃｰﾀｽ"));
     // The readout panel, the date and the time keep no accessible name of their own: their
     // text is their name, and QLabel announces a new text as a name change only to a label
     // without one, so a screen reader hears every new readout. What each panel is comes as
     // its description (the tooltip, where it has one).
-    panel(2)->setToolTip(QStringLiteral("x座標：Ｙ座標表示"));
-    panel(3)->setToolTip(QStringLiteral("色の設定パネル"));
-    panel(3)->setAccessibleName(panel(3)->toolTip());
-    panel(4)->setAccessibleDescription(QStringLiteral("日付"));
-    panel(5)->setAccessibleDescription(QStringLiteral("時刻"));
-    panel(3)->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
+    panel(StatusPanel::Readout)->setToolTip(QStringLiteral("x座標：Ｙ座標表示"));
+    panel(StatusPanel::Colour)->setToolTip(QStringLiteral("色の設定パネル"));
+    panel(StatusPanel::Colour)->setAccessibleName(panel(StatusPanel::Colour)->toolTip());
+    panel(StatusPanel::Date)->setAccessibleDescription(QStringLiteral("日付"));
+    panel(StatusPanel::Time)->setAccessibleDescription(QStringLiteral("時刻"));
+    panel(StatusPanel::Colour)
+        ->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
 
     showDateAndTime();
     m_clock = new QTimer(this);
@@ -78,24 +79,23 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     m_clock->start();
 }
 
-QLabel *StatusPanels::panel(int index) const {
-    Q_ASSERT(index >= 1 && index <= PanelCount);
-    return m_panels[static_cast<std::size_t>(index - 1)];
+QLabel *StatusPanels::panel(StatusPanel which) const {
+    return m_panels[static_cast<std::size_t>(static_cast<int>(which) - 1)];
 }
 
-void StatusPanels::setPanelText(int index, const QString &text) {
-    panel(index)->setText(text);
+void StatusPanels::setPanelText(StatusPanel which, const QString &text) {
+    panel(which)->setText(text);
 }
 
-QString StatusPanels::panelText(int index) const {
-    return panel(index)->text();
+QString StatusPanels::panelText(StatusPanel which) const {
+    return panel(which)->text();
 }
 
 void StatusPanels::showDateAndTime() {
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    setPanelText(4, locale.toString(now.date(), QLocale::ShortFormat));
-    setPanelText(5, locale.toString(now.time(), QLocale::ShortFormat));
+    setPanelText(StatusPanel::Date, locale.toString(now.date(), QLocale::ShortFormat));
+    setPanelText(StatusPanel::Time, locale.toString(now.time(), QLocale::ShortFormat));
 }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
@@ -107,7 +107,7 @@ bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
             label->rect().contains(mouse->position().toPoint())) {
             for (int i = 0; i < PanelCount; ++i) {
                 if (m_panels[static_cast<std::size_t>(i)] == label) {
-                    emit panelClick(i + 1);
+                    emit panelClicked(static_cast<StatusPanel>(i + 1));
                     break;
                 }
             }

@@ -1,6 +1,5 @@
-// sbStatusBar: the main window's status bar with its five panels (status text, the readout,
-// the colour panel, the date and the time) and one click notification carrying the panel's
-// 1-based index.
+// The main window's status bar with its five panels (status text, the readout, the colour
+// panel, the date and the time) and one click notification naming the panel.
 #pragma once
 
 #include <QStatusBar>
@@ -11,6 +10,9 @@ class QTimer;
 
 namespace mainwindow {
 
+// The panels, numbered from 1 in their order on the bar.
+enum class StatusPanel { Status = 1, Readout, Colour, Date, Time };
+
 class StatusPanels final : public QStatusBar {
     Q_OBJECT
 public:
@@ -18,16 +20,15 @@ public:
 
     explicit StatusPanels(QWidget *parent);
 
-    // index counts from 1, as the panels are numbered.
-    void setPanelText(int index, const QString &text);
-    QString panelText(int index) const;
-    QLabel *panel(int index) const;
+    void setPanelText(StatusPanel which, const QString &text);
+    QString panelText(StatusPanel which) const;
+    QLabel *panel(StatusPanel which) const;
 
     // The font the bar is drawn in, with a Japanese Gothic standing in where it is missing.
     static QFont panelFont();
 
 signals:
-    void panelClick(int index);
+    void panelClicked(mainwindow::StatusPanel which);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

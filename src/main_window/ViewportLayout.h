@@ -15,9 +15,10 @@ struct ViewportInput {
     double toolbarHeight = 0;
     double statusTop = 0;
     double statusHeight = 0;
-    double pictureWidth = 0; // Picture2
+    double pictureWidth = 0; // the picture surface
     double pictureHeight = 0;
-    double containerBorder = 0; // frame of Picture1 on each side; the picture sees the rest
+    double containerBorder =
+        0; // the viewport frame's border on each side; the picture sees the rest
     double vScrollWidth = 0;
     double hScrollHeight = 0;
 };
@@ -40,7 +41,7 @@ struct ScrollBarLayout {
 };
 
 struct ViewportLayout {
-    TwipsRect container; // Picture1, outer edge
+    TwipsRect container; // the viewport frame, outer edge
     ScrollBarLayout vertical;
     ScrollBarLayout horizontal;
 };

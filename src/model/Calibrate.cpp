@@ -5,32 +5,12 @@
 #include <cmath>
 #include <optional>
 
-namespace mdlset {
+namespace model {
 
 namespace {
 
-QString missingInputMessage() {
-    return QStringLiteral("座標及びスケールが未入力です");
-}
-
-QString badDifferenceMessage() {
-    return QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
-}
-
-QString logOfZeroMessage() {
-    return QStringLiteral("対数で０は受け付けません");
-}
-
-QString notANumberMessage() {
-    return QStringLiteral("数値として読めない入力があります");
-}
-
-QString overflowMessage() {
-    return QStringLiteral("桁数オーバー、再設定入力してください");
-}
-
-CalibrationOutcome refused(QString message) {
-    return CalibrationOutcome{false, std::move(message)};
+CalibrationOutcome refused(CalibrationRefusal reason) {
+    return CalibrationOutcome{reason, Calibration{}};
 }
 
 // One axis line: value (or its natural logarithm) = intercept + slope * position.
@@ -59,12 +39,10 @@ bool isFinite(const Line &line) {
 
 } // namespace
 
-CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog, bool yLog,
-                             CoordinateState &state, SettingSlots &slotStore) {
-    // Everything is computed into locals and stored at the end, so a refusal changes nothing.
+CalibrationOutcome calibrate(const ReferenceRows &rows, bool xLog, bool yLog) {
     for (const ReferenceRow &row : rows) {
         if (row.valueText.isEmpty() || row.positionText.isEmpty()) {
-            return refused(missingInputMessage());
+            return refused(CalibrationRefusal::MissingInput);
         }
     }
 
@@ -72,18 +50,18 @@ CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog,
     std::array<float, 4> p{};
     for (std::size_t j = 0; j < rows.size(); ++j) {
         if (!isNumberText(rows[j].positionText)) {
-            return refused(notANumberMessage());
+            return refused(CalibrationRefusal::NotANumber);
         }
         const std::optional<float> position = parseSingleText(rows[j].positionText);
         if (!position) {
-            return refused(overflowMessage());
+            return refused(CalibrationRefusal::Overflow);
         }
         p[j] = *position;
     }
     const float xSpan = p[1] - p[0];
     const float ySpan = p[3] - p[2];
     if (xSpan <= 0 || ySpan <= 0) {
-        return refused(badDifferenceMessage());
+        return refused(CalibrationRefusal::BadDifference);
     }
 
     // The mantissas alone: a logarithm needs a positive value, and the exponent cannot change
@@ -91,28 +69,28 @@ CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog,
     std::array<double, 4> m{};
     for (std::size_t j = 0; j < rows.size(); ++j) {
         if (!isNumberText(rows[j].valueText)) {
-            return refused(notANumberMessage());
+            return refused(CalibrationRefusal::NotANumber);
         }
         const std::optional<double> mantissa = parseNumberText(rows[j].valueText);
         if (!mantissa) {
-            return refused(overflowMessage());
+            return refused(CalibrationRefusal::Overflow);
         }
         m[j] = *mantissa;
     }
     if ((xLog && (m[1] <= 0 || m[0] <= 0)) || (yLog && (m[2] <= 0 || m[3] <= 0))) {
-        return refused(logOfZeroMessage());
+        return refused(CalibrationRefusal::LogOfZero);
     }
 
     std::array<double, 4> v{};
     for (std::size_t j = 0; j < rows.size(); ++j) {
         if (!isExponentText(rows[j].exponentText)) {
-            return refused(notANumberMessage());
+            return refused(CalibrationRefusal::NotANumber);
         }
         // Outside the double range, or so small it reads as zero (whose logarithm is -inf).
         const std::optional<double> full =
             parseScaledNumberText(rows[j].valueText, rows[j].exponentText);
         if (!full) {
-            return refused(overflowMessage());
+            return refused(CalibrationRefusal::Overflow);
         }
         v[j] = *full;
     }
@@ -122,22 +100,17 @@ CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog,
     // The Y line is anchored on the bottom row.
     const Line y = lineThrough(double(p[2]), v[2], double(p[3]), v[3], yLog, Anchor::Second);
     if (!isFinite(x) || !isFinite(y)) {
-        return refused(overflowMessage());
+        return refused(CalibrationRefusal::Overflow);
     }
 
-    state.XSlope = x.slope;
-    state.XIntercept = x.intercept;
-    state.YSlope = y.slope;
-    state.YIntercept = y.intercept;
-    state.XLog = xLog ? 1 : 0;
-    state.YLog = yLog ? 1 : 0;
-    for (std::size_t j = 0; j < rows.size(); ++j) {
-        const int i = static_cast<int>(j);
-        slotStore[10 + i] = rows[j].valueText;
-        slotStore[15 + i] = rows[j].positionText;
-        slotStore[20 + i] = QString::number(rows[j].exponentValue);
-    }
-    return CalibrationOutcome{true, QString()};
+    Calibration calibration;
+    calibration.xSlope = x.slope;
+    calibration.xIntercept = x.intercept;
+    calibration.ySlope = y.slope;
+    calibration.yIntercept = y.intercept;
+    calibration.xLog = xLog;
+    calibration.yLog = yLog;
+    return CalibrationOutcome{std::nullopt, calibration};
 }
 
-} // namespace mdlset
+} // namespace model

@@ -1,40 +1,26 @@
 // Axis calibration: four reference rows (a picture position and the value lying there) become
-// the two lines of the coordinate state.
+// the two lines of the calibration.
 #pragma once
 
-#include "model/CoordinateState.h"
-#include "model/SettingSlots.h"
+#include "model/Calibration.h"
+#include "model/CalibrationRefusal.h"
+#include "model/ReferenceRow.h"
 
-#include <QString>
-#include <array>
+#include <optional>
 
-namespace mdlset {
+namespace model {
 
-// One row of the calibration dialog. Rows: 0 X axis left end, 1 X axis right end, 2 Y axis top
-// end, 3 Y axis bottom end.
-struct ReferenceRow {
-    QString valueText;    // the mantissa the user typed
-    QString exponentText; // "E+0", or "E" and the exponent ("E3", "E-2")
-    QString positionText; // the picture position in twips, as a click wrote it
-    int exponentValue = 0;
-};
-
-// What Calibrate reports: success, or the message of the check that refused the rows.
+// What calibrate reports: the new calibration, or the first check that refused the rows.
 struct CalibrationOutcome {
-    bool ok = false;
-    QString message; // the first failed check's message; empty on success
+    std::optional<CalibrationRefusal> refusal;
+    Calibration calibration; // meaningful only when refusal is empty
+
+    bool ok() const { return !refusal.has_value(); }
 };
 
-// Title of the message box that shows a refused calibration.
-inline QString calibrateTitle() {
-    return QStringLiteral("ＸＹ座標入力");
-}
+// Checks the rows in a fixed order and reports the first problem; or computes both lines and
+// both logarithm flags. The X line comes from rows 0 and 1, the Y line from rows 2 and 3
+// anchored on the bottom row 3.
+CalibrationOutcome calibrate(const ReferenceRows &rows, bool xLog, bool yLog);
 
-// Checks the rows in a fixed order and reports the first problem, changing nothing; or stores
-// both lines, both logarithm flags and the rows in slots 10 to 23. The X line comes from rows 0
-// and 1, the Y line from rows 2 and 3 anchored on the bottom row 3.
-CalibrationOutcome Calibrate(const std::array<ReferenceRow, 4> &rows, bool xLog, bool yLog,
-                             CoordinateState &state = coordinateState(),
-                             SettingSlots &slotStore = settingSlots());
-
-} // namespace mdlset
+} // namespace model

@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+namespace model {
+
 namespace {
 
 constexpr int kSignificantDigits = 15;
@@ -184,7 +186,7 @@ bool formatNumber(double value, QStringView pattern, QString &out) {
     return true;
 }
 
-QString BuildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals) {
+QString buildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals) {
     if (exponentFlag > 1) {
         return QString();
     }
@@ -197,3 +199,5 @@ QString BuildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals) {
     }
     return pattern;
 }
+
+} // namespace model

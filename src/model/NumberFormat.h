@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <cstdint>
 
+namespace model {
+
 // Formats value with a pattern "0." followed by n zeros (n from 0 to 255), optionally followed
 // by "E+##". The value is taken at 15 significant decimal digits and rounded half away from
 // zero; the decimal separator is always ".". Returns false, leaving out untouched, for an
@@ -14,4 +16,6 @@ bool formatNumber(double value, QStringView pattern, QString &out);
 
 // "0." followed by decimals zeros; with exponentFlag 1 followed by "E+##"; empty for any flag
 // other than 0 and 1.
-QString BuildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals);
+QString buildFormatPattern(std::uint8_t exponentFlag, std::uint8_t decimals);
+
+} // namespace model

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <system_error>
 
+namespace model {
+
 namespace {
 
 bool isAsciiDigit(QChar c) {
@@ -171,3 +173,5 @@ QString shortestFloatText(float v) {
     }
     return QString::fromLatin1(text, size);
 }
+
+} // namespace model

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <optional>
 
+namespace model {
+
 // A number text is an optional sign, one or more digits and optionally "." followed by one or
 // more digits; surrounding white space is ignored. The decimal point is always ".", whatever
 // the locale, so a text means the same on every machine.
@@ -31,3 +33,5 @@ std::optional<double> parseScaledNumberText(QStringView valueText, QStringView e
 // The shortest fixed-notation decimal that reads back as the same float: "1455", "1455.5", "-3",
 // "0". Never an exponent, so the text is again a number text.
 QString shortestFloatText(float v);
+
+} // namespace model

@@ -3,6 +3,10 @@
 
 #include <QString>
 
+namespace model {
+
 // True when the last three characters of the path are exactly (with case) one of "bmp", "ico",
 // "jpg", "wmf" or "gif". The path is used as it comes: no quotes or spaces are stripped.
-bool IsPictureFile(const QString &path);
+bool isPictureFile(const QString &path);
+
+} // namespace model

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-namespace mdlset {
+namespace model {
 
 namespace {
 
-bool axisValueText(double intercept, double slope, std::uint8_t logarithmic, float position,
+bool axisValueText(double intercept, double slope, bool logarithmic, float position,
                    const QString &pattern, QString &text) {
     double value = intercept + slope * double(position);
-    if (logarithmic != 0) {
+    if (logarithmic) {
         value = std::exp(value);
     }
     // formatNumber refuses a non-finite value, which covers the overflowing exponential.
@@ -28,14 +28,16 @@ QString readoutErrorTitle() {
     return QStringLiteral("ＸＹ座標入力のエラー");
 }
 
-ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString &yPattern,
-                       CoordinateState &state) {
+ReadoutOutcome readout(float x, float y, const QString &xPattern, const QString &yPattern,
+                       const Calibration &calibration, ReadoutTexts &texts) {
     // Formatted into buffers kept from move to move (the program has one thread), and swapped
-    // into the state on success, so a readout allocates only its status line.
+    // into texts on success, so a readout allocates only its status line.
     static QString xText;
     static QString yText;
-    if (!axisValueText(state.XIntercept, state.XSlope, state.XLog, x, xPattern, xText) ||
-        !axisValueText(state.YIntercept, state.YSlope, state.YLog, y, yPattern, yText)) {
+    if (!axisValueText(calibration.xIntercept, calibration.xSlope, calibration.xLog, x, xPattern,
+                       xText) ||
+        !axisValueText(calibration.yIntercept, calibration.ySlope, calibration.yLog, y, yPattern,
+                       yText)) {
         return ReadoutOutcome{};
     }
     ReadoutOutcome outcome;
@@ -45,9 +47,9 @@ ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString 
     outcome.statusLine += xText;
     outcome.statusLine += QLatin1String("  Y=");
     outcome.statusLine += yText;
-    state.XValueText.swap(xText);
-    state.YValueText.swap(yText);
+    texts.xText.swap(xText);
+    texts.yText.swap(yText);
     return outcome;
 }
 
-} // namespace mdlset
+} // namespace model

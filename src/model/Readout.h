@@ -2,11 +2,17 @@
 // line.
 #pragma once
 
-#include "model/CoordinateState.h"
+#include "model/Calibration.h"
 
 #include <QString>
 
-namespace mdlset {
+namespace model {
+
+// The X and Y texts of the last good readout.
+struct ReadoutTexts {
+    QString xText;
+    QString yText;
+};
 
 // What a readout reports: success with the status line, or failure with nothing changed.
 struct ReadoutOutcome {
@@ -18,11 +24,11 @@ struct ReadoutOutcome {
 QString readoutErrorText();
 QString readoutErrorTitle();
 
-// X = XIntercept + XSlope * x and Y likewise, e raised to them on a logarithmic axis, formatted
-// with the two patterns into XValueText and YValueText. On any failure (the exponential
-// overflows, a value is not finite, a pattern cannot be produced) nothing is stored and ok is
-// false, so the status line and both texts keep what the last good move gave them.
-ReadoutOutcome Readout(float x, float y, const QString &xPattern, const QString &yPattern,
-                       CoordinateState &state = coordinateState());
+// X = xIntercept + xSlope * x and Y likewise, e raised to them on a logarithmic axis, formatted
+// with the two patterns into texts. On any failure (the exponential overflows, a value is not
+// finite, a pattern cannot be produced) nothing is stored and ok is false, so the status line
+// and both texts keep what the last good move gave them.
+ReadoutOutcome readout(float x, float y, const QString &xPattern, const QString &yPattern,
+                       const Calibration &calibration, ReadoutTexts &texts);
 
-} // namespace mdlset
+} // namespace model

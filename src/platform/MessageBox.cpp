@@ -1,7 +1,6 @@
 #include "platform/MessageBox.h"
 
 #include "platform/ProgramFacts.h"
-#include "platform/Services.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,13 +19,9 @@ void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString 
     case MsgIcon::None:
         break;
     }
-    QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
-}
-
-void showMessage(const QString &text, MsgIcon icon, const QString &caption) {
-    services().messageBox().show(text, icon, caption);
 }
 
 } // namespace platform

@@ -23,8 +23,4 @@ public:
     void show(const QString &text, MsgIcon icon, const QString &caption) override;
 };
 
-// Shorthand for services().messageBox->show(...).
-void showMessage(const QString &text, MsgIcon icon = MsgIcon::None,
-                 const QString &caption = QString());
-
 } // namespace platform

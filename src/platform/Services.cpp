@@ -21,11 +21,8 @@ void Services::setColorDialog(std::unique_ptr<ColorDialogService> service) {
 void Services::setClipboard(std::unique_ptr<ClipboardService> service) {
     m_clipboard = std::move(service);
 }
-void Services::setHelp(std::unique_ptr<HelpService> service) { m_help = std::move(service); }
-
-Services &services() {
-    static Services instance;
-    return instance;
+void Services::setHelp(std::unique_ptr<HelpService> service) {
+    m_help = std::move(service);
 }
 
 } // namespace platform

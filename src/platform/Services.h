@@ -1,5 +1,6 @@
-// The platform services the windows use, reached through one place so a test can put its
-// own answerers in before it opens a window. Each starts as its Qt implementation.
+// The platform services the windows use, made once by the program and handed to each window
+// that needs them, so a test can hand in its own answerers. Each starts as its Qt
+// implementation.
 #pragma once
 
 #include "platform/Clipboard.h"
@@ -15,6 +16,8 @@ namespace platform {
 class Services {
 public:
     Services();
+    Services(const Services &) = delete;
+    Services &operator=(const Services &) = delete;
     MessageBoxService &messageBox() const { return *m_messageBox; }
     FileDialogService &fileDialogs() const { return *m_fileDialogs; }
     ColorDialogService &colorDialog() const { return *m_colorDialog; }
@@ -34,7 +37,5 @@ private:
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<HelpService> m_help;
 };
-
-Services &services();
 
 } // namespace platform

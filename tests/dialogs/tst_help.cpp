@@ -26,7 +26,7 @@ private slots:
         QFETCH(QString, caption);
         QWidget mainWindow;
         mainWindow.setWindowTitle(caption);
-        dialogs::showHelpContents(&mainWindow);
+        dialogs::showHelpContents(&mainWindow, m_services->services);
         QCOMPARE(m_services->messages->shown.size(), 1);
         const testing::ShownMessage shown = m_services->messages->shown.first();
         QCOMPARE(
@@ -48,7 +48,8 @@ private slots:
         QFETCH(QString, error);
         m_services->help->answer = error;
         QWidget mainWindow;
-        dialogs::showHelpContents(&mainWindow, QStringLiteral("quorvane.hlp"));
+        dialogs::showHelpContents(&mainWindow, m_services->services,
+                                  QStringLiteral("quorvane.hlp"));
         QCOMPARE(m_services->help->requests, QStringList{QStringLiteral("quorvane.hlp")});
         if (error.isEmpty()) {
             QVERIFY(m_services->messages->shown.isEmpty());

@@ -2,9 +2,12 @@
 // controls found by name, and small pictures made for the test and pasted into it.
 #pragma once
 
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
+#include "main_window/MainWindow.h"
 #include "main_window/StartFacts.h"
-#include "main_window/frmMain.h"
-#include "platform/FormInstance.h"
+#include "model/Workspace.h"
 #include "platform/JapaneseFonts.h"
 #include "platform/Twips.h"
 #include "resources/Resources.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <memory>
 
 namespace testing {
 
@@ -41,37 +45,56 @@ inline QString privateLockName() {
     return QStringLiteral("quorvane-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// One started main window for one test; unloads everything when the test ends.
+// Changes the workspace's calibration lines as change says.
+template <class Change> void changeCalibration(model::Workspace &workspace, Change change) {
+    model::Calibration calibration = workspace.calibration();
+    change(calibration);
+    workspace.setCalibration(calibration);
+}
+
+// Whether window exists and is on screen.
+inline bool isShown(const QWidget *window) {
+    return window != nullptr && window->isVisible();
+}
+
+// One started main window for one test, on a fresh workspace and the given service doubles (or
+// doubles of its own); closes everything when the test ends.
 class StartedMainWindow {
 public:
-    explicit StartedMainWindow(const QString &commandLine = QString()) {
-        mainwindow::StartFacts facts;
-        facts.commandLine = commandLine;
-        facts.instanceLockName = privateLockName();
-        m_window = frmMain::start(facts);
+    explicit StartedMainWindow(const QString &commandLine = QString())
+        : m_ownFakes(std::make_unique<FakeServices>()) {
+        start(m_ownFakes->services, commandLine);
+    }
+    explicit StartedMainWindow(FakeServices &fakes, const QString &commandLine = QString()) {
+        start(fakes.services, commandLine);
     }
     ~StartedMainWindow() {
         if (m_window) {
-            m_window->Form_Unload();
+            m_window->exitProgram();
         }
-        platform::FormInstanceBase::unloadAll();
         flushDeletes();
     }
     StartedMainWindow(const StartedMainWindow &) = delete;
     StartedMainWindow &operator=(const StartedMainWindow &) = delete;
 
-    frmMain *operator->() const { return m_window.data(); }
-    frmMain *window() const { return m_window.data(); }
+    mainwindow::MainWindow *operator->() const { return m_window.data(); }
+    mainwindow::MainWindow *window() const { return m_window.data(); }
+    model::Workspace &workspace() { return m_workspace; }
+    const model::Workspace &workspace() const { return m_workspace; }
 
     template <class T> T *child(const QString &name) const {
         return m_window->findChild<T *>(name);
     }
     QWidget *widget(const QString &name) const { return child<QWidget>(name); }
     QAction *action(const QString &name) const { return child<QAction>(name); }
-    QWidget *picture2() const { return widget(QStringLiteral("Picture2")); }
-    QScrollBar *hScroll() const { return child<QScrollBar>(QStringLiteral("HScroll1")); }
-    QScrollBar *vScroll() const { return child<QScrollBar>(QStringLiteral("VScroll1")); }
-    QWidget *client() const { return widget(QStringLiteral("frmMain_client")); }
+    QWidget *surface() const { return widget(QStringLiteral("pictureSurface")); }
+    QScrollBar *hScroll() const { return child<QScrollBar>(QStringLiteral("horizontalScrollBar")); }
+    QScrollBar *vScroll() const { return child<QScrollBar>(QStringLiteral("verticalScrollBar")); }
+    QWidget *client() const { return widget(QStringLiteral("clientArea")); }
+
+    dialogs::CalibrationDialog *calibration() const { return m_window->calibrationDialog(); }
+    dialogs::PointListWindow *pointList() const { return m_window->pointListWindow(); }
+    dialogs::DisplayFormatDialog *displayFormat() const { return m_window->displayFormatDialog(); }
 
     bool exposed() const { return QTest::qWaitForWindowExposed(m_window.data()); }
     bool active() const {
@@ -85,7 +108,16 @@ public:
     }
 
 private:
-    QPointer<frmMain> m_window;
+    void start(platform::Services &services, const QString &commandLine) {
+        mainwindow::StartFacts facts;
+        facts.commandLine = commandLine;
+        facts.instanceLockName = privateLockName();
+        m_window = mainwindow::MainWindow::start(m_workspace, services, facts);
+    }
+
+    std::unique_ptr<FakeServices> m_ownFakes;
+    model::Workspace m_workspace;
+    QPointer<mainwindow::MainWindow> m_window;
 };
 
 // A picture of one colour with a differently coloured top-left pixel, so a grab shows where
@@ -101,7 +133,7 @@ inline QImage testPicture(const QSize &size, const QColor &fill = QColor(40, 120
 inline void pastePicture(FakeServices &fakes, const StartedMainWindow &window,
                          const QImage &picture) {
     fakes.clipboard->picture = picture;
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
+    window.action(QStringLiteral("pasteAction"))->trigger();
 }
 
 // Waits until window is on screen, then pastes picture into it; false when it never showed.

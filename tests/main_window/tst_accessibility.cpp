@@ -7,10 +7,10 @@
 // text label whose name is its changing text (the readout, the date, a position read off the
 // picture) may be empty for a while, and then its description says what it shows.
 #include "MainWindowFixture.h"
-#include "dialogs/frmAbout.h"
-#include "dialogs/frmText.h"
-#include "dialogs/frmXYformat.h"
-#include "dialogs/frmXYset.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
 #include "support/FakeServices.h"
 
 #include <QAccessible>
@@ -89,10 +89,7 @@ class AccessibilityTest : public QObject {
 
 private slots:
     void initTestCase() { testing::initMainWindowSuite(); }
-    void cleanup() {
-        platform::FormInstanceBase::unloadAll();
-        testing::flushDeletes();
-    }
+    void cleanup() { testing::flushDeletes(); }
 
     void everyControlIsNamed_data();
     void everyControlIsNamed();
@@ -105,32 +102,38 @@ private slots:
 
 void AccessibilityTest::everyControlIsNamed_data() {
     QTest::addColumn<QString>("window");
-    QTest::addRow("main window") << u"frmMain"_qs;
-    QTest::addRow("calibration") << u"frmXYset"_qs;
-    QTest::addRow("display format") << u"frmXYformat"_qs;
-    QTest::addRow("point list") << u"frmText"_qs;
-    QTest::addRow("about") << u"frmAbout"_qs;
+    QTest::addRow("main window") << u"mainWindow"_qs;
+    QTest::addRow("calibration") << u"calibrationDialog"_qs;
+    QTest::addRow("display format") << u"displayFormatDialog"_qs;
+    QTest::addRow("point list") << u"pointListWindow"_qs;
+    QTest::addRow("about") << u"aboutDialog"_qs;
 }
 
 void AccessibilityTest::everyControlIsNamed() {
     QFETCH(QString, window);
     testing::FakeServices fakes;
-    testing::StartedMainWindow main;
+    testing::StartedMainWindow main(fakes);
     QVERIFY(main.exposed());
     // The crosshair lines and the horizontal bar are hidden at start; shown, they are
     // controls too.
     testing::pastePicture(fakes, main, testing::testPicture(QSize(2000, 1500)));
-    main.action(u"mnuViewLineOn"_qs)->trigger();
+    main.action(u"crosshairAction"_qs)->trigger();
 
     QWidget *checked = main.window();
-    if (window == u"frmXYset") {
-        checked = &frmXYset::instance().get();
-    } else if (window == u"frmXYformat") {
-        checked = &frmXYformat::instance().get();
-    } else if (window == u"frmText") {
-        checked = &frmText::instance().get();
-    } else if (window == u"frmAbout") {
-        checked = &frmAbout::instance().get();
+    // The About box is modal: it is built here for looking at, as its command would build it.
+    std::unique_ptr<dialogs::AboutDialog> about;
+    if (window == u"calibrationDialog") {
+        main->showCalibration();
+        checked = main.calibration();
+    } else if (window == u"displayFormatDialog") {
+        main->showDisplayFormat();
+        checked = main.displayFormat();
+    } else if (window == u"pointListWindow") {
+        main->showPointList();
+        checked = main.pointList();
+    } else if (window == u"aboutDialog") {
+        about = std::make_unique<dialogs::AboutDialog>(main.window());
+        checked = about.get();
     }
     QCOMPARE(checked->objectName(), window);
     const QStringList unnamed = unnamedControls(checked);
@@ -140,15 +143,15 @@ void AccessibilityTest::everyControlIsNamed() {
 void AccessibilityTest::mainWindowNames_data() {
     QTest::addColumn<QString>("control"); // object name, or a toolbar action's
     QTest::addColumn<QString>("name");
-    QTest::addRow("picture") << u"Picture2"_qs << u"グラフの画像"_qs;
-    QTest::addRow("open button") << u"tbToolBar_Open"_qs << u"開く"_qs;
-    QTest::addRow("paste button") << u"tbToolBar_Paste"_qs << u"貼り付け"_qs;
-    QTest::addRow("pointer button") << u"tbToolBar_PointXY"_qs << u"XY座標入力用ポインター"_qs;
-    QTest::addRow("crosshair button") << u"tbToolBar_XYcloss"_qs << u"XYクロスライン表示"_qs;
-    QTest::addRow("status panel") << u"sbStatusBar_1"_qs << u"ｽﾃｰﾀｽ"_qs;
-    QTest::addRow("colour panel") << u"sbStatusBar_3"_qs << u"色の設定パネル"_qs;
-    QTest::addRow("vertical bar") << u"VScroll1"_qs << u"縦スクロールバー"_qs;
-    QTest::addRow("size grip") << u"sbStatusBar_grip"_qs << u"サイズ変更グリップ"_qs;
+    QTest::addRow("picture") << u"pictureSurface"_qs << u"グラフの画像"_qs;
+    QTest::addRow("open button") << u"openAction"_qs << u"開く"_qs;
+    QTest::addRow("paste button") << u"pasteAction"_qs << u"貼り付け"_qs;
+    QTest::addRow("pointer button") << u"pointListAction"_qs << u"XY座標入力用ポインター"_qs;
+    QTest::addRow("crosshair button") << u"crosshairAction"_qs << u"XYクロスライン表示"_qs;
+    QTest::addRow("status panel") << u"statusPanel"_qs << u"ｽﾃｰﾀｽ"_qs;
+    QTest::addRow("colour panel") << u"colourPanel"_qs << u"色の設定パネル"_qs;
+    QTest::addRow("vertical bar") << u"verticalScrollBar"_qs << u"縦スクロールバー"_qs;
+    QTest::addRow("size grip") << u"statusBarGrip"_qs << u"サイズ変更グリップ"_qs;
 }
 
 void AccessibilityTest::mainWindowNames() {
@@ -156,7 +159,7 @@ void AccessibilityTest::mainWindowNames() {
     QFETCH(QString, name);
     testing::StartedMainWindow window;
     QWidget *widget =
-        control.startsWith(u"tbToolBar_") ? toolbarButton(window, control) : window.widget(control);
+        control.endsWith(u"Action") ? toolbarButton(window, control) : window.widget(control);
     QVERIFY(widget != nullptr);
     QCOMPARE(accessibleText(widget, QAccessible::Name), name);
 }
@@ -166,29 +169,30 @@ void AccessibilityTest::dialogNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("description");
-    QTest::addRow("X left value") << u"frmXYset"_qs << u"Text1_0"_qs << u"Ｘ軸左端の値"_qs
-                                  << QString();
+    QTest::addRow("X left value") << u"calibrationDialog"_qs << u"valueField_0"_qs
+                                  << u"Ｘ軸左端の値"_qs << QString();
     QTest::addRow("Y bottom value")
-        << u"frmXYset"_qs << u"Text1_3"_qs << u"Ｙ軸下端の値"_qs << QString();
+        << u"calibrationDialog"_qs << u"valueField_3"_qs << u"Ｙ軸下端の値"_qs << QString();
     QTest::addRow("X right exponent")
-        << u"frmXYset"_qs << u"VScroll1_1"_qs << u"Ｘ軸右端の指数"_qs << QString();
+        << u"calibrationDialog"_qs << u"exponentBar_1"_qs << u"Ｘ軸右端の指数"_qs << QString();
     QTest::addRow("X right exponent shown")
-        << u"frmXYset"_qs << u"Label1_1"_qs << u"E+0"_qs << u"Ｘ軸右端の指数"_qs;
+        << u"calibrationDialog"_qs << u"exponentLabel_1"_qs << u"E+0"_qs << u"Ｘ軸右端の指数"_qs;
     QTest::addRow("Y top position")
-        << u"frmXYset"_qs << u"lblXY_2"_qs << u"0"_qs << u"Ｙ軸上端の位置"_qs;
-    QTest::addRow("X log") << u"frmXYset"_qs << u"Check1_0"_qs << u"Ｘ軸対数(Log)グラフ"_qs
+        << u"calibrationDialog"_qs << u"positionLabel_2"_qs << u"0"_qs << u"Ｙ軸上端の位置"_qs;
+    QTest::addRow("X log") << u"calibrationDialog"_qs << u"xLogBox"_qs << u"Ｘ軸対数(Log)グラフ"_qs
                            << QString();
-    QTest::addRow("Y log") << u"frmXYset"_qs << u"Check1_1"_qs << u"Ｙ軸対数(Log)グラフ"_qs
+    QTest::addRow("Y log") << u"calibrationDialog"_qs << u"yLogBox"_qs << u"Ｙ軸対数(Log)グラフ"_qs
                            << QString();
-    QTest::addRow("Y decimals") << u"frmXYformat"_qs << u"VScroll1_1"_qs << u"Ｙ軸小数点以下桁数"_qs
-                                << QString();
+    QTest::addRow("Y decimals") << u"displayFormatDialog"_qs << u"decimalsBar_1"_qs
+                                << u"Ｙ軸小数点以下桁数"_qs << QString();
     QTest::addRow("X exponent notation")
-        << u"frmXYformat"_qs << u"Check1_0"_qs << u"Ｘ軸指数表現"_qs << QString();
-    QTest::addRow("X pattern") << u"frmXYformat"_qs << u"lblXfmat"_qs << u"0."_qs
+        << u"displayFormatDialog"_qs << u"exponentBox_0"_qs << u"Ｘ軸指数表現"_qs << QString();
+    QTest::addRow("X pattern") << u"displayFormatDialog"_qs << u"xPatternLabel"_qs << u"0."_qs
                                << u"Ｘ軸表示書式"_qs;
-    QTest::addRow("point list") << u"frmText"_qs << u"Text1"_qs << u"XY座標の一覧"_qs << QString();
-    QTest::addRow("about icon") << u"frmAbout"_qs << u"picIcon"_qs << u"プログラムのアイコン"_qs
-                                << QString();
+    QTest::addRow("point list") << u"pointListWindow"_qs << u"pointListEdit"_qs
+                                << u"XY座標の一覧"_qs << QString();
+    QTest::addRow("about icon") << u"aboutDialog"_qs << u"iconLabel"_qs
+                                << u"プログラムのアイコン"_qs << QString();
 }
 
 void AccessibilityTest::dialogNames() {
@@ -198,14 +202,20 @@ void AccessibilityTest::dialogNames() {
     QFETCH(QString, description);
     testing::StartedMainWindow main;
     QWidget *dialog = nullptr;
-    if (window == u"frmXYset") {
-        dialog = &frmXYset::instance().get();
-    } else if (window == u"frmXYformat") {
-        dialog = &frmXYformat::instance().get();
-    } else if (window == u"frmText") {
-        dialog = &frmText::instance().get();
+    // The About box is modal: it is built here for looking at, as its command would build it.
+    std::unique_ptr<dialogs::AboutDialog> about;
+    if (window == u"calibrationDialog") {
+        main->showCalibration();
+        dialog = main.calibration();
+    } else if (window == u"displayFormatDialog") {
+        main->showDisplayFormat();
+        dialog = main.displayFormat();
+    } else if (window == u"pointListWindow") {
+        main->showPointList();
+        dialog = main.pointList();
     } else {
-        dialog = &frmAbout::instance().get();
+        about = std::make_unique<dialogs::AboutDialog>(main.window());
+        dialog = about.get();
     }
     QWidget *widget = dialog->findChild<QWidget *>(control);
     QVERIFY(widget != nullptr);
@@ -217,18 +227,18 @@ void AccessibilityTest::dialogNames() {
 
 void AccessibilityTest::readoutIsTheNameOfItsPanel() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(300, 200)));
-    auto *panel = window.child<QLabel>(u"XYscale"_qs);
+    auto *panel = window.child<QLabel>(u"readoutPanel"_qs);
     QCOMPARE(accessibleText(panel, QAccessible::Description), u"x座標：Ｙ座標表示"_qs);
 
-    QTest::mouseMove(window.picture2(), QPoint(98, 21));
-    QTest::mouseMove(window.picture2(), QPoint(97, 20));
+    QTest::mouseMove(window.surface(), QPoint(98, 21));
+    QTest::mouseMove(window.surface(), QPoint(97, 20));
     QTRY_COMPARE(panel->text(), u"X=1455.  Y=300."_qs);
     QCOMPARE(accessibleText(panel, QAccessible::Name), panel->text());
 
-    QTest::mouseMove(window.picture2(), QPoint(10, 150));
+    QTest::mouseMove(window.surface(), QPoint(10, 150));
     QTRY_COMPARE(panel->text(), u"X=150.  Y=2250."_qs);
     QCOMPARE(accessibleText(panel, QAccessible::Name), panel->text());
 }

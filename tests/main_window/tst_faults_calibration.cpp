@@ -4,9 +4,9 @@
 // its calibrated range says so on the move without touching the status line or the crosshair.
 // Everything goes through the real main window and calibration window, by clicks and keys.
 #include "MainWindowFixture.h"
-#include "dialogs/frmXYset.h"
-#include "model/CoordinateState.h"
-#include "model/SettingSlots.h"
+#include "dialogs/CalibrationDialog.h"
+#include "model/CalibrationRefusal.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -23,19 +23,19 @@
 namespace {
 
 QString missingText() {
-    return QStringLiteral("座標及びスケールが未入力です");
+    return model::refusalMessage(model::CalibrationRefusal::MissingInput);
 }
 QString notANumberText() {
-    return QStringLiteral("数値として読めない入力があります");
+    return model::refusalMessage(model::CalibrationRefusal::NotANumber);
 }
 QString pastTheRangeText() {
-    return QStringLiteral("桁数オーバー、再設定入力してください");
+    return model::refusalMessage(model::CalibrationRefusal::Overflow);
 }
 QString badDifferenceText() {
-    return QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+    return model::refusalMessage(model::CalibrationRefusal::BadDifference);
 }
 QString logOfZeroText() {
-    return QStringLiteral("対数で０は受け付けません");
+    return model::refusalMessage(model::CalibrationRefusal::LogOfZero);
 }
 
 QString indexed(const char *name, int index) {
@@ -85,39 +85,56 @@ bool clipboardWorks() {
 }
 
 // A calibration the user made earlier, stored as an OK stores it: a refused one must leave it.
-void calibrateEarlier() {
-    mdlset::CoordinateState &state = mdlset::coordinateState();
-    state.XSlope = 0.002;
-    state.XIntercept = -1.5;
-    state.YSlope = -0.004;
-    state.YIntercept = 12.25;
-    const QStringList slotTexts{
-        QStringLiteral("3"),   QStringLiteral("7"),   QStringLiteral("11"),   QStringLiteral("13"),
-        QStringLiteral("0"),   QStringLiteral("150"), QStringLiteral("1500"), QStringLiteral("300"),
-        QStringLiteral("900"), QStringLiteral("0"),   QStringLiteral("1"),    QStringLiteral("-1"),
-        QStringLiteral("2"),   QStringLiteral("-3")};
-    for (int i = 0; i < slotTexts.size(); ++i) {
-        mdlset::settingSlots()[10 + i] = slotTexts[i];
+void calibrateEarlier(model::Workspace &workspace) {
+    model::Calibration state = workspace.calibration();
+    state.xSlope = 0.002;
+    state.xIntercept = -1.5;
+    state.ySlope = -0.004;
+    state.yIntercept = 12.25;
+    workspace.setCalibration(state);
+    const QStringList values{QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("11"),
+                             QStringLiteral("13")};
+    const QStringList positions{QStringLiteral("150"), QStringLiteral("1500"),
+                                QStringLiteral("300"), QStringLiteral("900")};
+    const QList<int> exponents{1, -1, 2, -3};
+    model::ReferenceRows rows = workspace.referenceRows();
+    for (int i = 0; i < 4; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        rows[j].valueText = values[i];
+        rows[j].positionText = positions[i];
+        rows[j].exponentValue = exponents[i];
     }
+    workspace.setReferenceRows(rows);
 }
 
-QStringList calibrationSlots() {
+QStringList calibrationRows(const model::Workspace &workspace) {
     QStringList texts;
-    for (int i = 10; i <= 23; ++i) {
-        texts << mdlset::settingSlots()[i];
+    for (const model::ReferenceRow &row : workspace.referenceRows()) {
+        texts << row.valueText << row.positionText << QString::number(row.exponentValue);
     }
     return texts;
 }
 
-void compareStates(const mdlset::CoordinateState &after, const mdlset::CoordinateState &before) {
-    QCOMPARE(after.XSlope, before.XSlope);
-    QCOMPARE(after.XIntercept, before.XIntercept);
-    QCOMPARE(after.YSlope, before.YSlope);
-    QCOMPARE(after.YIntercept, before.YIntercept);
-    QCOMPARE(after.XLog, before.XLog);
-    QCOMPARE(after.YLog, before.YLog);
-    QCOMPARE(after.XValueText, before.XValueText);
-    QCOMPARE(after.YValueText, before.YValueText);
+// The calibration and the last readout texts at one moment.
+struct Snapshot {
+    model::Calibration calibration;
+    QString xText;
+    QString yText;
+};
+
+Snapshot snapshot(const model::Workspace &workspace) {
+    return Snapshot{workspace.calibration(), workspace.readoutX(), workspace.readoutY()};
+}
+
+void compareStates(const Snapshot &after, const Snapshot &before) {
+    QCOMPARE(after.calibration.xSlope, before.calibration.xSlope);
+    QCOMPARE(after.calibration.xIntercept, before.calibration.xIntercept);
+    QCOMPARE(after.calibration.ySlope, before.calibration.ySlope);
+    QCOMPARE(after.calibration.yIntercept, before.calibration.yIntercept);
+    QCOMPARE(after.calibration.xLog, before.calibration.xLog);
+    QCOMPARE(after.calibration.yLog, before.calibration.yLog);
+    QCOMPARE(after.xText, before.xText);
+    QCOMPARE(after.yText, before.yText);
 }
 
 } // namespace
@@ -142,8 +159,8 @@ private:
     // Fills the four rows as the user does: select the row, click the picture, replace the
     // value (typed, or pasted when it cannot be typed) and move the exponent bar by keys.
     void enterRows(testing::StartedMainWindow &window, const Rows &rows);
-    void setLogarithmic(int box, bool on);
-    void pressOK();
+    void setLogarithmic(testing::StartedMainWindow &window, int box, bool on);
+    void pressOK(testing::StartedMainWindow &window);
 };
 
 bool FaultsCalibrationTest::openCalibration(testing::StartedMainWindow &window,
@@ -151,25 +168,25 @@ bool FaultsCalibrationTest::openCalibration(testing::StartedMainWindow &window,
     if (!testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(400, 300)))) {
         return false;
     }
-    window.action(QStringLiteral("mnusetXY"))->trigger();
-    return QTest::qWaitForWindowExposed(&frmXYset::instance().get());
+    window.action(QStringLiteral("calibrationAction"))->trigger();
+    return QTest::qWaitForWindowExposed(&*window.calibration());
 }
 
 void FaultsCalibrationTest::enterRows(testing::StartedMainWindow &window, const Rows &rows) {
-    frmXYset &dialog = frmXYset::instance().get();
+    dialogs::CalibrationDialog &dialog = *window.calibration();
     for (int row = 0; row < 4; ++row) {
-        auto *option = dialog.findChild<QRadioButton *>(indexed("Option1", row));
-        auto *field = dialog.findChild<QLineEdit *>(indexed("Text1", row));
-        auto *bar = dialog.findChild<QScrollBar *>(indexed("VScroll1", row));
-        auto *exponent = dialog.findChild<QLabel *>(indexed("Label1", row));
-        auto *position = dialog.findChild<QLabel *>(indexed("lblXY", row));
+        auto *option = dialog.findChild<QRadioButton *>(indexed("rowChoice", row));
+        auto *field = dialog.findChild<QLineEdit *>(indexed("valueField", row));
+        auto *bar = dialog.findChild<QScrollBar *>(indexed("exponentBar", row));
+        auto *exponent = dialog.findChild<QLabel *>(indexed("exponentLabel", row));
+        auto *position = dialog.findChild<QLabel *>(indexed("positionLabel", row));
         QVERIFY(option && field && bar && exponent && position);
 
         QTest::mouseClick(option, Qt::LeftButton);
         QVERIFY(option->isChecked());
         const QPoint click = rows.clicks[row];
-        QTest::mouseMove(window.picture2(), click);
-        QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, click);
+        QTest::mouseMove(window.surface(), click);
+        QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, click);
         const int twips = int(platform::pixelsToTwips(row < 2 ? click.x() : click.y()));
         QCOMPARE(position->text(), QString::number(twips));
 
@@ -205,8 +222,9 @@ void FaultsCalibrationTest::enterRows(testing::StartedMainWindow &window, const 
     }
 }
 
-void FaultsCalibrationTest::setLogarithmic(int box, bool on) {
-    auto *check = frmXYset::instance().get().findChild<QCheckBox *>(indexed("Check1", box));
+void FaultsCalibrationTest::setLogarithmic(testing::StartedMainWindow &window, int box, bool on) {
+    auto *check = window.calibration()->findChild<QCheckBox *>(
+        box == 0 ? QStringLiteral("xLogBox") : QStringLiteral("yLogBox"));
     QVERIFY(check != nullptr);
     if (check->isChecked() != on) {
         QTest::mouseClick(check, Qt::LeftButton);
@@ -214,11 +232,11 @@ void FaultsCalibrationTest::setLogarithmic(int box, bool on) {
     QCOMPARE(check->isChecked(), on);
 }
 
-void FaultsCalibrationTest::pressOK() {
-    auto *ok = frmXYset::instance().get().findChild<QPushButton *>(QStringLiteral("cmdset"));
+void FaultsCalibrationTest::pressOK(testing::StartedMainWindow &window) {
+    auto *ok = window.calibration()->findChild<QPushButton *>(QStringLiteral("okButton"));
     QVERIFY(ok != nullptr);
     QTest::mouseClick(ok, Qt::LeftButton);
-    // An accepted calibration unloads the window at the next turn of the event loop.
+    // An accepted calibration is discarded at the next turn of the event loop.
     testing::flushDeletes();
 }
 
@@ -293,20 +311,20 @@ void FaultsCalibrationTest::badCalibrationChangesNothing() {
         QSKIP("no clipboard to paste the text with on this platform");
     }
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
-    calibrateEarlier();
+    testing::StartedMainWindow window(fakes);
+    calibrateEarlier(window.workspace());
     QVERIFY(openCalibration(window, fakes));
     enterRows(window, rows);
     if (QTest::currentTestFailed()) {
         return;
     }
-    setLogarithmic(0, xLog);
-    setLogarithmic(1, yLog);
-    const mdlset::CoordinateState stateBefore = mdlset::coordinateState();
-    const QStringList slotsBefore = calibrationSlots();
+    setLogarithmic(window, 0, xLog);
+    setLogarithmic(window, 1, yLog);
+    const Snapshot stateBefore = snapshot(window.workspace());
+    const QStringList rowsBefore = calibrationRows(window.workspace());
     QVERIFY(fakes.messages->shown.isEmpty());
 
-    pressOK();
+    pressOK(window);
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     const testing::ShownMessage shown = fakes.messages->shown.first();
@@ -315,15 +333,16 @@ void FaultsCalibrationTest::badCalibrationChangesNothing() {
     QCOMPARE(shown.caption, QStringLiteral("ＸＹ座標入力"));
 
     // The window stays open with what the user entered, so it can be put right.
-    QVERIFY(frmXYset::instance().isLoaded());
-    frmXYset &dialog = frmXYset::instance().get();
+    QVERIFY((window.calibration() != nullptr));
+    dialogs::CalibrationDialog &dialog = *window.calibration();
     QVERIFY(dialog.isVisible());
     for (int row = 0; row < 4; ++row) {
-        QCOMPARE(dialog.findChild<QLineEdit *>(indexed("Text1", row))->text(), rows.values[row]);
+        QCOMPARE(dialog.findChild<QLineEdit *>(indexed("valueField", row))->text(),
+                 rows.values[row]);
     }
-    compareStates(mdlset::coordinateState(), stateBefore);
-    QCOMPARE(calibrationSlots(), slotsBefore);
-    QCOMPARE(frmMain::instance(), window.window());
+    compareStates(snapshot(window.workspace()), stateBefore);
+    QCOMPARE(calibrationRows(window.workspace()), rowsBefore);
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
 }
 
@@ -376,33 +395,33 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     QFETCH(QString, outsideStatus);
 
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(openCalibration(window, fakes));
     enterRows(window, rows);
     if (QTest::currentTestFailed()) {
         return;
     }
-    setLogarithmic(0, xLog);
-    setLogarithmic(1, yLog);
-    pressOK();
+    setLogarithmic(window, 0, xLog);
+    setLogarithmic(window, 1, yLog);
+    pressOK(window);
     QVERIFY2(fakes.messages->shown.isEmpty(), "the calibration was refused");
-    QVERIFY(!frmXYset::instance().isLoaded());
+    QVERIFY(!(window.calibration() != nullptr));
 
-    window.action(QStringLiteral("mnuViewLineOn"))->trigger();
-    auto *status = window.child<QLabel>(QStringLiteral("XYscale"));
-    QWidget *horizontal = window.widget(QStringLiteral("Line1"));
-    QWidget *vertical = window.widget(QStringLiteral("Line2"));
+    window.action(QStringLiteral("crosshairAction"))->trigger();
+    auto *status = window.child<QLabel>(QStringLiteral("readoutPanel"));
+    QWidget *horizontal = window.widget(QStringLiteral("horizontalCrosshair"));
+    QWidget *vertical = window.widget(QStringLiteral("verticalCrosshair"));
     QVERIFY(status && horizontal && vertical);
 
-    QTest::mouseMove(window.picture2(), inside);
+    QTest::mouseMove(window.surface(), inside);
     QCOMPARE(status->text(), insideStatus);
     QVERIFY(fakes.messages->shown.isEmpty());
     const QRect horizontalBefore = horizontal->geometry();
     const QRect verticalBefore = vertical->geometry();
-    const mdlset::CoordinateState stateBefore = mdlset::coordinateState();
+    const Snapshot stateBefore = snapshot(window.workspace());
 
-    QTest::mouseMove(window.picture2(), outside);
-    QCOMPARE(frmMain::instance(), window.window());
+    QTest::mouseMove(window.surface(), outside);
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
     if (!outsideStatus.isEmpty()) {
         QVERIFY(fakes.messages->shown.isEmpty());
@@ -418,15 +437,15 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     QCOMPARE(status->text(), insideStatus);
     QCOMPARE(horizontal->geometry(), horizontalBefore);
     QCOMPARE(vertical->geometry(), verticalBefore);
-    compareStates(mdlset::coordinateState(), stateBefore);
+    compareStates(snapshot(window.workspace()), stateBefore);
 
     // Every move is told for as long as the pointer stays out there.
-    QTest::mouseMove(window.picture2(), outside + QPoint(1, 0));
+    QTest::mouseMove(window.surface(), outside + QPoint(1, 0));
     QCOMPARE(fakes.messages->shown.size(), 2);
     QCOMPARE(status->text(), insideStatus);
 
     // Back in range, the readout goes on as before.
-    QTest::mouseMove(window.picture2(), inside + QPoint(0, 3));
+    QTest::mouseMove(window.surface(), inside + QPoint(0, 3));
     QCOMPARE(fakes.messages->shown.size(), 2);
     QVERIFY(status->text() != insideStatus);
     QVERIFY(status->text().startsWith(QStringLiteral("X=")));

@@ -3,8 +3,7 @@
 // through an unusual name) gets the user a clear message or the picture itself, and a failed
 // load leaves the previous picture, the viewport and the calibration exactly as they were.
 #include "MainWindowFixture.h"
-#include "model/CoordinateState.h"
-#include "model/SettingSlots.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -234,12 +233,12 @@ struct Unchanged {
     int vValue = 0;
     int hMaximum = 0;
     int vMaximum = 0;
-    mdlset::CoordinateState state;
-    QStringList calibrationSlots;
+    model::Calibration state;
+    QStringList calibrationRows;
 
     static Unchanged take(const testing::StartedMainWindow &window) {
         Unchanged u;
-        QWidget *picture = window.picture2();
+        QWidget *picture = window.surface();
         u.pictureSize = picture->size();
         u.cornerPixel = testing::seenAt(picture, QPoint(0, 0));
         u.innerPixel = testing::seenAt(picture, QPoint(40, 30));
@@ -250,9 +249,10 @@ struct Unchanged {
         u.vValue = window.vScroll()->value();
         u.hMaximum = window.hScroll()->maximum();
         u.vMaximum = window.vScroll()->maximum();
-        u.state = mdlset::coordinateState();
-        for (int i = 10; i <= 23; ++i) {
-            u.calibrationSlots << mdlset::settingSlots()[i];
+        u.state = window.workspace().calibration();
+        for (const model::ReferenceRow &row : window.workspace().referenceRows()) {
+            u.calibrationRows << row.valueText << row.positionText
+                              << QString::number(row.exponentValue);
         }
         return u;
     }
@@ -269,19 +269,19 @@ void compareUnchanged(const Unchanged &before, const Unchanged &after) {
     QCOMPARE(after.vValue, before.vValue);
     QCOMPARE(after.hMaximum, before.hMaximum);
     QCOMPARE(after.vMaximum, before.vMaximum);
-    QCOMPARE(after.state.XSlope, before.state.XSlope);
-    QCOMPARE(after.state.XIntercept, before.state.XIntercept);
-    QCOMPARE(after.state.YSlope, before.state.YSlope);
-    QCOMPARE(after.state.YIntercept, before.state.YIntercept);
-    QCOMPARE(after.state.XLog, before.state.XLog);
-    QCOMPARE(after.state.YLog, before.state.YLog);
-    QCOMPARE(after.calibrationSlots, before.calibrationSlots);
+    QCOMPARE(after.state.xSlope, before.state.xSlope);
+    QCOMPARE(after.state.xIntercept, before.state.xIntercept);
+    QCOMPARE(after.state.ySlope, before.state.ySlope);
+    QCOMPARE(after.state.yIntercept, before.state.yIntercept);
+    QCOMPARE(after.state.xLog, before.state.xLog);
+    QCOMPARE(after.state.yLog, before.state.yLog);
+    QCOMPARE(after.calibrationRows, before.calibrationRows);
 }
 
 void openThroughDialog(const testing::StartedMainWindow &window, testing::FakeServices &fakes,
                        const QString &path) {
     fakes.files->openAnswers.push_back(path);
-    window.action(QStringLiteral("mnuFileOpen"))->trigger();
+    window.action(QStringLiteral("openAction"))->trigger();
 }
 
 // Drags urls over the picture as a file manager would and drops them; between the two,
@@ -305,21 +305,27 @@ bool dragAndDrop(QWidget *picture, const QList<QUrl> &urls, BeforeDrop beforeDro
 }
 
 // A calibration that is not the start one, so that a load that touched it would show.
-void calibrateSomething() {
-    mdlset::CoordinateState &state = mdlset::coordinateState();
-    state.XSlope = 0.002;
-    state.XIntercept = -1.5;
-    state.YSlope = -0.004;
-    state.YIntercept = 12.25;
-    state.YLog = 1;
-    const QStringList rows{QStringLiteral("3"),    QStringLiteral("7"),   QStringLiteral("11"),
-                           QStringLiteral("13"),   QStringLiteral("0"),   QStringLiteral("150"),
-                           QStringLiteral("1500"), QStringLiteral("300"), QStringLiteral("900"),
-                           QStringLiteral("0"),    QStringLiteral("1"),   QStringLiteral("-1"),
-                           QStringLiteral("2"),    QStringLiteral("-3")};
-    for (int i = 0; i < rows.size(); ++i) {
-        mdlset::settingSlots()[10 + i] = rows[i];
+void calibrateSomething(model::Workspace &workspace) {
+    model::Calibration state = workspace.calibration();
+    state.xSlope = 0.002;
+    state.xIntercept = -1.5;
+    state.ySlope = -0.004;
+    state.yIntercept = 12.25;
+    state.yLog = true;
+    workspace.setCalibration(state);
+    const QStringList values{QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("11"),
+                             QStringLiteral("13")};
+    const QStringList positions{QStringLiteral("150"), QStringLiteral("1500"),
+                                QStringLiteral("300"), QStringLiteral("900")};
+    const QList<int> exponents{1, -1, 2, -3};
+    model::ReferenceRows rows = workspace.referenceRows();
+    for (int i = 0; i < 4; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        rows[j].valueText = values[i];
+        rows[j].positionText = positions[i];
+        rows[j].exponentValue = exponents[i];
     }
+    workspace.setReferenceRows(rows);
 }
 
 // A file QTemporaryDir cannot remove, since no QString names it; removed before the folder.
@@ -471,18 +477,18 @@ void FaultsPicturesTest::badPictureFileChangesNothing() {
     QVERIFY2(!path.isEmpty(), "the fault could not be made");
 
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
     QVERIFY(!previous.isEmpty());
     openThroughDialog(window, fakes, previous);
-    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    QCOMPARE(window.surface()->size(), kPreviousSize);
     QVERIFY(fakes.messages->shown.isEmpty());
     // The user has scrolled and calibrated; a failed load must not undo either.
     window.hScroll()->setValue(300);
     window.vScroll()->setValue(450);
-    calibrateSomething();
+    calibrateSomething(window.workspace());
     const Unchanged before = Unchanged::take(window);
     QCOMPARE(before.picturePosition, QPoint(-20, -30));
 
@@ -495,7 +501,7 @@ void FaultsPicturesTest::badPictureFileChangesNothing() {
     // No caption given is the application title.
     QVERIFY2(shown.caption.isEmpty() || shown.caption == QStringLiteral("Quorvane"),
              qPrintable(shown.caption));
-    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
     compareUnchanged(before, Unchanged::take(window));
 }
@@ -504,21 +510,21 @@ void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
     openThroughDialog(window, fakes, previous);
-    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    QCOMPARE(window.surface()->size(), kPreviousSize);
     window.hScroll()->setValue(300);
     window.vScroll()->setValue(450);
-    calibrateSomething();
+    calibrateSomething(window.workspace());
     const Unchanged before = Unchanged::take(window);
 
     const QString dragged = testing::savePicture(dir, QStringLiteral("dragged.bmp"),
                                                  testing::testPicture(kFaultSize, kFaultFill));
     QVERIFY(!dragged.isEmpty());
-    const bool offered = dragAndDrop(window.picture2(), {QUrl::fromLocalFile(dragged)},
+    const bool offered = dragAndDrop(window.surface(), {QUrl::fromLocalFile(dragged)},
                                      [&dragged] { QFile::remove(dragged); });
     // While it was dragged the file was there, so the pointer promised a drop.
     QVERIFY(offered);
@@ -527,7 +533,7 @@ void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
     compareUnchanged(before, Unchanged::take(window));
 }
@@ -584,46 +590,46 @@ void FaultsPicturesTest::unusualFileNames() {
 
     testing::FakeServices fakes;
     if (route == Route::CommandLine) {
-        testing::StartedMainWindow window(path);
+        testing::StartedMainWindow window(fakes, path);
         QVERIFY(window.exposed());
         if (reachable) {
             QVERIFY(fakes.messages->shown.isEmpty());
-            QCOMPARE(window.picture2()->size(), kFaultSize);
-            QCOMPARE(testing::seenAt(window.picture2(), QPoint(10, 10)), kFaultFill);
+            QCOMPARE(window.surface()->size(), kFaultSize);
+            QCOMPARE(testing::seenAt(window.surface(), QPoint(10, 10)), kFaultFill);
         } else {
             QCOMPARE(fakes.messages->shown.size(), 1);
             QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
             QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-            QCOMPARE(frmMain::instance(), window.window());
+            QVERIFY(window.window() != nullptr);
             QVERIFY(window->isVisible());
         }
         return;
     }
 
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
     openThroughDialog(window, fakes, previous);
-    QCOMPARE(window.picture2()->size(), kPreviousSize);
+    QCOMPARE(window.surface()->size(), kPreviousSize);
     window.hScroll()->setValue(300);
-    calibrateSomething();
+    calibrateSomething(window.workspace());
     const Unchanged before = Unchanged::take(window);
 
     if (route == Route::OpenDialog) {
         openThroughDialog(window, fakes, path);
     } else {
-        dragAndDrop(window.picture2(), {url}, [] {});
+        dragAndDrop(window.surface(), {url}, [] {});
     }
 
-    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
     if (reachable) {
         QVERIFY(fakes.messages->shown.isEmpty());
-        QCOMPARE(window.picture2()->size(), kFaultSize);
-        QCOMPARE(testing::seenAt(window.picture2(), QPoint(10, 10)), kFaultFill);
+        QCOMPARE(window.surface()->size(), kFaultSize);
+        QCOMPARE(testing::seenAt(window.surface(), QPoint(10, 10)), kFaultFill);
         // A new picture starts at the top-left corner.
-        QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
+        QCOMPARE(window.surface()->pos(), QPoint(0, 0));
     } else {
         QCOMPARE(fakes.messages->shown.size(), 1);
         QCOMPARE(fakes.messages->shown.first().text, loadErrorText());

@@ -3,8 +3,7 @@
 // there keeps its old bytes, no half-written file is left behind, the point list keeps its
 // text, and a save to a good place afterwards writes every point.
 #include "MainWindowFixture.h"
-#include "dialogs/frmText.h"
-#include "model/SettingSlots.h"
+#include "dialogs/PointListWindow.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -253,28 +252,27 @@ void FaultsSavingTest::failedSaveLosesNothing() {
 
     testing::FakeServices fakes;
     fakes.clipboard->picture = testing::testPicture(QSize(400, 300));
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
-    window.action(QStringLiteral("mnuEditPaste"))->trigger();
-    QCOMPARE(window.picture2()->size(), QSize(400, 300));
+    window.action(QStringLiteral("pasteAction"))->trigger();
+    QCOMPARE(window.surface()->size(), QSize(400, 300));
 
     // The user's work: three clicked points and a line typed by hand, none of it applied.
-    window.action(QStringLiteral("mnuPointXY"))->trigger();
-    QTRY_VERIFY(frmText::instance().isLoaded() && frmText::instance().ifLoaded()->isVisible());
-    auto *list =
-        frmText::instance().ifLoaded()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    window.action(QStringLiteral("pointListAction"))->trigger();
+    QTRY_VERIFY((window.pointList() != nullptr) && window.pointList()->isVisible());
+    auto *list = window.pointList()->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"));
     QVERIFY(list != nullptr);
     for (const QPoint &at : {QPoint(97, 20), QPoint(134, 65), QPoint(210, 140)}) {
-        QTest::mouseMove(window.picture2(), at);
-        QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(window.surface(), at);
+        QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, at);
     }
     QTest::keyClicks(list, QStringLiteral("typed,by hand"));
     const QString listText = list->toPlainText();
     QCOMPARE(listText, QStringLiteral("X,Y\n1455.,300.\n2010.,975.\n3150.,2100.\ntyped,by hand"));
-    const QString keptCopy = mdlset::settingSlots()[100];
+    const QString keptCopy = window.workspace().keptPointList();
 
     fakes.files->saveAnswers.push_back(target.path);
-    window.action(QStringLiteral("mnuFileSavek"))->trigger();
+    window.action(QStringLiteral("savePointListAction"))->trigger();
 
     QCOMPARE(fakes.files->saveRequests.size(), 1);
     QCOMPARE(fakes.messages->shown.size(), 1);
@@ -297,17 +295,17 @@ void FaultsSavingTest::failedSaveLosesNothing() {
         QCOMPARE(listing(target.folder), entriesBefore);
     }
 
-    QCOMPARE(frmMain::instance(), window.window());
+    QVERIFY(window.window() != nullptr);
     QVERIFY(window->isVisible());
-    QVERIFY(frmText::instance().isLoaded());
-    QVERIFY(frmText::instance().ifLoaded()->isVisible());
+    QVERIFY((window.pointList() != nullptr));
+    QVERIFY(window.pointList()->isVisible());
     QCOMPARE(list->toPlainText(), listText);
-    QCOMPARE(mdlset::settingSlots()[100], keptCopy);
+    QCOMPARE(window.workspace().keptPointList(), keptCopy);
 
     // Nothing is lost: the same list saved where it can be written holds every point.
     const QString good = dir.filePath(QStringLiteral("saved.csv"));
     fakes.files->saveAnswers.push_back(good);
-    window.action(QStringLiteral("mnuFileSavek"))->trigger();
+    window.action(QStringLiteral("savePointListAction"))->trigger();
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(readFile(good), savedBytes(listText));
 }

@@ -1,12 +1,11 @@
 // The main window as the user first meets it: its frame, menus, toolbar and status bar, where
 // each command goes, and how closing it ends everything.
 #include "MainWindowFixture.h"
-#include "dialogs/frmAbout.h"
-#include "dialogs/frmText.h"
-#include "dialogs/frmXYformat.h"
-#include "dialogs/frmXYset.h"
-#include "model/CoordinateState.h"
-#include "model/SettingSlots.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
+#include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "support/FakeServices.h"
 
@@ -54,7 +53,7 @@ private slots:
     void cleanup() { testing::flushDeletes(); }
 
     void startsCentredWithItsCaptionAndIcon();
-    void startUpPreparesTheSharedState();
+    void startUpGivesTheStartWorkspaceAndNoToolWindow();
     void commandLineIsTheArgumentsJoined_data();
     void commandLineIsTheArgumentsJoined();
 
@@ -65,9 +64,7 @@ private slots:
 
     void toolbarButtons();
     void toolbarRoutesByKey();
-    void toolbarIgnoresUnknownKeys_data();
-    void toolbarIgnoresUnknownKeys();
-    void crosshairButtonKeepsItsOwnState();
+    void crosshairButtonAndMenuShareOneState();
 
     void tabOrderRunsThroughTheViewport_data();
     void tabOrderRunsThroughTheViewport();
@@ -79,8 +76,8 @@ private slots:
 
     void menuCommandsReachTheirWindows();
 
-    void unloadingEndsEverything_data();
-    void unloadingEndsEverything();
+    void exitEndsEverything_data();
+    void exitEndsEverything();
 };
 
 void MainWindowCommandsTest::startsCentredWithItsCaptionAndIcon() {
@@ -100,28 +97,32 @@ void MainWindowCommandsTest::startsCentredWithItsCaptionAndIcon() {
                             .arg(screenCentre.y())));
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(window.widget(QStringLiteral("Line1"))->isVisible(), false);
-    QCOMPARE(window.widget(QStringLiteral("Line2"))->isVisible(), false);
+    QCOMPARE(window.widget(QStringLiteral("horizontalCrosshair"))->isVisible(), false);
+    QCOMPARE(window.widget(QStringLiteral("verticalCrosshair"))->isVisible(), false);
     QVERIFY(window.vScroll()->isVisible() || window.hScroll()->isHidden());
 }
 
-void MainWindowCommandsTest::startUpPreparesTheSharedState() {
-    mdlset::settingSlots()[5] = QStringLiteral("left over");
-    mdlset::coordinateState().XIntercept = 42;
+void MainWindowCommandsTest::startUpGivesTheStartWorkspaceAndNoToolWindow() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
 
-    for (int i = 0; i < 100; ++i) {
-        QCOMPARE(mdlset::settingSlots()[i], QStringLiteral("0"));
+    const model::Workspace &workspace = window.workspace();
+    for (const model::ReferenceRow &row : workspace.referenceRows()) {
+        QCOMPARE(row.valueText, QStringLiteral("0"));
+        QCOMPARE(row.positionText, QStringLiteral("0"));
+        QCOMPARE(row.exponentValue, 0);
     }
-    QCOMPARE(mdlset::settingSlots()[100], QStringLiteral("X,Y\r\n"));
-    QCOMPARE(mdlset::coordinateState().XSlope, 1.0);
-    QCOMPARE(mdlset::coordinateState().YSlope, 1.0);
-    QCOMPARE(mdlset::coordinateState().XIntercept, 0.0);
-    // The format dialog is there, hidden, for the readout's patterns.
-    QVERIFY(frmXYformat::instance().isLoaded());
-    QVERIFY(!frmXYformat::instance().ifLoaded()->isVisible());
-    QCOMPARE(frmMain::instance(), window.window());
+    QCOMPARE(workspace.appliedFormat().x, model::AxisFormat{});
+    QCOMPARE(workspace.liveFormat().y, model::AxisFormat{});
+    QCOMPARE(window.workspace().keptPointList(), QStringLiteral("X,Y\r\n"));
+    QCOMPARE(workspace.calibration().xSlope, 1.0);
+    QCOMPARE(workspace.calibration().ySlope, 1.0);
+    QCOMPARE(workspace.calibration().xIntercept, 0.0);
+    // The readout's patterns live in the workspace: no tool window is built at start-up.
+    QVERIFY(window.displayFormat() == nullptr);
+    QVERIFY(window.calibration() == nullptr);
+    QVERIFY(window.pointList() == nullptr);
+    QVERIFY(window.window() != nullptr);
 }
 
 void MainWindowCommandsTest::commandLineIsTheArgumentsJoined_data() {
@@ -148,31 +149,31 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<MenuItems>("items");
 
-    QTest::addRow("file") << u"mnuFile"_qs << u"ﾌｧｲﾙ(&F)"_qs
+    QTest::addRow("file") << u"fileMenu"_qs << u"ﾌｧｲﾙ(&F)"_qs
+                          << MenuItems{{u"openAction"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
+                                       {u"closeAction"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
+                                       {u"fileSeparator1"_qs, u"-"_qs, QString()},
+                                       {u"savePointListAction"_qs, u"カンマ形式保存(&Ｋ)..."_qs,
+                                        u"Ctrl+K"_qs},
+                                       {u"fileSeparator2"_qs, u"-"_qs, QString()},
+                                       {u"exitAction"_qs, u"終了(&X)"_qs, QString()}};
+    QTest::addRow("edit") << u"editMenu"_qs << u"編集(&E)"_qs
+                          << MenuItems{{u"pasteAction"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
+    QTest::addRow("input") << u"inputMenu"_qs << u"入力(&I)"_qs
+                           << MenuItems{{u"pointListAction"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs}};
+    QTest::addRow("view") << u"viewMenu"_qs << u"表示(&V)"_qs
                           << MenuItems{
-                                 {u"mnuFileOpen"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
-                                 {u"mnuFileClose"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
-                                 {u"mnuFileBar1"_qs, u"-"_qs, QString()},
-                                 {u"mnuFileSavek"_qs, u"カンマ形式保存(&Ｋ)..."_qs, u"Ctrl+K"_qs},
-                                 {u"mnuFileBar3"_qs, u"-"_qs, QString()},
-                                 {u"mnuFileExit"_qs, u"終了(&X)"_qs, QString()}};
-    QTest::addRow("edit") << u"mnuEdit"_qs << u"編集(&E)"_qs
-                          << MenuItems{{u"mnuEditPaste"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
-    QTest::addRow("input") << u"menuXY"_qs << u"入力(&I)"_qs
-                           << MenuItems{{u"mnuPointXY"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs}};
-    QTest::addRow("view") << u"mnuView"_qs << u"表示(&V)"_qs
+                                 {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs}};
+    QTest::addRow("settings")
+        << u"settingsMenu"_qs << u"設定(&S)"_qs
+        << MenuItems{{u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
+                     {u"displayFormatAction"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
+                     {u"lineColourAction"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
+    QTest::addRow("help") << u"helpMenu"_qs << u"ﾍﾙﾌﾟ(&H)"_qs
                           << MenuItems{
-                                 {u"mnuViewLineOn"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs}};
-    QTest::addRow("settings") << u"mnusetting"_qs << u"設定(&S)"_qs
-                              << MenuItems{
-                                     {u"mnusetXY"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
-                                     {u"mnuXYformat"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
-                                     {u"mnuColor"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
-    QTest::addRow("help") << u"mnuHelp"_qs << u"ﾍﾙﾌﾟ(&H)"_qs
-                          << MenuItems{
-                                 {u"mnuHelpContents"_qs, u"目次(&C)"_qs, QString()},
-                                 {u"mnuHelpBar1"_qs, u"-"_qs, QString()},
-                                 {u"mnuHelpAbout"_qs, u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane..."_qs, QString()}};
+                                 {u"helpContentsAction"_qs, u"目次(&C)"_qs, QString()},
+                                 {u"helpSeparator"_qs, u"-"_qs, QString()},
+                                 {u"aboutAction"_qs, u"ﾊﾞｰｼﾞｮﾝ情報(&A)Quorvane..."_qs, QString()}};
 }
 
 void MainWindowCommandsTest::menusInOrder() {
@@ -181,8 +182,8 @@ void MainWindowCommandsTest::menusInOrder() {
     QFETCH(MenuItems, items);
 
     testing::StartedMainWindow window;
-    const QStringList order{u"mnuFile"_qs, u"mnuEdit"_qs,    u"menuXY"_qs,
-                            u"mnuView"_qs, u"mnusetting"_qs, u"mnuHelp"_qs};
+    const QStringList order{u"fileMenu"_qs, u"editMenu"_qs,     u"inputMenu"_qs,
+                            u"viewMenu"_qs, u"settingsMenu"_qs, u"helpMenu"_qs};
     const QList<QAction *> bar = window->menuBar()->actions();
     QCOMPARE(bar.size(), order.size());
     const qsizetype position = order.indexOf(menu);
@@ -210,31 +211,31 @@ void MainWindowCommandsTest::menusInOrder() {
 
 void MainWindowCommandsTest::shortcutsBelongToTheMainWindow() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QVERIFY(window.active());
 
     fakes.clipboard->picture = testing::testPicture(QSize(120, 90));
     QTest::keyClick(window.window(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(window.picture2()->size(), QSize(120, 90));
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(5, 5)), QColor(40, 120, 200));
+    QCOMPARE(window.surface()->size(), QSize(120, 90));
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(5, 5)), QColor(40, 120, 200));
 
     // Ctrl+C is Close here, not copy.
     QTest::keyClick(window.window(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(5, 5)),
-             window.picture2()->palette().color(QPalette::Button));
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(5, 5)),
+             window.surface()->palette().color(QPalette::Button));
 
     QTest::keyClick(window.window(), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(window.action(u"mnuViewLineOn"_qs)->isChecked());
-    QVERIFY(window.widget(u"Line1"_qs)->isVisible());
+    QVERIFY(window.action(u"crosshairAction"_qs)->isChecked());
+    QVERIFY(window.widget(u"horizontalCrosshair"_qs)->isVisible());
 
     QTest::keyClick(window.window(), Qt::Key_X, Qt::ControlModifier);
-    QTRY_VERIFY(frmXYset::instance().isLoaded() && frmXYset::instance().ifLoaded()->isVisible());
+    QTRY_VERIFY((window.calibration() != nullptr) && window.calibration()->isVisible());
 }
 
 void MainWindowCommandsTest::textBoxInAnotherWindowKeepsItsKeys() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(120, 90)));
     fakes.clipboard->picture = testing::testPicture(QSize(300, 300));
@@ -271,16 +272,16 @@ void MainWindowCommandsTest::textBoxInAnotherWindowKeepsItsKeys() {
     }
 
     // None of the keys reached the main window's commands.
-    QCOMPARE(window.picture2()->size(), QSize(120, 90));
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(5, 5)), QColor(40, 120, 200));
-    QVERIFY(!window.action(u"mnuViewLineOn"_qs)->isChecked());
-    QVERIFY(!frmXYset::instance().isLoaded());
+    QCOMPARE(window.surface()->size(), QSize(120, 90));
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(5, 5)), QColor(40, 120, 200));
+    QVERIFY(!window.action(u"crosshairAction"_qs)->isChecked());
+    QVERIFY(!(window.calibration() != nullptr));
 }
 
 void MainWindowCommandsTest::toolbarButtons() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    auto *bar = window.child<QToolBar>(u"tbToolBar"_qs);
+    auto *bar = window.child<QToolBar>(u"toolBar"_qs);
     QVERIFY(bar != nullptr);
     QCOMPARE(bar->geometry(), QRect(0, 0, 500, 28));
 
@@ -289,12 +290,13 @@ void MainWindowCommandsTest::toolbarButtons() {
         QString toolTip;
         bool check;
     };
-    const QList<Expected> expected{{u"Open"_qs, u"開く"_qs, false},
+    // The menus' own commands, shared with the toolbar.
+    const QList<Expected> expected{{u"openAction"_qs, u"開く"_qs, false},
                                    {QString(), QString(), false},
-                                   {u"Paste"_qs, u"貼り付け"_qs, false},
+                                   {u"pasteAction"_qs, u"貼り付け"_qs, false},
                                    {QString(), QString(), false},
-                                   {u"PointXY"_qs, u"XY座標入力用ポインター"_qs, false},
-                                   {u"XYcloss"_qs, u"XYクロスライン表示"_qs, true}};
+                                   {u"pointListAction"_qs, u"XY座標入力用ポインター"_qs, false},
+                                   {u"crosshairAction"_qs, u"XYクロスライン表示"_qs, true}};
     const QList<QAction *> actions = bar->actions();
     QCOMPARE(actions.size(), expected.size());
     for (qsizetype i = 0; i < actions.size(); ++i) {
@@ -303,10 +305,13 @@ void MainWindowCommandsTest::toolbarButtons() {
             QVERIFY(action->isSeparator());
             continue;
         }
-        QCOMPARE(action->data().toString(), expected.at(i).key);
+        QCOMPARE(action->objectName(), expected.at(i).key);
+        QCOMPARE(action, window.action(expected.at(i).key));
         QCOMPARE(action->toolTip(), expected.at(i).toolTip);
         QCOMPARE(action->isCheckable(), expected.at(i).check);
-        QVERIFY(action->text().isEmpty() || bar->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        // The image is the button's; the menu item shows text only.
+        QVERIFY(!action->isIconVisibleInMenu());
         QVERIFY(!action->icon().pixmap(16, 16).isNull());
         QCOMPARE(bar->widgetForAction(action)->size(), QSize(24, 22));
     }
@@ -314,85 +319,68 @@ void MainWindowCommandsTest::toolbarButtons() {
 
 void MainWindowCommandsTest::toolbarRoutesByKey() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
-    auto *bar = window.child<QToolBar>(u"tbToolBar"_qs);
+    auto *bar = window.child<QToolBar>(u"toolBar"_qs);
     const auto click = [&](const QString &key) {
-        QAction *action = window.action(u"tbToolBar_"_qs + key);
+        QAction *action = window.action(key);
         QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
     };
 
-    click(u"Open"_qs);
+    click(u"openAction"_qs);
     QCOMPARE(fakes.files->openRequests.size(), 1);
 
     fakes.clipboard->picture = testing::testPicture(QSize(77, 66));
-    click(u"Paste"_qs);
-    QCOMPARE(window.picture2()->size(), QSize(77, 66));
+    click(u"pasteAction"_qs);
+    QCOMPARE(window.surface()->size(), QSize(77, 66));
 
-    click(u"PointXY"_qs);
-    QTRY_VERIFY(frmText::instance().isLoaded() && frmText::instance().ifLoaded()->isVisible());
+    click(u"pointListAction"_qs);
+    QTRY_VERIFY((window.pointList() != nullptr) && window.pointList()->isVisible());
 
-    click(u"XYcloss"_qs);
-    QVERIFY(window.action(u"mnuViewLineOn"_qs)->isChecked());
-    QVERIFY(window.widget(u"Line2"_qs)->isVisible());
+    click(u"crosshairAction"_qs);
+    QVERIFY(window.action(u"crosshairAction"_qs)->isChecked());
+    QVERIFY(window.widget(u"verticalCrosshair"_qs)->isVisible());
 }
 
-void MainWindowCommandsTest::toolbarIgnoresUnknownKeys_data() {
-    QTest::addColumn<QString>("key");
-    QTest::addRow("empty") << QString();
-    QTest::addRow("other case") << u"open"_qs;
-    QTest::addRow("trailing space") << u"Paste "_qs;
-    QTest::addRow("spelled right") << u"XYcross"_qs;
-}
-
-void MainWindowCommandsTest::toolbarIgnoresUnknownKeys() {
-    QFETCH(QString, key);
-    testing::FakeServices fakes;
-    testing::StartedMainWindow window;
-    fakes.clipboard->picture = testing::testPicture(QSize(77, 66));
-    const QSize before = window.picture2()->size();
-
-    window->tbToolBar_ButtonClick(key);
-    QVERIFY(fakes.files->openRequests.isEmpty());
-    QCOMPARE(window.picture2()->size(), before);
-    QVERIFY(!frmText::instance().isLoaded());
-    QVERIFY(!window.action(u"mnuViewLineOn"_qs)->isChecked());
-}
-
-void MainWindowCommandsTest::crosshairButtonKeepsItsOwnState() {
+void MainWindowCommandsTest::crosshairButtonAndMenuShareOneState() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    QAction *button = window.action(u"tbToolBar_XYcloss"_qs);
-    QAction *menu = window.action(u"mnuViewLineOn"_qs);
+    QAction *action = window.action(u"crosshairAction"_qs);
+    auto *bar = window.child<QToolBar>(u"toolBar"_qs);
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(action));
+    QVERIFY(button != nullptr);
 
-    menu->trigger();
-    QVERIFY(menu->isChecked());
-    QVERIFY(!button->isChecked());
-
-    auto *bar = window.child<QToolBar>(u"tbToolBar"_qs);
-    QTest::mouseClick(bar->widgetForAction(button), Qt::LeftButton);
+    action->trigger();
+    QVERIFY(action->isChecked());
     QVERIFY(button->isChecked());
-    QVERIFY(!menu->isChecked());
-    QVERIFY(!window.widget(u"Line1"_qs)->isVisible());
+    QVERIFY(window.widget(u"horizontalCrosshair"_qs)->isVisible());
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!action->isChecked());
+    QVERIFY(!button->isChecked());
+    QVERIFY(!window.widget(u"horizontalCrosshair"_qs)->isVisible());
+    QVERIFY(!window.widget(u"verticalCrosshair"_qs)->isVisible());
 }
 
 void MainWindowCommandsTest::tabOrderRunsThroughTheViewport_data() {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QStringList>("order"); // from the container on, one Tab each
     QTest::addRow("picture fits: no bars to pass")
-        << QSize(100, 80) << QStringList{u"Picture1"_qs, u"Picture2"_qs};
+        << QSize(100, 80) << QStringList{u"viewportFrame"_qs, u"pictureSurface"_qs};
     QTest::addRow("wider only: the horizontal bar")
-        << QSize(800, 200) << QStringList{u"Picture1"_qs, u"HScroll1"_qs, u"Picture2"_qs};
+        << QSize(800, 200)
+        << QStringList{u"viewportFrame"_qs, u"horizontalScrollBar"_qs, u"pictureSurface"_qs};
     QTest::addRow("larger both ways: both bars, vertical first")
         << QSize(1000, 900)
-        << QStringList{u"Picture1"_qs, u"VScroll1"_qs, u"HScroll1"_qs, u"Picture2"_qs};
+        << QStringList{u"viewportFrame"_qs, u"verticalScrollBar"_qs, u"horizontalScrollBar"_qs,
+                       u"pictureSurface"_qs};
 }
 
 void MainWindowCommandsTest::tabOrderRunsThroughTheViewport() {
     QFETCH(QSize, picture);
     QFETCH(QStringList, order);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QVERIFY(window.active());
     testing::pastePicture(fakes, window, testing::testPicture(picture));
@@ -411,7 +399,7 @@ void MainWindowCommandsTest::tabOrderRunsThroughTheViewport() {
 void MainWindowCommandsTest::statusPanels() {
     testing::StartedMainWindow window;
     QVERIFY(window.exposed());
-    QWidget *bar = window.widget(u"sbStatusBar"_qs);
+    QWidget *bar = window.widget(u"statusBar"_qs);
     QCOMPARE(bar->geometry(), QRect(0, 353 - 30, 500, 30));
     QCOMPARE(bar->font().family(), u"ＭＳ Ｐゴシック"_qs);
     QCOMPARE(bar->font().pointSizeF(), 9.75);
@@ -420,11 +408,11 @@ void MainWindowCommandsTest::statusPanels() {
     QVERIFY2(QFontDatabase::writingSystems(drawnIn).contains(QFontDatabase::Japanese),
              qPrintable(drawnIn));
 
-    auto *status = window.child<QLabel>(u"sbStatusBar_1"_qs);
-    auto *readout = window.child<QLabel>(u"XYscale"_qs);
-    auto *colour = window.child<QLabel>(u"sbStatusBar_3"_qs);
-    auto *date = window.child<QLabel>(u"sbStatusBar_4"_qs);
-    auto *time = window.child<QLabel>(u"sbStatusBar_5"_qs);
+    auto *status = window.child<QLabel>(u"statusPanel"_qs);
+    auto *readout = window.child<QLabel>(u"readoutPanel"_qs);
+    auto *colour = window.child<QLabel>(u"colourPanel"_qs);
+    auto *date = window.child<QLabel>(u"datePanel"_qs);
+    auto *time = window.child<QLabel>(u"timePanel"_qs);
     QVERIFY(status && readout && colour && date && time);
     QCOMPARE(status->text(), u"ｽﾃｰﾀｽ"_qs);
     QCOMPARE(readout->toolTip(), u"x座標：Ｙ座標表示"_qs);
@@ -443,11 +431,11 @@ void MainWindowCommandsTest::statusPanelClicks_data() {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<bool>("opensFormat");
     QTest::addColumn<bool>("opensColour");
-    QTest::addRow("1 status") << u"sbStatusBar_1"_qs << false << false;
-    QTest::addRow("2 readout") << u"XYscale"_qs << true << false;
-    QTest::addRow("3 colour") << u"sbStatusBar_3"_qs << false << true;
-    QTest::addRow("4 date") << u"sbStatusBar_4"_qs << false << false;
-    QTest::addRow("5 time") << u"sbStatusBar_5"_qs << false << false;
+    QTest::addRow("1 status") << u"statusPanel"_qs << false << false;
+    QTest::addRow("2 readout") << u"readoutPanel"_qs << true << false;
+    QTest::addRow("3 colour") << u"colourPanel"_qs << false << true;
+    QTest::addRow("4 date") << u"datePanel"_qs << false << false;
+    QTest::addRow("5 time") << u"timePanel"_qs << false << false;
 }
 
 void MainWindowCommandsTest::statusPanelClicks() {
@@ -455,19 +443,19 @@ void MainWindowCommandsTest::statusPanelClicks() {
     QFETCH(bool, opensFormat);
     QFETCH(bool, opensColour);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
 
     QTest::mouseClick(window.widget(panel), Qt::LeftButton);
-    QTRY_COMPARE(frmXYformat::instance().get().isVisible(), opensFormat);
+    QTRY_COMPARE(testing::isShown(window.displayFormat()), opensFormat);
     QCOMPARE(fakes.colors->requests.size(), opensColour ? 1 : 0);
-    QVERIFY(!frmXYset::instance().isLoaded());
-    QVERIFY(!frmText::instance().isLoaded());
+    QVERIFY(!(window.calibration() != nullptr));
+    QVERIFY(!(window.pointList() != nullptr));
 }
 
 void MainWindowCommandsTest::clockStaysCurrent() {
     testing::StartedMainWindow window;
-    auto *time = window.child<QLabel>(u"sbStatusBar_5"_qs);
+    auto *time = window.child<QLabel>(u"timePanel"_qs);
     QTRY_COMPARE_WITH_TIMEOUT(time->text(),
                               QLocale().toString(QTime::currentTime(), QLocale::ShortFormat), 3000);
     time->setText(QString());
@@ -477,75 +465,76 @@ void MainWindowCommandsTest::clockStaysCurrent() {
 
 void MainWindowCommandsTest::menuCommandsReachTheirWindows() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
 
-    window.action(u"mnuXYformat"_qs)->trigger();
-    QTRY_VERIFY(frmXYformat::instance().get().isVisible());
+    window.action(u"displayFormatAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.displayFormat()));
     // Shown without an owner.
-    QCOMPARE(frmXYformat::instance().get().parentWidget(), nullptr);
+    QCOMPARE(window.displayFormat()->parentWidget(), nullptr);
 
-    window.action(u"mnusetXY"_qs)->trigger();
-    QTRY_VERIFY(frmXYset::instance().get().isVisible());
-    QCOMPARE(frmXYset::instance().get().parentWidget(), window.window());
+    window.action(u"calibrationAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.calibration()));
+    QCOMPARE(window.calibration()->parentWidget(), window.window());
 
-    window.action(u"mnuPointXY"_qs)->trigger();
-    QTRY_VERIFY(frmText::instance().get().isVisible());
-    QCOMPARE(frmText::instance().get().parentWidget(), window.window());
+    window.action(u"pointListAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    QCOMPARE(window.pointList()->parentWidget(), window.window());
 
-    window.action(u"mnuColor"_qs)->trigger();
+    window.action(u"lineColourAction"_qs)->trigger();
     QCOMPARE(fakes.colors->requests.size(), 1);
 
-    window.action(u"mnuHelpContents"_qs)->trigger();
+    window.action(u"helpContentsAction"_qs)->trigger();
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Information);
 
-    window.action(u"mnuFileSavek"_qs)->trigger();
+    window.action(u"savePointListAction"_qs)->trigger();
     QCOMPARE(fakes.files->saveRequests.size(), 1);
 
     // The About box is modal: close it once it runs.
     bool aboutShown = false;
     QTimer::singleShot(0, this, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        aboutShown = modal != nullptr && modal == frmAbout::instance().ifLoaded();
+        aboutShown = qobject_cast<dialogs::AboutDialog *>(modal) != nullptr &&
+                     modal->parentWidget() == window.window();
         if (modal != nullptr) {
-            if (auto *ok = modal->findChild<QPushButton *>(u"cmdOK"_qs)) {
+            if (auto *ok = modal->findChild<QPushButton *>(u"okButton"_qs)) {
                 ok->click();
             }
         }
     });
-    window.action(u"mnuHelpAbout"_qs)->trigger();
+    window.action(u"aboutAction"_qs)->trigger();
     QVERIFY(aboutShown);
 }
 
-void MainWindowCommandsTest::unloadingEndsEverything_data() {
+void MainWindowCommandsTest::exitEndsEverything_data() {
     QTest::addColumn<bool>("byCloseBox");
     QTest::addRow("close box") << true;
-    QTest::addRow("mnuFileExit") << false;
+    QTest::addRow("exitAction") << false;
 }
 
-void MainWindowCommandsTest::unloadingEndsEverything() {
+void MainWindowCommandsTest::exitEndsEverything() {
     QFETCH(bool, byCloseBox);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
-    window.action(u"mnusetXY"_qs)->trigger();
-    window.action(u"mnuPointXY"_qs)->trigger();
-    window.action(u"mnuXYformat"_qs)->trigger();
-    QTRY_VERIFY(frmText::instance().get().isVisible());
+    window.action(u"calibrationAction"_qs)->trigger();
+    window.action(u"pointListAction"_qs)->trigger();
+    window.action(u"displayFormatAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
 
     if (byCloseBox) {
         QVERIFY(window->close());
     } else {
-        window.action(u"mnuFileExit"_qs)->trigger();
+        window.action(u"exitAction"_qs)->trigger();
     }
     // Nothing is asked on the way out.
     QVERIFY(fakes.messages->shown.isEmpty());
-    QVERIFY(!frmXYset::instance().isLoaded());
-    QVERIFY(!frmText::instance().isLoaded());
-    QVERIFY(!frmXYformat::instance().isLoaded());
+    QVERIFY(!(window.calibration() != nullptr));
+    QVERIFY(!(window.pointList() != nullptr));
+    QVERIFY(!(window.displayFormat() != nullptr));
     QTRY_VERIFY(window.window() == nullptr);
-    QCOMPARE(frmMain::instance(), nullptr);
+    QVERIFY(window.window() == nullptr);
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().cbegin(),
                          QApplication::topLevelWidgets().cend(),

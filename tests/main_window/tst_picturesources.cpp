@@ -2,7 +2,7 @@
 // and Close; which names are taken, how files are decoded and what a bad file does.
 #include "MainWindowFixture.h"
 #include "main_window/PictureSources.h"
-#include "model/CoordinateState.h"
+#include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "platform/PictureLoader.h"
 #include "support/FakeServices.h"
@@ -110,7 +110,7 @@ struct Seen {
 };
 
 Seen seenPicture(const testing::StartedMainWindow &window, const QPoint &at = QPoint(5, 5)) {
-    return {window.picture2()->size(), testing::seenAt(window.picture2(), at)};
+    return {window.surface()->size(), testing::seenAt(window.surface(), at)};
 }
 
 // Hands a drag event to the surface as a drag from another program arrives. QApplication's
@@ -166,8 +166,8 @@ private:
 
 void PictureSourcesTest::openDialogAsksWithItsFilter() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
-    window.action(u"mnuFileOpen"_qs)->trigger();
+    testing::StartedMainWindow window(fakes);
+    window.action(u"openAction"_qs)->trigger();
     QCOMPARE(fakes.files->openRequests.size(), 1);
     const platform::FileDialogRequest &asked = fakes.files->openRequests.first();
     QCOMPARE(asked.filter, u"( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
@@ -213,12 +213,12 @@ void PictureSourcesTest::eachKindLoads() {
     QFETCH(QColor, colour);
 
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const QString path = writeFile(m_dir, name, bytes);
     QVERIFY(!path.isEmpty());
     fakes.files->openAnswers.push_back(path);
-    window.action(u"mnuFileOpen"_qs)->trigger();
+    window.action(u"openAction"_qs)->trigger();
 
     QVERIFY2(fakes.messages->shown.isEmpty(), qPrintable(fakes.messages->shown.value(0).text));
     const Seen seen = seenPicture(window, at);
@@ -238,7 +238,7 @@ void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently_data() {
 void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
     QFETCH(QString, name);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const Seen before = seenPicture(window);
     // The file itself would load: only its name keeps it out.
@@ -246,11 +246,11 @@ void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
     QVERIFY(!path.isEmpty());
 
     fakes.files->openAnswers.push_back(path);
-    window.action(u"mnuFileOpen"_qs)->trigger();
+    window.action(u"openAction"_qs)->trigger();
     QMimeData dropped;
     fillDrag(dropped, m_dir, {name});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-    deliverDrag(window.picture2(), &drop);
+    deliverDrag(window.surface(), &drop);
     QVERIFY(!drop.isAccepted());
 
     QVERIFY(fakes.messages->shown.isEmpty());
@@ -268,11 +268,11 @@ void PictureSourcesTest::cancelledOrEmptyAnswerChangesNothing_data() {
 void PictureSourcesTest::cancelledOrEmptyAnswerChangesNothing() {
     QFETCH(bool, cancelled);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     testing::pastePicture(fakes, window, testing::testPicture(QSize(64, 48)));
 
     fakes.files->openAnswers.push_back(cancelled ? std::nullopt : std::optional(QString()));
-    window.action(u"mnuFileOpen"_qs)->trigger();
+    window.action(u"openAction"_qs)->trigger();
     QCOMPARE(fakes.files->openRequests.size(), 1);
     QVERIFY(fakes.messages->shown.isEmpty());
     QCOMPARE(seenPicture(window).size, QSize(64, 48));
@@ -309,30 +309,30 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
     QVERIFY(!path.isEmpty());
 
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(1500, 1200)));
     window.hScroll()->setValue(3000);
     window.vScroll()->setValue(1500);
-    const QPoint scrolledTo = window.picture2()->pos();
-    const QRect container = window.widget(u"Picture1"_qs)->geometry();
-    mdlset::coordinateState().XSlope = 2.5;
+    const QPoint scrolledTo = window.surface()->pos();
+    const QRect container = window.widget(u"viewportFrame"_qs)->geometry();
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) { c.xSlope = 2.5; });
 
     fakes.files->openAnswers.push_back(path);
-    window.action(u"mnuFileOpen"_qs)->trigger();
+    window.action(u"openAction"_qs)->trigger();
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
     QCOMPARE(fakes.messages->shown.first().text, platform::loadPictureFile(path).error);
     QVERIFY(!fakes.messages->shown.first().text.isEmpty());
 
-    QCOMPARE(window.picture2()->size(), QSize(1500, 1200));
-    QCOMPARE(window.picture2()->pos(), scrolledTo);
+    QCOMPARE(window.surface()->size(), QSize(1500, 1200));
+    QCOMPARE(window.surface()->pos(), scrolledTo);
     QCOMPARE(window.hScroll()->value(), 3000);
     QCOMPARE(window.vScroll()->value(), 1500);
-    QCOMPARE(window.widget(u"Picture1"_qs)->geometry(), container);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), QColor(250, 10, 10));
-    QCOMPARE(mdlset::coordinateState().XSlope, 2.5);
+    QCOMPARE(window.widget(u"viewportFrame"_qs)->geometry(), container);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(0, 0)), QColor(250, 10, 10));
+    QCOMPARE(window.workspace().calibration().xSlope, 2.5);
 }
 
 void PictureSourcesTest::dragOverShowsWhetherADropIsTaken_data() {
@@ -364,10 +364,10 @@ void PictureSourcesTest::dragOverShowsWhetherADropIsTaken() {
     const Qt::DropActions actions = Qt::DropActions(offered);
 
     QDragEnterEvent enter(QPoint(10, 10), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    deliverDrag(window.picture2(), &enter);
+    deliverDrag(window.surface(), &enter);
     QCOMPARE(enter.isAccepted(), taken);
     QDragMoveEvent move(QPoint(12, 12), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    deliverDrag(window.picture2(), &move);
+    deliverDrag(window.surface(), &move);
     QCOMPARE(move.isAccepted(), taken);
     if (taken) {
         QCOMPARE(enter.dropAction(), Qt::CopyAction);
@@ -395,7 +395,7 @@ void PictureSourcesTest::dropTakesTheFirstFile() {
     QVERIFY(!writeFile(m_dir, u"drop_a.bmp"_qs, bmpBytes(QSize(30, 20))).isEmpty());
     QVERIFY(!writeFile(m_dir, u"drop_notes.txt"_qs, QByteArray("words")).isEmpty());
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(64, 48)));
 
@@ -403,14 +403,14 @@ void PictureSourcesTest::dropTakesTheFirstFile() {
     fillDrag(data, m_dir, files);
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
-    deliverDrag(window.picture2(), &drop);
-    QCOMPARE(window.picture2()->size(), shown);
+    deliverDrag(window.surface(), &drop);
+    QCOMPARE(window.surface()->size(), shown);
     QVERIFY(fakes.messages->shown.isEmpty());
 }
 
 void PictureSourcesTest::pasteTakesTheClipboardPicture() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window,
                           testing::testPicture(QSize(900, 100), QColor(10, 200, 30)));
@@ -422,45 +422,47 @@ void PictureSourcesTest::pasteTakesTheClipboardPicture() {
 
 void PictureSourcesTest::pasteWithoutPictureKeepsThePicture() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 100)));
     window.hScroll()->setValue(600);
 
     testing::pastePicture(fakes, window, QImage());
     QCOMPARE(seenPicture(window).size, QSize(900, 100));
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), QColor(250, 10, 10));
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(0, 0)), QColor(250, 10, 10));
     QCOMPARE(window.hScroll()->value(), 600);
 }
 
 void PictureSourcesTest::closeEmptiesThePictureWithoutLayout() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 700)));
     window.hScroll()->setValue(600);
 
-    window.action(u"mnuFileClose"_qs)->trigger();
-    const QColor buttonFace = window.picture2()->palette().color(QPalette::Button);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(50, 50)), buttonFace);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(0, 0)), buttonFace);
+    window.action(u"closeAction"_qs)->trigger();
+    const QColor buttonFace = window.surface()->palette().color(QPalette::Button);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(50, 50)), buttonFace);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(0, 0)), buttonFace);
     // No layout: the surface, the bars and the scroll position stay where they were.
-    QCOMPARE(window.picture2()->size(), QSize(900, 700));
+    QCOMPARE(window.surface()->size(), QSize(900, 700));
     QCOMPARE(window.hScroll()->value(), 600);
     QVERIFY(window.hScroll()->isVisible());
 }
 
 void PictureSourcesTest::newPictureKeepsTheCalibration() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
-    mdlset::CoordinateState &state = mdlset::coordinateState();
-    state.XSlope = 0.5;
-    state.XIntercept = -3;
-    state.YLog = 1;
+    testing::StartedMainWindow window(fakes);
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
+        c.xSlope = 0.5;
+        c.xIntercept = -3;
+        c.yLog = true;
+    });
     testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
-    QCOMPARE(state.XSlope, 0.5);
-    QCOMPARE(state.XIntercept, -3.0);
-    QCOMPARE(int(state.YLog), 1);
+    const model::Calibration &state = window.workspace().calibration();
+    QCOMPARE(state.xSlope, 0.5);
+    QCOMPARE(state.xIntercept, -3.0);
+    QCOMPARE(state.yLog, true);
 }
 
 void PictureSourcesTest::commandLineAtStart_data() {
@@ -489,17 +491,18 @@ void PictureSourcesTest::commandLineAtStart() {
         processArguments.append(argument.arg(m_dir.path()));
     }
     testing::FakeServices fakes;
-    testing::StartedMainWindow window(platform::parseCommandLine(processArguments).pictureText);
+    testing::StartedMainWindow window(fakes,
+                                      platform::parseCommandLine(processArguments).pictureText);
     QVERIFY(window.exposed());
     QVERIFY(fakes.messages->shown.isEmpty());
 
-    const QColor buttonFace = window.picture2()->palette().color(QPalette::Button);
+    const QColor buttonFace = window.surface()->palette().color(QPalette::Button);
     if (shown.isEmpty()) {
-        QCOMPARE(testing::seenAt(window.picture2(), QPoint(3, 3)), buttonFace);
+        QCOMPARE(testing::seenAt(window.surface(), QPoint(3, 3)), buttonFace);
         return;
     }
-    QCOMPARE(window.picture2()->size(), shown);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(3, 3)), kFill);
+    QCOMPARE(window.surface()->size(), shown);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(3, 3)), kFill);
     // The bars fit the picture from the first showing on.
     QCOMPARE(window.hScroll()->isVisible(), shown.width() > 496);
     if (window.hScroll()->isVisible()) {

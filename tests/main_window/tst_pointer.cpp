@@ -1,10 +1,10 @@
 // The pointer on the picture: the readout on every move, the crosshair that follows it and its
 // colour, and where clicks go.
 #include "MainWindowFixture.h"
-#include "dialogs/frmText.h"
-#include "dialogs/frmXYset.h"
-#include "model/CoordinateState.h"
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/PointListWindow.h"
 #include "model/Readout.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -18,7 +18,7 @@ namespace {
 const QColor kFill(40, 120, 200);
 
 QString readout(const testing::StartedMainWindow &window) {
-    return window.child<QLabel>(u"XYscale"_qs)->text();
+    return window.child<QLabel>(u"readoutPanel"_qs)->text();
 }
 
 // Waits for a started window to show, then shows a picture of the given size in the fill
@@ -30,8 +30,8 @@ bool showPicture(testing::FakeServices &fakes, const testing::StartedMainWindow 
 
 // Opens the point list from the menu and waits for it; false when it never shows.
 bool openPointList(const testing::StartedMainWindow &window) {
-    window.action(u"mnuPointXY"_qs)->trigger();
-    return QTest::qWaitFor([] { return frmText::instance().get().isVisible(); });
+    window.action(u"pointListAction"_qs)->trigger();
+    return QTest::qWaitFor([&window] { return testing::isShown(window.pointList()); });
 }
 
 // Moves the pointer to point of widget. Qt drops a move to where the pointer already is, and a
@@ -49,8 +49,8 @@ void collectPointsFrom(testing::FakeServices &fakes, const testing::StartedMainW
                        const QPoint &at, const QString &readoutLine, QString *listBefore) {
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     QVERIFY(openPointList(window));
-    *listBefore = frmText::instance().get().pointText();
-    movePointer(window.picture2(), at);
+    *listBefore = window.workspace().pointList();
+    movePointer(window.surface(), at);
     QTRY_COMPARE(readout(window), readoutLine);
 }
 
@@ -94,74 +94,75 @@ void PointerTest::moveShowsTheReadout() {
     QFETCH(QPoint, at);
     QFETCH(QString, line);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
 
-    movePointer(window.picture2(), at);
+    movePointer(window.surface(), at);
     QTRY_COMPARE(readout(window), line);
-    QCOMPARE(mdlset::coordinateState().XValueText, line.section(u'=', 1, 1).section(u' ', 0, 0));
+    QCOMPARE(window.workspace().readoutX(), line.section(u'=', 1, 1).section(u' ', 0, 0));
 }
 
 void PointerTest::positionsReferToThePictureAfterScrolling() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(1500, 1200)));
     window.hScroll()->setValue(1500); // 100 pixels
     window.vScroll()->setValue(3000); // 200 pixels
 
-    QWidget *viewport = window.picture2()->parentWidget();
+    QWidget *viewport = window.surface()->parentWidget();
     movePointer(viewport, QPoint(10, 20));
     QTRY_COMPARE(readout(window), u"X=1650.  Y=3300."_qs);
 }
 
 void PointerTest::failedReadoutIsReportedAndChangesNothing() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
-    window.action(u"mnuViewLineOn"_qs)->trigger();
-    movePointer(window.picture2(), QPoint(97, 20));
+    window.action(u"crosshairAction"_qs)->trigger();
+    movePointer(window.surface(), QPoint(97, 20));
     QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
-    const QRect line1 = window.widget(u"Line1"_qs)->geometry();
+    const QRect line1 = window.widget(u"horizontalCrosshair"_qs)->geometry();
 
     // e to the power of 1000 overflows.
-    mdlset::CoordinateState &state = mdlset::coordinateState();
-    state.YLog = 1;
-    state.YSlope = 0;
-    state.YIntercept = 1000;
-    movePointer(window.picture2(), QPoint(150, 60));
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
+        c.yLog = true;
+        c.ySlope = 0;
+        c.yIntercept = 1000;
+    });
+    movePointer(window.surface(), QPoint(150, 60));
     // One box for every move while the cause lasts.
     QTRY_VERIFY(!fakes.messages->shown.isEmpty());
     for (const testing::ShownMessage &shown : std::as_const(fakes.messages->shown)) {
-        QCOMPARE(shown.text, mdlset::readoutErrorText());
-        QCOMPARE(shown.caption, mdlset::readoutErrorTitle());
+        QCOMPARE(shown.text, model::readoutErrorText());
+        QCOMPARE(shown.caption, model::readoutErrorTitle());
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
     }
     QCOMPARE(readout(window), u"X=1455.  Y=300."_qs);
-    QCOMPARE(window.widget(u"Line1"_qs)->geometry(), line1);
+    QCOMPARE(window.widget(u"horizontalCrosshair"_qs)->geometry(), line1);
 }
 
 void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(1500, 1200)));
-    window.action(u"mnuViewLineOn"_qs)->trigger();
-    QVERIFY(window.action(u"mnuViewLineOn"_qs)->isChecked());
+    window.action(u"crosshairAction"_qs)->trigger();
+    QVERIFY(window.action(u"crosshairAction"_qs)->isChecked());
 
     window.hScroll()->setValue(1500);
     window.vScroll()->setValue(600);
-    QWidget *viewport = window.picture2()->parentWidget();
+    QWidget *viewport = window.surface()->parentWidget();
     const QPoint pointer(150, 60); // in the viewport
     movePointer(viewport, pointer);
 
-    QWidget *line1 = window.widget(u"Line1"_qs);
-    QWidget *line2 = window.widget(u"Line2"_qs);
+    QWidget *line1 = window.widget(u"horizontalCrosshair"_qs);
+    QWidget *line2 = window.widget(u"verticalCrosshair"_qs);
     QTRY_VERIFY(line1->isVisible() && line2->isVisible());
-    const QPoint onPicture = window.picture2()->mapFrom(viewport, pointer);
+    const QPoint onPicture = window.surface()->mapFrom(viewport, pointer);
     QTRY_COMPARE(line1->geometry(), QRect(0, onPicture.y(), 1500, 1));
     QCOMPARE(line2->geometry(), QRect(onPicture.x(), 0, 1, 1200));
 
     // What the user sees: the lines cross under the pointer and run to the viewport's edges.
-    const QColor windowText = window.picture2()->palette().color(QPalette::WindowText);
+    const QColor windowText = window.surface()->palette().color(QPalette::WindowText);
     QCOMPARE(testing::seenAt(viewport, pointer), windowText);
     QCOMPARE(testing::seenAt(viewport, QPoint(0, pointer.y())), windowText);
     QCOMPARE(testing::seenAt(viewport, QPoint(viewport->width() - 1, pointer.y())), windowText);
@@ -172,20 +173,20 @@ void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
 
 void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
-    QAction *lineOn = window.action(u"mnuViewLineOn"_qs);
-    QWidget *line1 = window.widget(u"Line1"_qs);
+    QAction *lineOn = window.action(u"crosshairAction"_qs);
+    QWidget *line1 = window.widget(u"horizontalCrosshair"_qs);
 
     lineOn->trigger();
-    movePointer(window.picture2(), QPoint(40, 30));
+    movePointer(window.surface(), QPoint(40, 30));
     QTRY_COMPARE(line1->y(), 30);
     lineOn->trigger();
     QVERIFY(!lineOn->isChecked());
     QVERIFY(!line1->isVisible());
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), kFill);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(100, 30)), kFill);
 
-    movePointer(window.picture2(), QPoint(80, 90));
+    movePointer(window.surface(), QPoint(80, 90));
     QTRY_VERIFY(readout(window).startsWith(u"X=1200."_qs));
     lineOn->trigger();
     QVERIFY(line1->isVisible());
@@ -194,22 +195,22 @@ void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
 
 void PointerTest::colourChosenAndCancelKeepsIt() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
-    window.action(u"mnuViewLineOn"_qs)->trigger();
-    movePointer(window.picture2(), QPoint(40, 30));
-    QTRY_COMPARE(window.widget(u"Line1"_qs)->y(), 30);
+    window.action(u"crosshairAction"_qs)->trigger();
+    movePointer(window.surface(), QPoint(40, 30));
+    QTRY_COMPARE(window.widget(u"horizontalCrosshair"_qs)->y(), 30);
 
     fakes.colors->answers.push_back(0x000000FFu); // red, as 0x00BBGGRR
-    window.action(u"mnuColor"_qs)->trigger();
-    QCOMPARE(window->LineColor, 0x000000FFu);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), QColor(255, 0, 0));
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(40, 150)), QColor(255, 0, 0));
+    window.action(u"lineColourAction"_qs)->trigger();
+    QCOMPARE(window->lineColour(), 0x000000FFu);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(100, 30)), QColor(255, 0, 0));
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(40, 150)), QColor(255, 0, 0));
 
     fakes.colors->answers.push_back(std::nullopt);
-    QTest::mouseClick(window.widget(u"sbStatusBar_3"_qs), Qt::LeftButton);
-    QCOMPARE(window->LineColor, 0x000000FFu);
-    QCOMPARE(testing::seenAt(window.picture2(), QPoint(100, 30)), QColor(255, 0, 0));
+    QTest::mouseClick(window.widget(u"colourPanel"_qs), Qt::LeftButton);
+    QCOMPARE(window->lineColour(), 0x000000FFu);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(100, 30)), QColor(255, 0, 0));
 
     // The dialog starts on the colour last confirmed in it.
     QCOMPARE(fakes.colors->requests.size(), 2);
@@ -221,40 +222,40 @@ void PointerTest::colourChosenAndCancelKeepsIt() {
 
 void PointerTest::leftClickFeedsTheCalibrationRow() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(400, 250)));
-    window.action(u"mnusetXY"_qs)->trigger();
-    frmXYset &calibration = frmXYset::instance().get();
+    window.action(u"calibrationAction"_qs)->trigger();
+    dialogs::CalibrationDialog &calibration = *window.calibration();
     QTRY_VERIFY(calibration.isVisible());
-    auto *yTop = calibration.findChild<QRadioButton *>(u"Option1_2"_qs);
+    auto *yTop = calibration.findChild<QRadioButton *>(u"rowChoice_2"_qs);
     QVERIFY(yTop != nullptr);
     yTop->setChecked(true);
 
     // (3000, 450) twips.
-    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 30));
-    QCOMPARE(calibration.findChild<QLabel *>(u"lblXY_2"_qs)->text(), u"450"_qs);
-    QTRY_VERIFY(calibration.findChild<QLineEdit *>(u"Text1_2"_qs)->hasFocus());
-    QCOMPARE(calibration.findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"0"_qs);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 30));
+    QCOMPARE(calibration.findChild<QLabel *>(u"positionLabel_2"_qs)->text(), u"450"_qs);
+    QTRY_VERIFY(calibration.findChild<QLineEdit *>(u"valueField_2"_qs)->hasFocus());
+    QCOMPARE(calibration.findChild<QLabel *>(u"positionLabel_0"_qs)->text(), u"0"_qs);
 }
 
 void PointerTest::leftClickAppendsTheLastReadout() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QString before;
     collectPointsFrom(fakes, window, QPoint(97, 20), u"X=1455.  Y=300."_qs, &before);
     if (QTest::currentTestFailed()) {
         return;
     }
     // The click takes the texts of the last move; a changed calibration is not read anew.
-    mdlset::coordinateState().XSlope = 2;
-    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
-    QCOMPARE(frmText::instance().get().pointText(), before + u"1455.,300.\r\n"_qs);
-    QVERIFY(!frmXYset::instance().get().isVisible());
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) { c.xSlope = 2; });
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
+    QCOMPARE(window.workspace().pointList(), before + u"1455.,300.\r\n"_qs);
+    QVERIFY(!testing::isShown(window.calibration()));
 }
 
 void PointerTest::doubleClickCollectsOnePoint() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QString before;
     collectPointsFrom(fakes, window, QPoint(97, 20), u"X=1455.  Y=300."_qs, &before);
     if (QTest::currentTestFailed()) {
@@ -262,26 +263,26 @@ void PointerTest::doubleClickCollectsOnePoint() {
     }
     // The second press of a double click is the same point, not a new one. Sent to the window,
     // as the window system does: press, release, double click, release.
-    QWidget *picture = window.picture2();
+    QWidget *picture = window.surface();
     QTest::mouseDClick(picture->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                        picture->mapTo(picture->window(), QPoint(97, 20)));
-    QCOMPARE(frmText::instance().get().pointText(), before + u"1455.,300.\r\n"_qs);
+    QCOMPARE(window.workspace().pointList(), before + u"1455.,300.\r\n"_qs);
 }
 
 void PointerTest::oneClickFeedsBothWindows() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
-    window.action(u"mnusetXY"_qs)->trigger();
+    window.action(u"calibrationAction"_qs)->trigger();
     QVERIFY(openPointList(window));
-    const QString before = frmText::instance().get().pointText();
+    const QString before = window.workspace().pointList();
 
-    movePointer(window.picture2(), QPoint(10, 20));
+    movePointer(window.surface(), QPoint(10, 20));
     QTRY_COMPARE(readout(window), u"X=150.  Y=300."_qs);
-    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
-    QCOMPARE(frmText::instance().get().pointText(), before + u"150.,300.\r\n"_qs);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    QCOMPARE(window.workspace().pointList(), before + u"150.,300.\r\n"_qs);
     // Row 0, the X axis's left end, is selected at first and takes x.
-    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"150"_qs);
+    QCOMPARE(window.calibration()->findChild<QLabel *>(u"positionLabel_0"_qs)->text(), u"150"_qs);
 }
 
 void PointerTest::rightClickShowsTheSettingsMenu_data() {
@@ -293,40 +294,47 @@ void PointerTest::rightClickShowsTheSettingsMenu_data() {
 void PointerTest::rightClickShowsTheSettingsMenu() {
     QFETCH(bool, calibrationShown);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     if (calibrationShown) {
-        window.action(u"mnusetXY"_qs)->trigger();
-        QTRY_VERIFY(frmXYset::instance().get().isVisible());
+        window.action(u"calibrationAction"_qs)->trigger();
+        QTRY_VERIFY(testing::isShown(window.calibration()));
     }
-    auto *settings = window.child<QMenu>(u"mnusetting"_qs);
-    const QString row0 = frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text();
+    auto *settings = window.child<QMenu>(u"settingsMenu"_qs);
+    const auto shownRow0 = [&window] {
+        return window.calibration()
+                   ? window.calibration()->findChild<QLabel *>(u"positionLabel_0"_qs)->text()
+                   : QStringLiteral("(no dialog)");
+    };
+    const QString row0 = shownRow0();
 
-    QTest::mouseClick(window.picture2(), Qt::RightButton, Qt::NoModifier, QPoint(60, 40));
+    QTest::mouseClick(window.surface(), Qt::RightButton, Qt::NoModifier, QPoint(60, 40));
     if (calibrationShown) {
         QTRY_VERIFY(settings->isVisible());
-        const QPoint pointer = window.picture2()->mapToGlobal(QPoint(60, 40));
+        const QPoint pointer = window.surface()->mapToGlobal(QPoint(60, 40));
         QVERIFY((settings->geometry().topLeft() - pointer).manhattanLength() <= 2);
         settings->close();
     } else {
         QVERIFY(!settings->isVisible());
     }
-    // A right click is no reference position.
-    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), row0);
+    // A right click is no reference position, and makes no dialog.
+    QCOMPARE(shownRow0(), row0);
+    QCOMPARE(window.calibration() != nullptr, calibrationShown);
+    QCOMPARE(window.workspace().referenceRows()[0].positionText, u"0"_qs);
 }
 
 void PointerTest::clicksWithNeitherWindowDoNothing() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
-    movePointer(window.picture2(), QPoint(10, 20));
-    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
+    movePointer(window.surface(), QPoint(10, 20));
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 20));
 
-    // Asking whether they are shown loaded both, hidden, and nothing went into them.
-    QVERIFY(!frmXYset::instance().get().isVisible());
-    QVERIFY(!frmText::instance().get().isVisible());
-    QCOMPARE(frmText::instance().get().pointText(), u"X,Y\r\n"_qs);
-    QCOMPARE(frmXYset::instance().get().findChild<QLabel *>(u"lblXY_0"_qs)->text(), u"0"_qs);
+    // Asking whether they are shown makes neither window, and nothing went into the workspace.
+    QVERIFY(window.calibration() == nullptr);
+    QVERIFY(window.pointList() == nullptr);
+    QCOMPARE(window.workspace().pointList(), u"X,Y\r\n"_qs);
+    QCOMPARE(window.workspace().referenceRows()[0].positionText, u"0"_qs);
     QVERIFY(QApplication::activePopupWidget() == nullptr);
 }
 

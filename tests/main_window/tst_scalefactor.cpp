@@ -1,7 +1,7 @@
 // The main window at a scale factor of 2: the picture is drawn with hard edges, and positions
 // stay in the picture's own twips, so readouts and calibration positions are those of scale 1.
 #include "MainWindowFixture.h"
-#include "dialogs/frmXYset.h"
+#include "dialogs/CalibrationDialog.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -24,13 +24,13 @@ QImage checkerboard(const QSize &size) {
 }
 
 QString readout(const testing::StartedMainWindow &window) {
-    return window.child<QLabel>(u"XYscale"_qs)->text();
+    return window.child<QLabel>(u"readoutPanel"_qs)->text();
 }
 
 // Moves the pointer to a position of the picture given in (possibly fractional) pixels, as the
 // window system reports it to the window: at scale 2 a device pixel is half a picture pixel.
 void movePointer(const testing::StartedMainWindow &window, const QPointF &onPicture) {
-    QWidget *picture = window.picture2();
+    QWidget *picture = window.surface();
     const QPointF inWindow = QPointF(picture->mapTo(window.window(), QPoint(0, 0))) + onPicture;
     const QPointF global = QPointF(window->mapToGlobal(QPoint(0, 0))) + inWindow;
     QMouseEvent move(QEvent::MouseMove, inWindow, inWindow, global, Qt::NoButton, Qt::NoButton,
@@ -74,7 +74,7 @@ void ScaleFactorTest::readoutIsThatOfScaleOne() {
     QFETCH(QPointF, at);
     QFETCH(QString, line);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
 
@@ -98,26 +98,27 @@ void ScaleFactorTest::calibrationPositionsAreThoseOfScaleOne() {
     QFETCH(QPoint, at);
     QFETCH(QString, position);
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
-    window.action(u"mnusetXY"_qs)->trigger();
-    frmXYset &dialog = frmXYset::instance().get();
+    window.action(u"calibrationAction"_qs)->trigger();
+    dialogs::CalibrationDialog &dialog = *window.calibration();
     QTRY_VERIFY(dialog.isVisible());
-    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("Option1_%1").arg(row)),
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("rowChoice_%1").arg(row)),
                       Qt::LeftButton);
 
-    QTest::mouseClick(window.picture2(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblXY_%1").arg(row))->text(), position);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("positionLabel_%1").arg(row))->text(),
+             position);
 }
 
 void ScaleFactorTest::pictureKeepsHardEdges() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     const QImage picture = checkerboard(QSize(64, 48));
     testing::pastePicture(fakes, window, picture);
-    QWidget *surface = window.picture2();
+    QWidget *surface = window.surface();
     QCOMPARE(surface->size(), picture.size());
 
     const QPixmap grab = surface->grab();

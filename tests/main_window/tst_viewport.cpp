@@ -183,15 +183,15 @@ void ViewportTest::windowShowsBarsForPicture() {
     QFETCH(QRect, container);
 
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QCOMPARE(window.client()->size(), QSize(500, 353));
 
     testing::pastePicture(fakes, window, testing::testPicture(picture));
 
-    QCOMPARE(window.picture2()->size(), picture);
-    QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
-    QCOMPARE(window.widget(QStringLiteral("Picture1"))->geometry(), container);
+    QCOMPARE(window.surface()->size(), picture);
+    QCOMPARE(window.surface()->pos(), QPoint(0, 0));
+    QCOMPARE(window.widget(QStringLiteral("viewportFrame"))->geometry(), container);
     QCOMPARE(window.vScroll()->isVisible(), vertical);
     QCOMPARE(window.hScroll()->isVisible(), horizontal);
     QCOMPARE(window.vScroll()->geometry(), QRect(container.width(), 28, 17, container.height()));
@@ -212,7 +212,7 @@ void ViewportTest::windowShowsBarsForPicture() {
 
 void ViewportTest::wholeOverhangCanBeScrolledTo() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     // 4000 pixels are 60000 twips, far past what a 16-bit bar could reach.
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(4000, 100))));
 
@@ -223,24 +223,24 @@ void ViewportTest::wholeOverhangCanBeScrolledTo() {
     QCOMPARE(bar->maximum(), (4000 - 496) * 15);
 
     bar->setValue(bar->maximum());
-    QWidget *viewport = window.picture2()->parentWidget();
+    QWidget *viewport = window.surface()->parentWidget();
     // The picture's right edge now lies on the viewport's right edge.
-    QCOMPARE(window.picture2()->x() + window.picture2()->width(), viewport->width());
+    QCOMPARE(window.surface()->x() + window.surface()->width(), viewport->width());
 }
 
 void ViewportTest::scrollingMovesThePicture() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
 
     window.hScroll()->setValue(1500);
-    QCOMPARE(window.picture2()->pos(), QPoint(-100, 0));
+    QCOMPARE(window.surface()->pos(), QPoint(-100, 0));
     window.vScroll()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(window.vScroll()->value(), 1200 * 15 / 50);
-    QCOMPARE(window.picture2()->pos(), QPoint(-100, -24));
+    QCOMPARE(window.surface()->pos(), QPoint(-100, -24));
 
     // The user sees the picture's corner pixel leave the viewport's corner.
-    QWidget *viewport = window.picture2()->parentWidget();
+    QWidget *viewport = window.surface()->parentWidget();
     QVERIFY(testing::seenAt(viewport, QPoint(0, 0)) != QColor(250, 10, 10));
     window.hScroll()->setValue(0);
     window.vScroll()->setValue(0);
@@ -249,7 +249,7 @@ void ViewportTest::scrollingMovesThePicture() {
 
 void ViewportTest::newPictureAfterScrollingStartsAtTopLeft() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
     window.vScroll()->setValue(2000);
@@ -257,12 +257,12 @@ void ViewportTest::newPictureAfterScrollingStartsAtTopLeft() {
     testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 700)));
     QCOMPARE(window.hScroll()->value(), 0);
     QCOMPARE(window.vScroll()->value(), 0);
-    QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
+    QCOMPARE(window.surface()->pos(), QPoint(0, 0));
 }
 
 void ViewportTest::minimisedWindowIsNotLaidOut() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
 
@@ -275,13 +275,13 @@ void ViewportTest::minimisedWindowIsNotLaidOut() {
     window->showNormal();
     QTRY_VERIFY(!window->isMinimized());
     QTRY_COMPARE(window.hScroll()->value(), 0);
-    QCOMPARE(window.picture2()->pos(), QPoint(0, 0));
+    QCOMPARE(window.surface()->pos(), QPoint(0, 0));
     QVERIFY(!window.hScroll()->isVisible());
 }
 
 void ViewportTest::tooLowWindowIsNotLaidOut() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(1500, 1200))));
     window.hScroll()->setValue(3000);
 
@@ -297,7 +297,7 @@ void ViewportTest::tooLowWindowIsNotLaidOut() {
 
 void ViewportTest::growingTheWindowHidesTheBars() {
     testing::FakeServices fakes;
-    testing::StartedMainWindow window;
+    testing::StartedMainWindow window(fakes);
     QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(700, 500))));
     QVERIFY(window.hScroll()->isVisible());
     QVERIFY(window.vScroll()->isVisible());
@@ -306,7 +306,7 @@ void ViewportTest::growingTheWindowHidesTheBars() {
     QTRY_COMPARE(window.client()->size(), QSize(800, 700));
     QVERIFY(!window.hScroll()->isVisible());
     QVERIFY(!window.vScroll()->isVisible());
-    QCOMPARE(window.widget(QStringLiteral("Picture1"))->geometry(), QRect(0, 28, 800, 642));
+    QCOMPARE(window.widget(QStringLiteral("viewportFrame"))->geometry(), QRect(0, 28, 800, 642));
 }
 
 QTEST_MAIN(ViewportTest)

@@ -1,14 +1,16 @@
 // Axis calibration: the checks and their order, both lines, and what a success stores.
 #include "model/Calibrate.h"
+#include "model/CalibrationRefusal.h"
 #include "model/Readout.h"
+#include "model/Workspace.h"
 
 #include <QTest>
 #include <cmath>
 #include <functional>
 
-using namespace mdlset;
+using namespace model;
 
-using Rows = std::array<ReferenceRow, 4>;
+using Rows = ReferenceRows;
 using RowsChange = std::function<void(Rows &)>;
 Q_DECLARE_METATYPE(RowsChange)
 
@@ -45,49 +47,48 @@ Rows goodRows() {
 }
 
 QString missing() {
-    return QStringLiteral("座標及びスケールが未入力です");
+    return refusalMessage(CalibrationRefusal::MissingInput);
 }
 QString badDifference() {
-    return QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+    return refusalMessage(CalibrationRefusal::BadDifference);
 }
 QString logOfZero() {
-    return QStringLiteral("対数で０は受け付けません");
+    return refusalMessage(CalibrationRefusal::LogOfZero);
 }
 QString notANumber() {
-    return QStringLiteral("数値として読めない入力があります");
+    return refusalMessage(CalibrationRefusal::NotANumber);
 }
 QString overflow() {
-    return QStringLiteral("桁数オーバー、再設定入力してください");
+    return refusalMessage(CalibrationRefusal::Overflow);
 }
 
-CoordinateState sentinelState() {
-    CoordinateState state;
-    state.XSlope = 1;
-    state.XIntercept = 2;
-    state.YSlope = 3;
-    state.YIntercept = 4;
-    state.XLog = 0;
-    state.YLog = 1;
-    state.XValueText = QStringLiteral("5.");
-    state.YValueText = QStringLiteral("6.");
-    return state;
+Calibration sentinelCalibration() {
+    Calibration calibration;
+    calibration.xSlope = 1;
+    calibration.xIntercept = 2;
+    calibration.ySlope = 3;
+    calibration.yIntercept = 4;
+    calibration.xLog = false;
+    calibration.yLog = true;
+    return calibration;
 }
 
-SettingSlots startSlots() {
-    SettingSlots slotStore;
-    slotStore.fill(QStringLiteral("0"));
-    slotStore[100] = QStringLiteral("X,Y\r\n");
-    return slotStore;
+// A workspace whose last readout texts are "5." and "6." and whose lines are the sentinel's.
+void makeSentinel(Workspace &workspace) {
+    QVERIFY(workspace.readout(5, 6).ok);
+    workspace.setCalibration(sentinelCalibration());
 }
 
-QString readX(CoordinateState &state, float x, const QString &pattern) {
-    const ReadoutOutcome outcome = Readout(x, 0, pattern, pattern, state);
-    return outcome.ok ? state.XValueText : QStringLiteral("(failed)");
+QString readX(const Calibration &state, float x, const QString &pattern) {
+    ReadoutTexts texts;
+    const ReadoutOutcome outcome = readout(x, 0, pattern, pattern, state, texts);
+    return outcome.ok ? texts.xText : QStringLiteral("(failed)");
 }
 
-QString readY(CoordinateState &state, float y, const QString &pattern) {
-    const ReadoutOutcome outcome = Readout(0, y, pattern, pattern, state);
-    return outcome.ok ? state.YValueText : QStringLiteral("(failed)");
+QString readY(const Calibration &state, float y, const QString &pattern) {
+    ReadoutTexts texts;
+    const ReadoutOutcome outcome = readout(0, y, pattern, pattern, state, texts);
+    return outcome.ok ? texts.yText : QStringLiteral("(failed)");
 }
 
 } // namespace
@@ -211,36 +212,41 @@ void TestCalibrate::refusesAndChangesNothing() {
 
     Rows rows = goodRows();
     change(rows);
-    CoordinateState state = sentinelState();
-    SettingSlots slotStore = startSlots();
+    Workspace workspace;
+    makeSentinel(workspace);
 
-    const CalibrationOutcome outcome = Calibrate(rows, xLog, yLog, state, slotStore);
+    const std::optional<CalibrationRefusal> refusal = workspace.calibrate(rows, xLog, yLog);
 
-    QVERIFY(!outcome.ok);
-    QCOMPARE(outcome.message, message);
-    const CoordinateState before = sentinelState();
-    QCOMPARE(state.XSlope, before.XSlope);
-    QCOMPARE(state.XIntercept, before.XIntercept);
-    QCOMPARE(state.YSlope, before.YSlope);
-    QCOMPARE(state.YIntercept, before.YIntercept);
-    QCOMPARE(state.XLog, before.XLog);
-    QCOMPARE(state.YLog, before.YLog);
-    const SettingSlots start = startSlots();
-    for (int i = 0; i < SettingSlots::Count; ++i) {
-        QCOMPARE(slotStore[i], start[i]);
+    QVERIFY(refusal.has_value());
+    QCOMPARE(refusalMessage(*refusal), message);
+    QVERIFY(!calibrate(rows, xLog, yLog).ok());
+    const Calibration &state = workspace.calibration();
+    const Calibration before = sentinelCalibration();
+    QCOMPARE(state.xSlope, before.xSlope);
+    QCOMPARE(state.xIntercept, before.xIntercept);
+    QCOMPARE(state.ySlope, before.ySlope);
+    QCOMPARE(state.yIntercept, before.yIntercept);
+    QCOMPARE(state.xLog, before.xLog);
+    QCOMPARE(state.yLog, before.yLog);
+    const Workspace start;
+    for (std::size_t j = 0; j < 4; ++j) {
+        QCOMPARE(workspace.referenceRows()[j].valueText, start.referenceRows()[j].valueText);
+        QCOMPARE(workspace.referenceRows()[j].positionText, start.referenceRows()[j].positionText);
+        QCOMPARE(workspace.referenceRows()[j].exponentValue,
+                 start.referenceRows()[j].exponentValue);
     }
+    QCOMPARE(workspace.pointList(), start.pointList());
+    QCOMPARE(workspace.keptPointList(), start.keptPointList());
 }
 
 void TestCalibrate::linearXAxis() {
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
+    const CalibrationOutcome outcome = calibrate(goodRows(), false, false);
 
-    const CalibrationOutcome outcome = Calibrate(goodRows(), false, false, state, slotStore);
-
-    QVERIFY(outcome.ok);
-    QVERIFY(outcome.message.isEmpty());
-    QCOMPARE(state.XSlope, 10.0 / 6000.0);
-    QCOMPARE(state.XIntercept, -2.5);
+    QVERIFY(outcome.ok());
+    QVERIFY(!outcome.refusal.has_value());
+    const Calibration &state = outcome.calibration;
+    QCOMPARE(state.xSlope, 10.0 / 6000.0);
+    QCOMPARE(state.xIntercept, -2.5);
     QCOMPARE(readX(state, 4500, QStringLiteral("0.")), QStringLiteral("5."));
     QCOMPARE(readX(state, 1500, QStringLiteral("0.00")), QStringLiteral("0.00"));
     QCOMPARE(readX(state, 7500, QStringLiteral("0.00")), QStringLiteral("10.00"));
@@ -250,12 +256,11 @@ void TestCalibrate::logarithmicXAxis() {
     Rows rows = goodRows();
     rows[0] = row(QStringLiteral("1"), QStringLiteral("E0"), QStringLiteral("1500"));
     rows[1] = row(QStringLiteral("1"), QStringLiteral("E3"), QStringLiteral("7500"), 3);
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
+    const CalibrationOutcome outcome = calibrate(rows, true, false);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
 
-    QVERIFY(Calibrate(rows, true, false, state, slotStore).ok);
-
-    QCOMPARE(state.XLog, std::uint8_t(1));
+    QCOMPARE(state.xLog, true);
     // Halfway reads 10 to the power 1.5.
     QCOMPARE(readX(state, 4500, QStringLiteral("0.00")), QStringLiteral("31.62"));
     QCOMPARE(readX(state, 1500, QStringLiteral("0.00")), QStringLiteral("1.00"));
@@ -263,13 +268,12 @@ void TestCalibrate::logarithmicXAxis() {
 }
 
 void TestCalibrate::yAxisGrowsUpwards() {
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
-
-    QVERIFY(Calibrate(goodRows(), false, false, state, slotStore).ok);
+    const CalibrationOutcome outcome = calibrate(goodRows(), false, false);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
 
     // Picture Y grows downwards, the graph's Y upwards.
-    QVERIFY(state.YSlope < 0);
+    QVERIFY(state.ySlope < 0);
     QCOMPARE(readY(state, 4500, QStringLiteral("0.")), QStringLiteral("0."));
     QCOMPARE(readY(state, 450, QStringLiteral("0.")), QStringLiteral("100."));
     QCOMPARE(readY(state, 2475, QStringLiteral("0.0")), QStringLiteral("50.0"));
@@ -279,13 +283,12 @@ void TestCalibrate::logarithmicYAxis() {
     Rows rows = goodRows();
     rows[2] = row(QStringLiteral("1"), QStringLiteral("E4"), QStringLiteral("450"), 4);
     rows[3] = row(QStringLiteral("1"), QStringLiteral("E+0"), QStringLiteral("4500"));
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
+    const CalibrationOutcome outcome = calibrate(rows, false, true);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
 
-    QVERIFY(Calibrate(rows, false, true, state, slotStore).ok);
-
-    QCOMPARE(state.YLog, std::uint8_t(1));
-    QCOMPARE(state.XLog, std::uint8_t(0));
+    QCOMPARE(state.yLog, true);
+    QCOMPARE(state.xLog, false);
     QCOMPARE(readY(state, 2475, QStringLiteral("0.0E+##")), QStringLiteral("1.0E+2"));
     QCOMPARE(readY(state, 450, QStringLiteral("0.")), QStringLiteral("10000."));
 }
@@ -296,23 +299,21 @@ void TestCalibrate::linesMeetTheirAnchorRows() {
                     row(QStringLiteral("29"), QStringLiteral("E-1"), QStringLiteral("4500"), -1),
                     row(QStringLiteral("33"), QStringLiteral("E-1"), QStringLiteral("450"), -1),
                     row(QStringLiteral("11"), QStringLiteral("E-1"), QStringLiteral("4500"), -1)};
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
-
-    QVERIFY(Calibrate(rows, false, false, state, slotStore).ok);
+    const CalibrationOutcome outcome = calibrate(rows, false, false);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
 
     // The X line is anchored on the left row, the Y line on the bottom row.
-    QVERIFY(state.XIntercept + state.XSlope * 450.0 == 0.7);
-    QVERIFY(state.YIntercept + state.YSlope * 4500.0 == 1.1);
+    QVERIFY(state.xIntercept + state.xSlope * 450.0 == 0.7);
+    QVERIFY(state.yIntercept + state.ySlope * 4500.0 == 1.1);
 }
 
 void TestCalibrate::acceptsNegativeValueOnLinearAxis() {
     Rows rows = goodRows();
     rows[2].valueText = QStringLiteral("-5");
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
-
-    QVERIFY(Calibrate(rows, false, false, state, slotStore).ok);
+    const CalibrationOutcome outcome = calibrate(rows, false, false);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
     QCOMPARE(readY(state, 450, QStringLiteral("0.")), QStringLiteral("-5."));
 }
 
@@ -320,10 +321,9 @@ void TestCalibrate::readsValueTextFollowedByExponentText() {
     Rows rows = goodRows();
     rows[0] = row(QStringLiteral("25"), QStringLiteral("E-1"), QStringLiteral("0"), -1);
     rows[1] = row(QStringLiteral("3"), QStringLiteral("E2"), QStringLiteral("1000"), 2);
-    CoordinateState state;
-    SettingSlots slotStore = startSlots();
-
-    QVERIFY(Calibrate(rows, false, false, state, slotStore).ok);
+    const CalibrationOutcome outcome = calibrate(rows, false, false);
+    QVERIFY(outcome.ok());
+    const Calibration &state = outcome.calibration;
     QCOMPARE(readX(state, 0, QStringLiteral("0.00")), QStringLiteral("2.50"));
     QCOMPARE(readX(state, 1000, QStringLiteral("0.00")), QStringLiteral("300.00"));
 }
@@ -333,35 +333,36 @@ void TestCalibrate::storesRowsAndFlags() {
                     row(QStringLiteral("5"), QStringLiteral("E3"), QStringLiteral("7500.5"), 3),
                     row(QStringLiteral("-5"), QStringLiteral("E+0"), QStringLiteral("450"), 0),
                     row(QStringLiteral("7"), QStringLiteral("E300"), QStringLiteral("4500"), 300)};
-    CoordinateState state = sentinelState();
-    SettingSlots slotStore = startSlots();
+    Workspace workspace;
+    makeSentinel(workspace);
 
-    QVERIFY(Calibrate(rows, true, false, state, slotStore).ok);
+    QVERIFY(!workspace.calibrate(rows, true, false).has_value());
+    const Calibration &state = workspace.calibration();
 
-    QCOMPARE(state.XLog, std::uint8_t(1));
-    QCOMPARE(state.YLog, std::uint8_t(0));
+    QCOMPARE(state.xLog, true);
+    QCOMPARE(state.yLog, false);
     const QStringList values{QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("-5"),
                              QStringLiteral("7")};
     const QStringList positions{QStringLiteral("1500"), QStringLiteral("7500.5"),
                                 QStringLiteral("450"), QStringLiteral("4500")};
     const QStringList exponents{QStringLiteral("-2"), QStringLiteral("3"), QStringLiteral("0"),
                                 QStringLiteral("300")};
-    for (int j = 0; j < 4; ++j) {
-        QCOMPARE(slotStore[10 + j], values[j]);
-        QCOMPARE(slotStore[15 + j], positions[j]);
-        QCOMPARE(slotStore[20 + j], exponents[j]);
+    for (std::size_t j = 0; j < 4; ++j) {
+        QCOMPARE(workspace.referenceRows()[j].valueText, values[int(j)]);
+        QCOMPARE(workspace.referenceRows()[j].positionText, positions[int(j)]);
+        QCOMPARE(QString::number(workspace.referenceRows()[j].exponentValue), exponents[int(j)]);
     }
-    // No other slot is written, and the readout texts are the readout's.
-    for (const int untouched : {0, 4, 9, 14, 19, 24, 99}) {
-        QCOMPARE(slotStore[untouched], QStringLiteral("0"));
-    }
-    QCOMPARE(slotStore[100], QStringLiteral("X,Y\r\n"));
-    QCOMPARE(state.XValueText, QStringLiteral("5."));
-    QCOMPARE(state.YValueText, QStringLiteral("6."));
+    // Nothing else is written, and the readout texts are the readout's.
+    const Workspace start;
+    QCOMPARE(workspace.pointList(), QStringLiteral("X,Y\r\n"));
+    QCOMPARE(workspace.liveFormat().x, start.liveFormat().x);
+    QCOMPARE(workspace.appliedFormat().y, start.appliedFormat().y);
+    QCOMPARE(workspace.readoutX(), QStringLiteral("5."));
+    QCOMPARE(workspace.readoutY(), QStringLiteral("6."));
 }
 
 void TestCalibrate::hasItsTitle() {
-    QCOMPARE(calibrateTitle(), QStringLiteral("ＸＹ座標入力"));
+    QCOMPARE(calibrationTitle(), QStringLiteral("ＸＹ座標入力"));
 }
 
 QTEST_GUILESS_MAIN(TestCalibrate)

@@ -4,6 +4,7 @@
 #include "model/Calibrate.h"
 #include "model/NumberFormat.h"
 #include "model/NumberText.h"
+#include "model/Workspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-using namespace mdlset;
+using namespace model;
 
 class TestFuzzRegressions : public QObject {
     Q_OBJECT
@@ -38,7 +39,7 @@ void replayFormat(const QByteArray &input) {
     const int decimals = std::uint8_t(input[9]);
 
     QString out = QStringLiteral("untouched");
-    const bool ok = formatNumber(value, BuildFormatPattern(flag, std::uint8_t(decimals)), out);
+    const bool ok = formatNumber(value, buildFormatPattern(flag, std::uint8_t(decimals)), out);
     QCOMPARE(ok, std::isfinite(value));
     if (!ok) {
         QCOMPARE(out, QStringLiteral("untouched"));
@@ -65,29 +66,30 @@ void replayText(const QByteArray &input) {
     QVERIFY(!input.isEmpty());
     const std::uint8_t flags = std::uint8_t(input[0]);
     const QList<QString> parts = QString::fromUtf8(input.mid(1)).split(u'\n');
-    std::array<ReferenceRow, 4> rows;
+    ReferenceRows rows;
     for (std::size_t j = 0; j < rows.size(); ++j) {
         const auto at = [&parts](std::size_t i) {
             return i < std::size_t(parts.size()) ? parts[qsizetype(i)] : QString();
         };
         rows[j] = ReferenceRow{at(3 * j), at(3 * j + 1), at(3 * j + 2), int(flags) - 128};
     }
-    CoordinateState state;
-    state.XSlope = 7;
-    SettingSlots slotStore;
-    slotStore.fill(QStringLiteral("0"));
+    Workspace workspace;
+    Calibration sentinel;
+    sentinel.xSlope = 7;
+    workspace.setCalibration(sentinel);
 
-    const CalibrationOutcome outcome =
-        Calibrate(rows, (flags & 1) != 0, (flags & 2) != 0, state, slotStore);
-    if (!outcome.ok) {
-        QVERIFY(!outcome.message.isEmpty());
-        QCOMPARE(state.XSlope, 7.0);
-        QCOMPARE(state.YSlope, 0.0);
-        QCOMPARE(slotStore[10], QStringLiteral("0"));
+    const std::optional<CalibrationRefusal> refusal =
+        workspace.calibrate(rows, (flags & 1) != 0, (flags & 2) != 0);
+    const Calibration &state = workspace.calibration();
+    if (refusal) {
+        QVERIFY(!refusalMessage(*refusal).isEmpty());
+        QCOMPARE(state.xSlope, 7.0);
+        QCOMPARE(state.ySlope, 0.0);
+        QCOMPARE(workspace.referenceRows()[0].valueText, QStringLiteral("0"));
         return;
     }
-    QVERIFY(std::isfinite(state.XSlope) && std::isfinite(state.XIntercept));
-    QVERIFY(std::isfinite(state.YSlope) && std::isfinite(state.YIntercept));
+    QVERIFY(std::isfinite(state.xSlope) && std::isfinite(state.xIntercept));
+    QVERIFY(std::isfinite(state.ySlope) && std::isfinite(state.yIntercept));
     for (const QString &part : parts) {
         const std::optional<float> position = parseSingleText(part);
         if (position) {

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <limits>
 
+using namespace model;
+
 class TestNumberFormat : public QObject {
     Q_OBJECT
 
@@ -160,7 +162,7 @@ void TestNumberFormat::ignoresTheLocale() {
 void TestNumberFormat::acceptsEveryBuiltPattern() {
     for (int flag = 0; flag <= 1; ++flag) {
         for (int decimals = 0; decimals <= 255; ++decimals) {
-            const QString pattern = BuildFormatPattern(std::uint8_t(flag), std::uint8_t(decimals));
+            const QString pattern = buildFormatPattern(std::uint8_t(flag), std::uint8_t(decimals));
             QString out;
             QVERIFY2(formatNumber(-12.5, pattern, out), qPrintable(pattern));
             // One character for each decimal, after the point.
@@ -190,7 +192,7 @@ void TestNumberFormat::buildsPattern() {
     QFETCH(int, decimals);
     QFETCH(QString, expected);
 
-    QCOMPARE(BuildFormatPattern(std::uint8_t(exponentFlag), std::uint8_t(decimals)), expected);
+    QCOMPARE(buildFormatPattern(std::uint8_t(exponentFlag), std::uint8_t(decimals)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestNumberFormat)

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 
+using namespace model;
+
 class TestNumberText : public QObject {
     Q_OBJECT
 

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using namespace model;
+
 class TestPictureFileName : public QObject {
     Q_OBJECT
 
@@ -37,7 +39,7 @@ void TestPictureFileName::decides() {
     QFETCH(QString, path);
     QFETCH(bool, taken);
 
-    QCOMPARE(IsPictureFile(path), taken);
+    QCOMPARE(isPictureFile(path), taken);
 }
 
 QTEST_GUILESS_MAIN(TestPictureFileName)

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace mdlset;
+using namespace model;
 
 class TestReadout : public QObject {
     Q_OBJECT
@@ -27,14 +27,14 @@ struct Line {
     bool logarithmic;
 };
 
-CoordinateState stateWith(Line x, Line y) {
-    CoordinateState state;
-    state.XSlope = x.slope;
-    state.XIntercept = x.intercept;
-    state.XLog = x.logarithmic ? 1 : 0;
-    state.YSlope = y.slope;
-    state.YIntercept = y.intercept;
-    state.YLog = y.logarithmic ? 1 : 0;
+Calibration stateWith(Line x, Line y) {
+    Calibration state;
+    state.xSlope = x.slope;
+    state.xIntercept = x.intercept;
+    state.xLog = x.logarithmic;
+    state.ySlope = y.slope;
+    state.yIntercept = y.intercept;
+    state.yLog = y.logarithmic;
     return state;
 }
 
@@ -42,10 +42,10 @@ const Line raw{1, 0, false};
 
 } // namespace
 
-Q_DECLARE_METATYPE(CoordinateState)
+Q_DECLARE_METATYPE(Calibration)
 
 void TestReadout::readsPosition_data() {
-    QTest::addColumn<CoordinateState>("state");
+    QTest::addColumn<Calibration>("state");
     QTest::addColumn<float>("x");
     QTest::addColumn<float>("y");
     QTest::addColumn<QString>("xPattern");
@@ -87,23 +87,23 @@ void TestReadout::readsPosition_data() {
 }
 
 void TestReadout::readsPosition() {
-    QFETCH(CoordinateState, state);
+    QFETCH(Calibration, state);
     QFETCH(float, x);
     QFETCH(float, y);
     QFETCH(QString, xPattern);
     QFETCH(QString, yPattern);
     QFETCH(QString, statusLine);
 
-    const ReadoutOutcome outcome = Readout(x, y, xPattern, yPattern, state);
+    ReadoutTexts texts;
+    const ReadoutOutcome outcome = readout(x, y, xPattern, yPattern, state, texts);
 
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.statusLine, statusLine);
-    QCOMPARE(QStringLiteral("X=") + state.XValueText + QStringLiteral("  Y=") + state.YValueText,
-             statusLine);
+    QCOMPARE(QStringLiteral("X=") + texts.xText + QStringLiteral("  Y=") + texts.yText, statusLine);
 }
 
 void TestReadout::failureKeepsPreviousTexts_data() {
-    QTest::addColumn<CoordinateState>("state");
+    QTest::addColumn<Calibration>("state");
     QTest::addColumn<QString>("xPattern");
     QTest::addColumn<QString>("yPattern");
 
@@ -121,28 +121,27 @@ void TestReadout::failureKeepsPreviousTexts_data() {
     QTest::addRow("X pattern that cannot be produced") << stateWith(raw, raw) << "0.0E"
                                                        << "0.";
     QTest::addRow("empty Y pattern from an unknown flag")
-        << stateWith(raw, raw) << "0." << BuildFormatPattern(2, 0);
+        << stateWith(raw, raw) << "0." << buildFormatPattern(2, 0);
 }
 
 void TestReadout::failureKeepsPreviousTexts() {
-    QFETCH(CoordinateState, state);
+    QFETCH(Calibration, state);
     QFETCH(QString, xPattern);
     QFETCH(QString, yPattern);
 
     // GIVEN a good readout on a sane line
-    CoordinateState good = stateWith(raw, raw);
-    QVERIFY(Readout(12, 7, QStringLiteral("0."), QStringLiteral("0."), good).ok);
-    state.XValueText = good.XValueText;
-    state.YValueText = good.YValueText;
+    ReadoutTexts texts;
+    QVERIFY(
+        readout(12, 7, QStringLiteral("0."), QStringLiteral("0."), stateWith(raw, raw), texts).ok);
 
     // WHEN the next move fails
-    const ReadoutOutcome outcome = Readout(1500, 1500, xPattern, yPattern, state);
+    const ReadoutOutcome outcome = readout(1500, 1500, xPattern, yPattern, state, texts);
 
     // THEN the failure is reported and the texts of the good move stay
     QVERIFY(!outcome.ok);
     QVERIFY(outcome.statusLine.isEmpty());
-    QCOMPARE(state.XValueText, QStringLiteral("12."));
-    QCOMPARE(state.YValueText, QStringLiteral("7."));
+    QCOMPARE(texts.xText, QStringLiteral("12."));
+    QCOMPARE(texts.yText, QStringLiteral("7."));
 }
 
 void TestReadout::hasItsErrorMessage() {

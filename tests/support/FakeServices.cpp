@@ -15,7 +15,7 @@ FakeServices::FakeServices() {
     colors = c.get();
     clipboard = b.get();
     help = h.get();
-    platform::Services &s = platform::services();
+    platform::Services &s = services;
     s.setMessageBox(std::move(m));
     s.setFileDialogs(std::move(f));
     s.setColorDialog(std::move(c));

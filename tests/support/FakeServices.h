@@ -89,9 +89,14 @@ public:
     QString answer;
 };
 
-// Puts a fresh double of every service in place for one test and gives access to them.
+// A set of services made of fresh doubles for one test, handed to the windows it opens, with
+// access to each double.
 struct FakeServices {
     FakeServices();
+    FakeServices(const FakeServices &) = delete;
+    FakeServices &operator=(const FakeServices &) = delete;
+
+    platform::Services services;
     RecordingMessageBox *messages;
     ScriptedFileDialogs *files;
     ScriptedColorDialog *colors;

@@ -1,8 +1,8 @@
 // The display-format window: live pattern changes, the stop at 255 decimals, and Apply,
-// Cancel and OK with the setting slots.
+// Cancel and OK with the workspace's live and applied format.
 #include "dialogs/DialogTestSupport.h"
-#include "dialogs/frmXYformat.h"
-#include "model/SettingSlots.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QCheckBox>
@@ -15,35 +15,37 @@
 
 using testing::child;
 
-class TestXYformat : public QObject, protected testing::DialogTestFixture {
+class TestDisplayFormatDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    frmXYformat &openDialog() {
-        frmXYformat &dialog = frmXYformat::instance().get();
-        dialog.showModelessUnowned();
+    void endWindows() override { m_dialog.unload(); }
+
+    dialogs::DisplayFormatDialog &openDialog() {
+        dialogs::DisplayFormatDialog &dialog = m_dialog.get();
+        dialog.showInFront();
         return dialog;
     }
 
-    QScrollBar *decimalsBar(frmXYformat &dialog, int row) {
-        return child<QScrollBar>(dialog, QStringLiteral("VScroll1_%1").arg(row));
+    QScrollBar *decimalsBar(dialogs::DisplayFormatDialog &dialog, int row) {
+        return child<QScrollBar>(dialog, QStringLiteral("decimalsBar_%1").arg(row));
     }
-    QCheckBox *exponentBox(frmXYformat &dialog, int row) {
-        return child<QCheckBox>(dialog, QStringLiteral("Check1_%1").arg(row));
+    QCheckBox *exponentBox(dialogs::DisplayFormatDialog &dialog, int row) {
+        return child<QCheckBox>(dialog, QStringLiteral("exponentBox_%1").arg(row));
     }
-    QLabel *decimalsLabel(frmXYformat &dialog, int row) {
-        return child<QLabel>(dialog, QStringLiteral("Label2_%1").arg(row));
+    QLabel *decimalsLabel(dialogs::DisplayFormatDialog &dialog, int row) {
+        return child<QLabel>(dialog, QStringLiteral("decimalsLabel_%1").arg(row));
     }
-    QLabel *patternLabel(frmXYformat &dialog, int row) {
-        return child<QLabel>(dialog,
-                             row == 0 ? QStringLiteral("lblXfmat") : QStringLiteral("lblYfmat"));
+    QLabel *patternLabel(dialogs::DisplayFormatDialog &dialog, int row) {
+        return child<QLabel>(dialog, row == 0 ? QStringLiteral("xPatternLabel")
+                                              : QStringLiteral("yPatternLabel"));
     }
-    void click(frmXYformat &dialog, const char *button) {
+    void click(dialogs::DisplayFormatDialog &dialog, const char *button) {
         QTest::mouseClick(child<QPushButton>(dialog, QString::fromLatin1(button)), Qt::LeftButton);
     }
 
     // Sets row's choice as a user would: arrow keys on the decimals bar, a click on the box.
-    void choose(frmXYformat &dialog, int row, int decimals, bool exponent) {
+    void choose(dialogs::DisplayFormatDialog &dialog, int row, int decimals, bool exponent) {
         QScrollBar *bar = decimalsBar(dialog, row);
         while (bar->value() < decimals) {
             QTest::keyClick(bar, Qt::Key_Down);
@@ -62,7 +64,7 @@ private slots:
     void cleanup() { endDialogTest(); }
 
     void startsWithNoDecimalsAndNoExponent() {
-        frmXYformat &dialog = frmXYformat::instance().get();
+        dialogs::DisplayFormatDialog &dialog = m_dialog.get();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("ＸＹ表示書式設定"));
         // Modeless without owner, even though a main window exists.
@@ -75,10 +77,10 @@ private slots:
             QCOMPARE(patternLabel(dialog, row)->text(), QStringLiteral("0."));
             QVERIFY(!exponentBox(dialog, row)->isChecked());
         }
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0."));
-        QCOMPARE(dialog.yPattern(), QStringLiteral("0."));
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0."));
+        QCOMPARE(workspace().yPattern(), QStringLiteral("0."));
         QCOMPARE(patternLabel(dialog, 0)->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
-        QCOMPARE(child<QPushButton>(dialog, QStringLiteral("cmdOK"))->text(),
+        QCOMPARE(child<QPushButton>(dialog, QStringLiteral("okButton"))->text(),
                  QStringLiteral("ＯＫ"));
     }
 
@@ -98,40 +100,41 @@ private slots:
         QFETCH(int, decimals);
         QFETCH(bool, exponent);
         QFETCH(QString, pattern);
-        frmXYformat &dialog = openDialog();
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, row, decimals, exponent);
         QCOMPARE(decimalsLabel(dialog, row)->text(), QString::number(decimals));
         QCOMPARE(patternLabel(dialog, row)->text(), pattern);
-        QCOMPARE(row == 0 ? dialog.xPattern() : dialog.yPattern(), pattern);
+        QCOMPARE(row == 0 ? workspace().xPattern() : workspace().yPattern(), pattern);
         // The other row is untouched, and nothing is parked before Apply.
         QCOMPARE(patternLabel(dialog, 1 - row)->text(), QStringLiteral("0."));
-        QCOMPARE(mdlset::settingSlots()[row], QStringLiteral("0"));
+        QCOMPARE(workspace().appliedFormat().axis(row == 0 ? model::Axis::X : model::Axis::Y),
+                 model::AxisFormat{});
     }
 
     void decimalsStopAt255() {
-        frmXYformat &dialog = openDialog();
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         QScrollBar *bar = decimalsBar(dialog, 0);
         QTest::keyClick(bar, Qt::Key_End);
         QCOMPARE(decimalsLabel(dialog, 0)->text(), QStringLiteral("255"));
         QTest::keyClick(bar, Qt::Key_Down);
         QCOMPARE(decimalsLabel(dialog, 0)->text(), QStringLiteral("255"));
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0.") + QString(255, u'0'));
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0.") + QString(255, u'0'));
         QTest::mouseClick(exponentBox(dialog, 0), Qt::LeftButton);
-        QCOMPARE(dialog.xPattern(),
+        QCOMPARE(workspace().xPattern(),
                  QStringLiteral("0.") + QString(255, u'0') + QStringLiteral("E+##"));
     }
 
     void applyParksTheChoice() {
-        frmXYformat &dialog = openDialog();
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 2, true);
         choose(dialog, 1, 3, false);
-        click(dialog, "cmdset");
+        click(dialog, "applyButton");
         QVERIFY(dialog.isVisible());
-        const mdlset::SettingSlots &slotStore = mdlset::settingSlots();
-        QCOMPARE(slotStore[0], QStringLiteral("2"));
-        QCOMPARE(slotStore[1], QStringLiteral("3"));
-        QCOMPARE(slotStore[2], QStringLiteral("1"));
-        QCOMPARE(slotStore[3], QStringLiteral("0"));
+        const model::DisplayFormat &applied = workspace().appliedFormat();
+        QCOMPARE(applied.x.decimals, 2);
+        QCOMPARE(applied.y.decimals, 3);
+        QCOMPARE(applied.x.exponent, true);
+        QCOMPARE(applied.y.exponent, false);
     }
 
     void cancelReturnsToTheAppliedChoice_data() {
@@ -142,55 +145,60 @@ private slots:
 
     void cancelReturnsToTheAppliedChoice() {
         QFETCH(bool, byEscape);
-        frmXYformat &dialog = openDialog();
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 2, true);
-        click(dialog, "cmdset");
+        click(dialog, "applyButton");
         choose(dialog, 0, 5, false);
         choose(dialog, 1, 1, true);
         if (byEscape) {
             QTest::keyClick(decimalsBar(dialog, 0), Qt::Key_Escape);
         } else {
-            click(dialog, "cmdcancel");
+            click(dialog, "cancelButton");
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(decimalsLabel(dialog, 0)->text(), QStringLiteral("2"));
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0.00E+##"));
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0.00E+##"));
         QCOMPARE(decimalsLabel(dialog, 1)->text(), QStringLiteral("0"));
-        QCOMPARE(dialog.yPattern(), QStringLiteral("0."));
+        QCOMPARE(workspace().yPattern(), QStringLiteral("0."));
     }
 
-    void okKeepsThePatternsButNotTheSlots() {
-        frmXYformat &dialog = openDialog();
+    void okKeepsTheLivePatternsWithoutApplying() {
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 3, false);
-        click(dialog, "cmdOK");
+        click(dialog, "okButton");
         QVERIFY(!dialog.isVisible());
         // Hidden, the labels still hold the patterns the readout uses.
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0.000"));
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0.000"));
 
         openDialog();
-        click(dialog, "cmdcancel");
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0."));
+        click(dialog, "cancelButton");
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0."));
         QCOMPARE(decimalsLabel(dialog, 0)->text(), QStringLiteral("0"));
     }
 
     void tabOrder() {
-        frmXYformat &dialog = openDialog();
-        const QStringList expected{QStringLiteral("VScroll1_0"), QStringLiteral("Check1_0"),
-                                   QStringLiteral("VScroll1_1"), QStringLiteral("Check1_1"),
-                                   QStringLiteral("cmdOK"),      QStringLiteral("cmdcancel"),
-                                   QStringLiteral("cmdset")};
+        dialogs::DisplayFormatDialog &dialog = openDialog();
+        const QStringList expected{QStringLiteral("decimalsBar_0"), QStringLiteral("exponentBox_0"),
+                                   QStringLiteral("decimalsBar_1"), QStringLiteral("exponentBox_1"),
+                                   QStringLiteral("okButton"),      QStringLiteral("cancelButton"),
+                                   QStringLiteral("applyButton")};
         QCOMPARE(testing::tabChain(*child<QWidget>(dialog, expected.first()), expected.size()),
                  expected);
     }
 
     void enterPressesNothing() {
-        frmXYformat &dialog = openDialog();
+        dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 1, false);
         QTest::keyClick(decimalsBar(dialog, 0), Qt::Key_Return);
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.xPattern(), QStringLiteral("0.0"));
+        QCOMPARE(workspace().xPattern(), QStringLiteral("0.0"));
     }
+
+private:
+    testing::HeldWindow<dialogs::DisplayFormatDialog> m_dialog{
+        [this] { return new dialogs::DisplayFormatDialog(workspace()); },
+        testing::HeldWindow<dialogs::DisplayFormatDialog>::Keep};
 };
 
-QTEST_MAIN(TestXYformat)
-#include "tst_xyformat.moc"
+QTEST_MAIN(TestDisplayFormatDialog)
+#include "tst_displayformatdialog.moc"

@@ -1,9 +1,9 @@
 // The calibration window as the user meets it: its start values, the row looks, the key
 // filter, the exponent bars, clicks from the picture, and OK and Cancel.
+#include "dialogs/CalibrationDialog.h"
 #include "dialogs/DialogTestSupport.h"
-#include "dialogs/frmXYset.h"
-#include "model/CoordinateState.h"
-#include "model/SettingSlots.h"
+#include "model/CalibrationRefusal.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -46,33 +46,36 @@ QPoint arrowCentre(QScrollBar &bar, QStyle::SubControl arrow) {
 
 } // namespace
 
-class TestXYset : public QObject, protected testing::DialogTestFixture {
+class TestCalibrationDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    frmXYset &openDialog() {
-        frmXYset &dialog = frmXYset::instance().get();
+    void endWindows() override { m_dialog.unload(); }
+
+    dialogs::CalibrationDialog &openDialog() {
+        dialogs::CalibrationDialog &dialog = m_dialog.get();
         dialog.show();
         return dialog;
     }
 
-    QLineEdit *field(frmXYset &dialog, int row) {
-        return child<QLineEdit>(dialog, indexed("Text1", row));
+    QLineEdit *field(dialogs::CalibrationDialog &dialog, int row) {
+        return child<QLineEdit>(dialog, indexed("valueField", row));
     }
 
     // Fills one row as a user would: select it, click on the picture, type the value and set
     // the power of ten.
-    void enterRow(frmXYset &dialog, int row, float position, const QString &value, int exponent) {
-        QTest::mouseClick(child<QRadioButton>(dialog, indexed("Option1", row)), Qt::LeftButton);
+    void enterRow(dialogs::CalibrationDialog &dialog, int row, float position, const QString &value,
+                  int exponent) {
+        QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", row)), Qt::LeftButton);
         dialog.receivePicturePosition(position, position);
         QLineEdit *text = field(dialog, row);
         text->clear();
         QTest::keyClicks(text, value);
-        child<QScrollBar>(dialog, indexed("VScroll1", row))->setValue(exponent);
+        child<QScrollBar>(dialog, indexed("exponentBar", row))->setValue(exponent);
     }
 
-    void pressOK(frmXYset &dialog) {
-        QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("cmdset")), Qt::LeftButton);
+    void pressOK(dialogs::CalibrationDialog &dialog) {
+        QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("okButton")), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -85,24 +88,26 @@ private slots:
     void cleanup() { endDialogTest(); }
 
     void firstOpeningShowsStartValues() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("ＸＹ座標入力"));
         QCOMPARE(dialog.parentWidget(), &m_owner->window());
         QCOMPARE(dialog.size(), QSize(250, 209));
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(dialog, row)->text(), QStringLiteral("0"));
-            QCOMPARE(child<QLabel>(dialog, indexed("lblXY", row))->text(), QStringLiteral("0"));
-            QCOMPARE(child<QLabel>(dialog, indexed("Label1", row))->text(), QStringLiteral("E+0"));
-            QCOMPARE(child<QRadioButton>(dialog, indexed("Option1", row))->isChecked(), row == 0);
+            QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", row))->text(),
+                     QStringLiteral("0"));
+            QCOMPARE(child<QLabel>(dialog, indexed("exponentLabel", row))->text(),
+                     QStringLiteral("E+0"));
+            QCOMPARE(child<QRadioButton>(dialog, indexed("rowChoice", row))->isChecked(), row == 0);
         }
-        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("Check1_0"))->isChecked());
-        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("Check1_1"))->isChecked());
-        QCOMPARE(child<QPushButton>(dialog, QStringLiteral("cmdCancel"))->text(),
+        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("xLogBox"))->isChecked());
+        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("yLogBox"))->isChecked());
+        QCOMPARE(child<QPushButton>(dialog, QStringLiteral("cancelButton"))->text(),
                  QStringLiteral("ｷｬﾝｾﾙ"));
     }
 
     void frameHasNoCloseBoxAndRefusesWindowManagerClose() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const Qt::WindowFlags flags = dialog.windowFlags();
         QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
@@ -114,30 +119,33 @@ private slots:
         QVERIFY(!dialog.windowHandle()->close());
         QVERIFY(!dialog.close());
         QVERIFY(dialog.isVisible());
-        QVERIFY(frmXYset::instance().isLoaded());
+        QVERIFY(m_dialog.exists());
     }
 
     void loadShowsStoredRows() {
-        mdlset::SettingSlots &slotStore = mdlset::settingSlots();
-        const QStringList exponents{QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("-2"),
-                                    QStringLiteral("12")};
+        model::ReferenceRows rows = workspace().referenceRows();
+        const QList<int> exponents{3, 0, -2, 12};
         for (int row = 0; row < 4; ++row) {
-            slotStore[10 + row] = QString::number(row + 1);
-            slotStore[15 + row] = QString::number((row + 1) * 100);
-            slotStore[20 + row] = exponents[row];
+            const auto j = static_cast<std::size_t>(row);
+            rows[j].valueText = QString::number(row + 1);
+            rows[j].positionText = QString::number((row + 1) * 100);
+            rows[j].exponentValue = exponents[row];
         }
-        mdlset::coordinateState().YLog = 1;
-        frmXYset &dialog = openDialog();
+        workspace().setReferenceRows(rows);
+        model::Calibration calibration = workspace().calibration();
+        calibration.yLog = true;
+        workspace().setCalibration(calibration);
+        dialogs::CalibrationDialog &dialog = openDialog();
         const QStringList shown{QStringLiteral("E3"), QStringLiteral("E+0"), QStringLiteral("E-2"),
                                 QStringLiteral("E12")};
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(dialog, row)->text(), QString::number(row + 1));
-            QCOMPARE(child<QLabel>(dialog, indexed("lblXY", row))->text(),
+            QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", row))->text(),
                      QString::number((row + 1) * 100));
-            QCOMPARE(child<QLabel>(dialog, indexed("Label1", row))->text(), shown[row]);
+            QCOMPARE(child<QLabel>(dialog, indexed("exponentLabel", row))->text(), shown[row]);
         }
-        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("Check1_0"))->isChecked());
-        QVERIFY(child<QCheckBox>(dialog, QStringLiteral("Check1_1"))->isChecked());
+        QVERIFY(!child<QCheckBox>(dialog, QStringLiteral("xLogBox"))->isChecked());
+        QVERIFY(child<QCheckBox>(dialog, QStringLiteral("yLogBox"))->isChecked());
     }
 
     void selectingARowChangesTheLooks_data() {
@@ -150,21 +158,21 @@ private slots:
 
     void selectingARowChangesTheLooks() {
         QFETCH(int, selected);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         // Start from another row so the click really changes the selection.
-        QTest::mouseClick(child<QRadioButton>(dialog, indexed("Option1", (selected + 1) % 4)),
+        QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", (selected + 1) % 4)),
                           Qt::LeftButton);
-        QTest::mouseClick(child<QRadioButton>(dialog, indexed("Option1", selected)),
+        QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", selected)),
                           Qt::LeftButton);
         const QPalette system = QApplication::palette();
         for (int row = 0; row < 4; ++row) {
             const bool on = row == selected;
             QLineEdit *text = field(dialog, row);
             QCOMPARE(text->isEnabled(), on);
-            QCOMPARE(child<QScrollBar>(dialog, indexed("VScroll1", row))->isEnabled(), on);
+            QCOMPARE(child<QScrollBar>(dialog, indexed("exponentBar", row))->isEnabled(), on);
             QCOMPARE(text->palette().color(QPalette::Disabled, QPalette::Base),
                      system.color(QPalette::Active, on ? QPalette::Base : QPalette::Button));
-            for (const char *label : {"Label1", "lblXY"}) {
+            for (const char *label : {"exponentLabel", "positionLabel"}) {
                 QLabel *shown = child<QLabel>(dialog, indexed(label, row));
                 QCOMPARE(shown->autoFillBackground(), on);
                 if (on) {
@@ -191,7 +199,7 @@ private slots:
     void keyFilterLetsOnlyDigitsAndMinusThrough() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QLineEdit *text = field(dialog, 0);
         text->clear();
         // One key press per character, as a keyboard delivers them.
@@ -202,7 +210,7 @@ private slots:
     }
 
     void backspaceAndPasteStillWork() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QLineEdit *text = field(dialog, 0);
         text->clear();
         QTest::keyClicks(text, QStringLiteral("123"));
@@ -230,7 +238,7 @@ private slots:
     void inputMethodTextIsFiltered() {
         QFETCH(QString, committed);
         QFETCH(QString, shown);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QLineEdit *text = field(dialog, 0);
         text->clear();
         QInputMethodEvent commit;
@@ -252,9 +260,9 @@ private slots:
         QFETCH(int, downClicks);
         QFETCH(int, upClicks);
         QFETCH(QString, shown);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QScrollBar *bar = child<QScrollBar>(dialog, QStringLiteral("VScroll1_0"));
+        QScrollBar *bar = child<QScrollBar>(dialog, QStringLiteral("exponentBar_0"));
         for (int i = 0; i < downClicks; ++i) {
             QTest::mouseClick(bar, Qt::LeftButton, {},
                               arrowCentre(*bar, QStyle::SC_ScrollBarAddLine));
@@ -263,13 +271,13 @@ private slots:
             QTest::mouseClick(bar, Qt::LeftButton, {},
                               arrowCentre(*bar, QStyle::SC_ScrollBarSubLine));
         }
-        QCOMPARE(child<QLabel>(dialog, QStringLiteral("Label1_0"))->text(), shown);
+        QCOMPARE(child<QLabel>(dialog, QStringLiteral("exponentLabel_0"))->text(), shown);
     }
 
     void exponentBarFollowsArrowKeys() {
-        frmXYset &dialog = openDialog();
-        QScrollBar *bar = child<QScrollBar>(dialog, QStringLiteral("VScroll1_0"));
-        QLabel *label = child<QLabel>(dialog, QStringLiteral("Label1_0"));
+        dialogs::CalibrationDialog &dialog = openDialog();
+        QScrollBar *bar = child<QScrollBar>(dialog, QStringLiteral("exponentBar_0"));
+        QLabel *label = child<QLabel>(dialog, QStringLiteral("exponentLabel_0"));
         QTest::keyClick(bar, Qt::Key_Down);
         QTest::keyClick(bar, Qt::Key_Down);
         QCOMPARE(label->text(), QStringLiteral("E2"));
@@ -284,14 +292,14 @@ private slots:
     }
 
     void tabOrderFollowsTheRows() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QStringList expected;
         for (int row = 0; row < 4; ++row) {
-            expected << indexed("Option1", row) << indexed("Text1", row)
-                     << indexed("VScroll1", row);
+            expected << indexed("rowChoice", row) << indexed("valueField", row)
+                     << indexed("exponentBar", row);
         }
-        expected << QStringLiteral("Check1_0") << QStringLiteral("Check1_1")
-                 << QStringLiteral("cmdset") << QStringLiteral("cmdCancel");
+        expected << QStringLiteral("xLogBox") << QStringLiteral("yLogBox")
+                 << QStringLiteral("okButton") << QStringLiteral("cancelButton");
         QCOMPARE(testing::tabChain(*child<QWidget>(dialog, expected.first()), expected.size()),
                  expected);
     }
@@ -313,15 +321,15 @@ private slots:
         QFETCH(float, x);
         QFETCH(float, y);
         QFETCH(QString, shown);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::mouseClick(child<QRadioButton>(dialog, indexed("Option1", row)), Qt::LeftButton);
+        QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", row)), Qt::LeftButton);
         // The click happened on the picture, so the main window is the active one.
         m_owner->window().activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &m_owner->window());
         dialog.receivePicturePosition(x, y);
         for (int other = 0; other < 4; ++other) {
-            QCOMPARE(child<QLabel>(dialog, indexed("lblXY", other))->text(),
+            QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", other))->text(),
                      other == row ? shown : QStringLiteral("0"));
         }
         QTRY_COMPARE(QApplication::activeWindow(), &dialog);
@@ -340,29 +348,30 @@ private slots:
         const QList<float> good{1500, 7500, 300, 900};
         QTest::addRow("empty value")
             << QStringList{QStringLiteral("1"), QString(), QStringLiteral("1"), QStringLiteral("2")}
-            << good << false << false << QStringLiteral("座標及びスケールが未入力です");
+            << good << false << false
+            << model::refusalMessage(model::CalibrationRefusal::MissingInput);
         QTest::addRow("empty value before bad positions")
             << QStringList{QString(), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}
             << QList<float>{1500, 1500, 300, 300} << false << false
-            << QStringLiteral("座標及びスケールが未入力です");
+            << model::refusalMessage(model::CalibrationRefusal::MissingInput);
         QTest::addRow("X positions equal")
             << QStringList{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("5"),
                            QStringLiteral("0")}
             << QList<float>{1500, 1500, 300, 900} << false << false
-            << QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+            << model::refusalMessage(model::CalibrationRefusal::BadDifference);
         QTest::addRow("Y bottom above top")
             << QStringList{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("5"),
                            QStringLiteral("0")}
             << QList<float>{1500, 7500, 900, 300} << false << false
-            << QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+            << model::refusalMessage(model::CalibrationRefusal::BadDifference);
         QTest::addRow("log X with zero")
             << QStringList{QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("5"),
                            QStringLiteral("1")}
-            << good << true << false << QStringLiteral("対数で０は受け付けません");
+            << good << true << false << model::refusalMessage(model::CalibrationRefusal::LogOfZero);
         QTest::addRow("log Y with negative")
             << QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("-5"),
                            QStringLiteral("1")}
-            << good << false << true << QStringLiteral("対数で０は受け付けません");
+            << good << false << true << model::refusalMessage(model::CalibrationRefusal::LogOfZero);
     }
 
     void okRefusesBadInput() {
@@ -371,44 +380,46 @@ private slots:
         QFETCH(bool, xLog);
         QFETCH(bool, yLog);
         QFETCH(QString, message);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         for (int row = 0; row < 4; ++row) {
             enterRow(dialog, row, positions[row], values[row], 0);
         }
-        child<QCheckBox>(dialog, QStringLiteral("Check1_0"))->setChecked(xLog);
-        child<QCheckBox>(dialog, QStringLiteral("Check1_1"))->setChecked(yLog);
+        child<QCheckBox>(dialog, QStringLiteral("xLogBox"))->setChecked(xLog);
+        child<QCheckBox>(dialog, QStringLiteral("yLogBox"))->setChecked(yLog);
         pressOK(dialog);
 
         QCOMPARE(m_services->messages->shown.size(), 1);
         const testing::ShownMessage shown = m_services->messages->shown.first();
         QCOMPARE(shown.text, message);
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
-        QCOMPARE(shown.caption, QStringLiteral("ＸＹ座標入力"));
+        QCOMPARE(shown.caption, model::calibrationTitle());
         // The dialog stays open as it was; nothing is stored.
-        QVERIFY(frmXYset::instance().isLoaded());
+        QVERIFY(m_dialog.exists());
         QVERIFY(dialog.isVisible());
         QCOMPARE(field(dialog, 3)->text(), values[3]);
-        for (int slot = 10; slot <= 23; ++slot) {
-            QCOMPARE(mdlset::settingSlots()[slot], QStringLiteral("0"));
+        for (const model::ReferenceRow &row : workspace().referenceRows()) {
+            QCOMPARE(row.valueText, QStringLiteral("0"));
+            QCOMPARE(row.positionText, QStringLiteral("0"));
+            QCOMPARE(row.exponentValue, 0);
         }
-        QCOMPARE(mdlset::coordinateState().XSlope, 1.0);
-        QCOMPARE(mdlset::coordinateState().XIntercept, 0.0);
-        QCOMPARE(mdlset::coordinateState().XLog, std::uint8_t(0));
+        QCOMPARE(workspace().calibration().xSlope, 1.0);
+        QCOMPARE(workspace().calibration().xIntercept, 0.0);
+        QCOMPARE(workspace().calibration().xLog, false);
     }
 
     void okWithALoneMinusIsRefused() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("-"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("10"), 0);
         pressOK(dialog);
         QCOMPARE(m_services->messages->shown.size(), 1);
-        QCOMPARE(m_services->messages->shown.first().caption, QStringLiteral("ＸＹ座標入力"));
-        QVERIFY(frmXYset::instance().isLoaded());
-        QCOMPARE(mdlset::settingSlots()[10], QStringLiteral("0"));
+        QCOMPARE(m_services->messages->shown.first().caption, model::calibrationTitle());
+        QVERIFY(m_dialog.exists());
+        QCOMPARE(workspace().referenceRows()[0].valueText, QStringLiteral("0"));
     }
 
     void okCalibratesALinearAxis() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("10"), 0);
         enterRow(dialog, 2, 300, QStringLiteral("25"), -1);
@@ -416,44 +427,45 @@ private slots:
         pressOK(dialog);
 
         QVERIFY(m_services->messages->shown.isEmpty());
-        QVERIFY(!frmXYset::instance().isLoaded());
-        const mdlset::CoordinateState &state = mdlset::coordinateState();
-        QCOMPARE(state.XSlope, 10.0 / 6000.0);
-        QCOMPARE(state.XIntercept, -2.5);
-        QCOMPARE(state.XIntercept + state.XSlope * 4500, 5.0);
+        QVERIFY(!m_dialog.exists());
+        const model::Calibration &state = workspace().calibration();
+        QCOMPARE(state.xSlope, 10.0 / 6000.0);
+        QCOMPARE(state.xIntercept, -2.5);
+        QCOMPARE(state.xIntercept + state.xSlope * 4500, 5.0);
         // Y from 2.5 at the top (300) to -5 at the bottom (900).
-        QCOMPARE(state.YIntercept + state.YSlope * 300, 2.5);
-        QCOMPARE(state.YIntercept + state.YSlope * 900, -5.0);
-        QCOMPARE(state.XLog, std::uint8_t(0));
+        QCOMPARE(state.yIntercept + state.ySlope * 300, 2.5);
+        QCOMPARE(state.yIntercept + state.ySlope * 900, -5.0);
+        QCOMPARE(state.xLog, false);
     }
 
     void okCalibratesALogarithmicAxisAndReopensWithIt() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("1"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("1"), 3);
         enterRow(dialog, 2, 300, QStringLiteral("5"), 0);
         enterRow(dialog, 3, 900, QStringLiteral("1"), 0);
-        QTest::mouseClick(child<QCheckBox>(dialog, QStringLiteral("Check1_0")), Qt::LeftButton);
+        QTest::mouseClick(child<QCheckBox>(dialog, QStringLiteral("xLogBox")), Qt::LeftButton);
         pressOK(dialog);
 
-        QVERIFY(!frmXYset::instance().isLoaded());
-        const mdlset::CoordinateState &state = mdlset::coordinateState();
-        QCOMPARE(state.XLog, std::uint8_t(1));
-        QCOMPARE(std::exp(state.XIntercept + state.XSlope * 4500), std::pow(10.0, 1.5));
+        QVERIFY(!m_dialog.exists());
+        const model::Calibration &state = workspace().calibration();
+        QCOMPARE(state.xLog, true);
+        QCOMPARE(std::exp(state.xIntercept + state.xSlope * 4500), std::pow(10.0, 1.5));
 
-        frmXYset &reopened = openDialog();
+        dialogs::CalibrationDialog &reopened = openDialog();
         const QStringList values{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"),
                                  QStringLiteral("1")};
         const QStringList positions{QStringLiteral("1500"), QStringLiteral("7500"),
                                     QStringLiteral("300"), QStringLiteral("900")};
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(reopened, row)->text(), values[row]);
-            QCOMPARE(child<QLabel>(reopened, indexed("lblXY", row))->text(), positions[row]);
-            QCOMPARE(child<QLabel>(reopened, indexed("Label1", row))->text(),
+            QCOMPARE(child<QLabel>(reopened, indexed("positionLabel", row))->text(),
+                     positions[row]);
+            QCOMPARE(child<QLabel>(reopened, indexed("exponentLabel", row))->text(),
                      row == 1 ? QStringLiteral("E3") : QStringLiteral("E+0"));
         }
-        QVERIFY(child<QCheckBox>(reopened, QStringLiteral("Check1_0"))->isChecked());
-        QVERIFY(!child<QCheckBox>(reopened, QStringLiteral("Check1_1"))->isChecked());
+        QVERIFY(child<QCheckBox>(reopened, QStringLiteral("xLogBox"))->isChecked());
+        QVERIFY(!child<QCheckBox>(reopened, QStringLiteral("yLogBox"))->isChecked());
     }
 
     void cancelDropsTheEntries_data() {
@@ -464,40 +476,49 @@ private slots:
 
     void cancelDropsTheEntries() {
         QFETCH(bool, byEscape);
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("10"), 2);
         enterRow(dialog, 2, 300, QStringLiteral("5"), 0);
         enterRow(dialog, 3, 900, QStringLiteral("1"), 0);
         pressOK(dialog);
-        QVERIFY(!frmXYset::instance().isLoaded());
+        QVERIFY(!m_dialog.exists());
 
-        frmXYset &second = openDialog();
+        dialogs::CalibrationDialog &second = openDialog();
         enterRow(second, 1, 9000, QStringLiteral("99"), -4);
         if (byEscape) {
             QTest::keyClick(field(second, 1), Qt::Key_Escape);
         } else {
-            QTest::mouseClick(child<QPushButton>(second, QStringLiteral("cmdCancel")),
+            QTest::mouseClick(child<QPushButton>(second, QStringLiteral("cancelButton")),
                               Qt::LeftButton);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!frmXYset::instance().isLoaded());
+        QVERIFY(!m_dialog.exists());
 
-        frmXYset &third = openDialog();
+        dialogs::CalibrationDialog &third = openDialog();
         QCOMPARE(field(third, 1)->text(), QStringLiteral("10"));
-        QCOMPARE(child<QLabel>(third, QStringLiteral("lblXY_1"))->text(), QStringLiteral("7500"));
-        QCOMPARE(child<QLabel>(third, QStringLiteral("Label1_1"))->text(), QStringLiteral("E2"));
-        QCOMPARE(mdlset::coordinateState().XSlope, 1000.0 / 6000.0);
+        QCOMPARE(child<QLabel>(third, QStringLiteral("positionLabel_1"))->text(),
+                 QStringLiteral("7500"));
+        QCOMPARE(child<QLabel>(third, QStringLiteral("exponentLabel_1"))->text(),
+                 QStringLiteral("E2"));
+        QCOMPARE(workspace().calibration().xSlope, 1000.0 / 6000.0);
     }
 
     void enterDoesNotPressOK() {
-        frmXYset &dialog = openDialog();
+        dialogs::CalibrationDialog &dialog = openDialog();
         QTest::keyClick(field(dialog, 0), Qt::Key_Return);
         QVERIFY(m_services->messages->shown.isEmpty());
-        QVERIFY(frmXYset::instance().isLoaded());
+        QVERIFY(m_dialog.exists());
         QVERIFY(dialog.isVisible());
     }
+
+private:
+    testing::HeldWindow<dialogs::CalibrationDialog> m_dialog{
+        [this] {
+            return new dialogs::CalibrationDialog(workspace(), services(), &m_owner->window());
+        },
+        testing::HeldWindow<dialogs::CalibrationDialog>::Discard};
 };
 
-QTEST_MAIN(TestXYset)
-#include "tst_xyset.moc"
+QTEST_MAIN(TestCalibrationDialog)
+#include "tst_calibrationdialog.moc"

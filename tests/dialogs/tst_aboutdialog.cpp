@@ -1,6 +1,6 @@
 // The About box: what it shows, where it sits, and the keys that close it.
+#include "dialogs/AboutDialog.h"
 #include "dialogs/DialogTestSupport.h"
-#include "dialogs/frmAbout.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -11,7 +11,7 @@
 
 using testing::child;
 
-class TestAbout : public QObject, protected testing::DialogTestFixture {
+class TestAboutDialog : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private slots:
@@ -23,28 +23,38 @@ private slots:
 
     void cleanup() { endDialogTest(); }
 
+private:
+    void endWindows() override { m_about.unload(); }
+
+    // Made for one showing and thrown away when it closes, as the main window does.
+    testing::HeldWindow<dialogs::AboutDialog> m_about{
+        [this] { return new dialogs::AboutDialog(&m_owner->window()); },
+        testing::HeldWindow<dialogs::AboutDialog>::Discard};
+
+private slots:
+
     void showsTitleVersionAndIcon() {
-        frmAbout &about = frmAbout::instance().get();
+        dialogs::AboutDialog &about = m_about.get();
         QCOMPARE(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 Quorvane"));
-        QCOMPARE(child<QLabel>(about, QStringLiteral("lblTitle"))->text(),
+        QCOMPARE(child<QLabel>(about, QStringLiteral("titleLabel"))->text(),
                  QStringLiteral("Quorvane"));
-        QCOMPARE(child<QLabel>(about, QStringLiteral("lblVersion"))->text(),
+        QCOMPARE(child<QLabel>(about, QStringLiteral("versionLabel"))->text(),
                  QStringLiteral("Version 1.2.0"));
-        QLabel *icon = child<QLabel>(about, QStringLiteral("picIcon"));
+        QLabel *icon = child<QLabel>(about, QStringLiteral("iconLabel"));
         QCOMPARE(icon->pixmap().size(), QSize(32, 32));
         QCOMPARE(icon->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(icon->geometry(), QRect(16, 16, 36, 36));
-        QWidget *line = child<QWidget>(about, QStringLiteral("Line1_0"));
+        QWidget *line = child<QWidget>(about, QStringLiteral("separatorLine"));
         QCOMPARE(line->width(), 204);
         QCOMPARE(line->height(), 2);
         QCOMPARE(line->palette().color(QPalette::Window), QColor(Qt::white));
-        QPushButton *ok = child<QPushButton>(about, QStringLiteral("cmdOK"));
+        QPushButton *ok = child<QPushButton>(about, QStringLiteral("okButton"));
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY(ok->isDefault());
     }
 
     void sitsCentredOnTheMainWindow() {
-        frmAbout &about = frmAbout::instance().get();
+        dialogs::AboutDialog &about = m_about.get();
         QCOMPARE(about.parentWidget(), &m_owner->window());
         QCOMPARE(about.size(), QSize(290, 116));
         const QPoint offset =
@@ -54,13 +64,13 @@ private slots:
     }
 
     void tabOrderStartsAtOK() {
-        frmAbout &about = frmAbout::instance().get();
+        dialogs::AboutDialog &about = m_about.get();
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QPushButton *ok = child<QPushButton>(about, QStringLiteral("cmdOK"));
+        QPushButton *ok = child<QPushButton>(about, QStringLiteral("okButton"));
         QTRY_COMPARE(QApplication::focusWidget(), ok);
         QTest::keyClick(ok, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, QStringLiteral("picIcon")));
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(about, QStringLiteral("iconLabel")));
     }
 
     void keysCloseTheModalBox_data() {
@@ -77,7 +87,7 @@ private slots:
         bool stillOpen = false;
         // The box runs its own event loop; the key arrives once it is up.
         QTimer::singleShot(0, this, [&] {
-            frmAbout *about = frmAbout::instance().ifLoaded();
+            dialogs::AboutDialog *about = m_about.ifExists();
             if (!about) {
                 return;
             }
@@ -89,12 +99,12 @@ private slots:
                 about->hide();
             }
         });
-        frmAbout::instance()->showModal();
+        m_about.get().showModal();
         QVERIFY(wasModal);
         QVERIFY(!stillOpen);
-        QVERIFY(!frmAbout::instance().isLoaded());
+        QVERIFY(!m_about.exists());
     }
 };
 
-QTEST_MAIN(TestAbout)
-#include "tst_about.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_aboutdialog.moc"

@@ -2,8 +2,8 @@
 // and the bytes the save command writes, also when it cannot.
 #include "dialogs/DialogTestSupport.h"
 #include "dialogs/PointListSave.h"
-#include "dialogs/frmText.h"
-#include "model/SettingSlots.h"
+#include "dialogs/PointListWindow.h"
+#include "model/Workspace.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using testing::child;
 
@@ -34,27 +35,39 @@ bool writeFile(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-class TestPointList : public QObject, protected testing::DialogTestFixture {
+class TestPointListWindow : public QObject, protected testing::DialogTestFixture {
     Q_OBJECT
 
 private:
-    frmText &openList() {
-        frmText &list = frmText::instance().get();
+    void endWindows() override { m_list.unload(); }
+
+    dialogs::PointListWindow &openList() {
+        dialogs::PointListWindow &list = m_list.get();
         list.show();
         return list;
     }
-    QPlainTextEdit *textBox(frmText &list) {
-        return child<QPlainTextEdit>(list, QStringLiteral("Text1"));
+    QPlainTextEdit *textBox(dialogs::PointListWindow &list) {
+        return child<QPlainTextEdit>(list, QStringLiteral("pointListEdit"));
     }
-    QPushButton *button(frmText &list, const char *name) {
+    QPushButton *button(dialogs::PointListWindow &list, const char *name) {
         return child<QPushButton>(list, QString::fromLatin1(name));
     }
-    void click(frmText &list, const char *name) {
+    void click(dialogs::PointListWindow &list, const char *name) {
         QTest::mouseClick(button(list, name), Qt::LeftButton);
     }
-    void appendPoints(frmText &list, int first, int count) {
+    // The list as the file receives it, once the window is seen to show the same text.
+    QString pointText(dialogs::PointListWindow &list) {
+        QString shown = textBox(list)->document()->toRawText();
+        shown.replace(QChar::ParagraphSeparator, u'\n').replace(u'\n', QStringLiteral("\r\n"));
+        if (shown != workspace().pointList()) {
+            return QStringLiteral("window shows <%1>, workspace holds <%2>")
+                .arg(shown, workspace().pointList());
+        }
+        return shown;
+    }
+    void appendPoints(dialogs::PointListWindow &, int first, int count) {
         for (int i = first; i < first + count; ++i) {
-            list.appendPoint(QString::number(i) + u'.', QString::number(i * 10) + u'.');
+            workspace().appendPoint(QString::number(i) + u'.', QString::number(i * 10) + u'.');
         }
     }
     // The list of points first .. first + count - 1 below the header, as appendPoints makes it.
@@ -67,7 +80,7 @@ private:
         return text;
     }
     void reopen() {
-        frmText::instance().unload();
+        m_list.unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void answerSave(const std::optional<QString> &answer) {
@@ -83,109 +96,109 @@ private slots:
     void cleanup() { endDialogTest(); }
 
     void opensWithTheKeptCopy() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         QCOMPARE(list.windowTitle(), QStringLiteral("XY入力"));
         QCOMPARE(list.parentWidget(), &m_owner->window());
         QCOMPARE(list.size(), QSize(317, 263));
         QCOMPARE(textBox(list)->toPlainText(), QStringLiteral("X,Y\n"));
-        QCOMPARE(list.pointText(), QStringLiteral("X,Y\r\n"));
+        QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n"));
         QCOMPARE(textBox(list)->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(textBox(list)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(textBox(list)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     }
 
     void appendedPointsEndTheList() {
-        frmText &list = openList();
-        click(list, "cmdset");
-        QVERIFY(!button(list, "cmdset")->isEnabled());
-        list.appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
-        list.appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
-        QCOMPARE(list.pointText(), QStringLiteral("X,Y\r\n1455.,300.\r\n2010.,975.\r\n"));
-        QVERIFY(button(list, "cmdset")->isEnabled());
+        dialogs::PointListWindow &list = openList();
+        click(list, "applyButton");
+        QVERIFY(!button(list, "applyButton")->isEnabled());
+        workspace().appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
+        workspace().appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
+        QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n1455.,300.\r\n2010.,975.\r\n"));
+        QVERIFY(button(list, "applyButton")->isEnabled());
         QVERIFY(textBox(list)->textCursor().atEnd());
     }
 
     void typingEnablesApplyAndKeepsTheCaretAtTheEnd() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 2);
-        click(list, "cmdset");
+        click(list, "applyButton");
         QPlainTextEdit *text = textBox(list);
         QTextCursor start = text->textCursor();
         start.movePosition(QTextCursor::Start);
         text->setTextCursor(start);
         QTest::keyClick(text, Qt::Key_Z);
-        QVERIFY(button(list, "cmdset")->isEnabled());
+        QVERIFY(button(list, "applyButton")->isEnabled());
         QVERIFY(text->textCursor().atEnd());
-        QCOMPARE(list.pointText(), QStringLiteral("z") + pointLines(1, 2));
+        QCOMPARE(pointText(list), QStringLiteral("z") + pointLines(1, 2));
     }
 
     void applyThenCancelKeepsTheAppliedPoints() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 3);
-        click(list, "cmdset");
-        QCOMPARE(mdlset::settingSlots()[100], pointLines(1, 3));
+        click(list, "applyButton");
+        QCOMPARE(workspace().keptPointList(), pointLines(1, 3));
         appendPoints(list, 4, 2);
-        click(list, "cmdcancel");
+        click(list, "cancelButton");
         QVERIFY(!list.isVisible());
-        QCOMPARE(list.pointText(), pointLines(1, 3));
+        QCOMPARE(pointText(list), pointLines(1, 3));
 
         reopen();
-        QCOMPARE(openList().pointText(), pointLines(1, 3));
+        QCOMPARE(pointText(openList()), pointLines(1, 3));
     }
 
     void cancelWithoutApplyDropsThePoints() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 3);
-        click(list, "cmdcancel");
+        click(list, "cancelButton");
         QVERIFY(!list.isVisible());
-        QCOMPARE(list.pointText(), QStringLiteral("X,Y\r\n"));
+        QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n"));
     }
 
     // OK keeps the points collected since the last Apply: leaving with OK must not lose them.
     void okKeepsThePoints() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 3);
-        click(list, "cmdOK");
+        click(list, "okButton");
         QVERIFY(!list.isVisible());
-        QCOMPARE(mdlset::settingSlots()[100], pointLines(1, 3));
-        QCOMPARE(openList().pointText(), pointLines(1, 3));
+        QCOMPARE(workspace().keptPointList(), pointLines(1, 3));
+        QCOMPARE(pointText(openList()), pointLines(1, 3));
         // And a later Cancel goes back to what OK kept.
         appendPoints(list, 4, 1);
-        click(list, "cmdcancel");
-        QCOMPARE(list.pointText(), pointLines(1, 3));
+        click(list, "cancelButton");
+        QCOMPARE(pointText(list), pointLines(1, 3));
 
         reopen();
-        QCOMPARE(openList().pointText(), pointLines(1, 3));
+        QCOMPARE(pointText(openList()), pointLines(1, 3));
     }
 
     void escAndEnterBelongToTheTextBox() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         QPlainTextEdit *text = textBox(list);
         QTest::keyClick(text, Qt::Key_Escape);
         QVERIFY(list.isVisible());
         QTest::keyClicks(text, QStringLiteral("1,2"));
         QTest::keyClick(text, Qt::Key_Return);
         QVERIFY(list.isVisible());
-        QCOMPARE(list.pointText(), QStringLiteral("X,Y\r\n1,2\r\n"));
-        QCOMPARE(mdlset::settingSlots()[100], QStringLiteral("X,Y\r\n"));
+        QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n1,2\r\n"));
+        QCOMPARE(workspace().keptPointList(), QStringLiteral("X,Y\r\n"));
     }
 
     // A no-break space (AltGr+Space on many keyboards, or pasted) is text like any other: the
     // kept copy and the saved file hold it as typed, not as a plain space.
     void typedTextIsKeptAndSavedAsTyped() {
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         QPlainTextEdit *text = textBox(list);
         const QString typed = QStringLiteral("1") + QChar(QChar::Nbsp) + QStringLiteral("2");
         for (const QChar ch : typed) {
             QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         }
-        click(list, "cmdset");
-        QCOMPARE(mdlset::settingSlots()[100], QStringLiteral("X,Y\r\n") + typed);
+        click(list, "applyButton");
+        QCOMPARE(workspace().keptPointList(), QStringLiteral("X,Y\r\n") + typed);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("points.csv"));
         answerSave(path);
-        dialogs::savePointList();
+        dialogs::savePointList(workspace(), services());
         QCOMPARE(fileBytes(path), QByteArray("\r\nX,Y\r\n1\xc2\xa0"
                                              "2\r\n"));
     }
@@ -193,7 +206,7 @@ private slots:
     void saveAsksWithTheSaveDialog() {
         QTemporaryDir dir;
         answerSave(dir.filePath(QStringLiteral("points.csv")));
-        dialogs::savePointList();
+        dialogs::savePointList(workspace(), services());
         QCOMPARE(m_services->files->saveRequests.size(), 1);
         const platform::FileDialogRequest request = m_services->files->saveRequests.first();
         QCOMPARE(request.title, QStringLiteral("保存"));
@@ -226,16 +239,17 @@ private slots:
             QVERIFY(writeFile(path, QByteArray(4096, 'z')));
         }
         if (openFirst) {
-            frmText &list = openList();
-            list.appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
-            list.appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
+            openList();
+            workspace().appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
+            workspace().appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
         }
         answerSave(path);
-        dialogs::savePointList();
+        dialogs::savePointList(workspace(), services());
         QVERIFY(m_services->messages->shown.isEmpty());
         QCOMPARE(fileBytes(path), bytes);
-        // A list loaded only for the save stays hidden.
-        QCOMPARE(frmText::instance().isVisible(), openFirst);
+        // The save makes no list window of its own.
+        QCOMPARE(m_list.exists(), openFirst);
+        QCOMPARE(m_list.ifExists() != nullptr && m_list.ifExists()->isVisible(), openFirst);
     }
 
     void noNameSavesNothing_data() {
@@ -247,7 +261,7 @@ private slots:
     void noNameSavesNothing() {
         QFETCH(std::optional<QString>, answer);
         answerSave(answer);
-        dialogs::savePointList();
+        dialogs::savePointList(workspace(), services());
         QCOMPARE(m_services->messages->shown.size(), 1);
         const testing::ShownMessage shown = m_services->messages->shown.first();
         QCOMPARE(shown.text, QStringLiteral("名前が入力されていません"));
@@ -282,10 +296,10 @@ private slots:
             path = folder + QStringLiteral("/points.csv");
         }
 
-        frmText &list = openList();
+        dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 2);
         answerSave(path);
-        dialogs::savePointList();
+        dialogs::savePointList(workspace(), services());
 
         QCOMPARE(m_services->messages->shown.size(), 1);
         const testing::ShownMessage shown = m_services->messages->shown.first();
@@ -293,7 +307,7 @@ private slots:
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
         QCOMPARE(shown.caption, QStringLiteral("Quorvane"));
         QCOMPARE(fileBytes(readOnlyFolder ? path : folder), old);
-        QCOMPARE(list.pointText(), pointLines(1, 2));
+        QCOMPARE(pointText(list), pointLines(1, 2));
         QVERIFY(list.isVisible());
         if (readOnlyFolder) {
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -307,10 +321,19 @@ private slots:
         QTemporaryDir dir;
         const QString blocker = dir.filePath(QStringLiteral("file"));
         QVERIFY(writeFile(blocker, "x"));
-        QVERIFY(!dialogs::WritePointsFile(blocker + QStringLiteral("/points.csv")).isEmpty());
-        QVERIFY(dialogs::WritePointsFile(dir.filePath(QStringLiteral("ok.csv"))).isEmpty());
+        QVERIFY(!dialogs::writePointsFile(blocker + QStringLiteral("/points.csv"),
+                                          workspace().pointList())
+                     .isEmpty());
+        QVERIFY(dialogs::writePointsFile(dir.filePath(QStringLiteral("ok.csv")),
+                                         workspace().pointList())
+                    .isEmpty());
     }
+
+private:
+    testing::HeldWindow<dialogs::PointListWindow> m_list{
+        [this] { return new dialogs::PointListWindow(workspace(), &m_owner->window()); },
+        testing::HeldWindow<dialogs::PointListWindow>::Keep};
 };
 
-QTEST_MAIN(TestPointList)
-#include "tst_pointlist.moc"
+QTEST_MAIN(TestPointListWindow)
+#include "tst_pointlistwindow.moc"

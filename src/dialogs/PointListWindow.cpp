@@ -1,0 +1,131 @@
+#include "dialogs/PointListWindow.h"
+
+#include "dialogs/DialogControls.h"
+#include "dialogs/DialogFrame.h"
+#include "model/Workspace.h"
+#include "platform/Twips.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace dialogs {
+
+namespace {
+
+// The text box keeps "\n" line ends; the program's texts end lines with CR LF.
+QString toEditorText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString toProgramText(QString text) {
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+// The text box's text exactly as it holds it, lines ended by "\n". toPlainText() would also
+// turn every no-break space into a plain space, and the list and its file must keep what the
+// user typed or pasted.
+QString editorText(const QPlainTextEdit &edit) {
+    QString text = edit.document()->toRawText();
+    for (QChar &ch : text) {
+        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+            ch = u'\n';
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
+    : QDialog(owner), m_workspace(workspace) {
+    setObjectName(QStringLiteral("pointListWindow"));
+    setWindowTitle(QStringLiteral("XY入力"));
+    applyDialogFrame(*this, platform::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
+
+    m_edit = new QPlainTextEdit(this);
+    m_edit->setObjectName(QStringLiteral("pointListEdit"));
+    m_edit->setGeometry(platform::twipsRect(120, 120, 4455, 3135));
+    m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab moves on to the buttons, as in any other text box of the program.
+    m_edit->setTabChangesFocus(true);
+    m_edit->setAccessibleName(QStringLiteral("XY座標の一覧"));
+    m_edit->horizontalScrollBar()->setAccessibleName(QStringLiteral("横スクロールバー"));
+    m_edit->verticalScrollBar()->setAccessibleName(QStringLiteral("縦スクロールバー"));
+
+    m_okButton = makeButton(this, QStringLiteral("okButton"), QStringLiteral("OK"),
+                            TwipsBox{600, 3360, 1215, 495});
+    m_cancelButton = makeButton(this, QStringLiteral("cancelButton"), QStringLiteral("キャンセル"),
+                                TwipsBox{1920, 3360, 1095, 495});
+    m_applyButton = makeButton(this, QStringLiteral("applyButton"), QStringLiteral("適用"),
+                               TwipsBox{3120, 3360, 1215, 495});
+    setTabOrder(m_edit, m_okButton);
+    setTabOrder(m_okButton, m_cancelButton);
+    setTabOrder(m_cancelButton, m_applyButton);
+
+    connect(m_edit, &QPlainTextEdit::textChanged, this, &PointListWindow::takeEditedText);
+    connect(m_okButton, &QPushButton::clicked, this, &PointListWindow::keepListAndHide);
+    connect(m_cancelButton, &QPushButton::clicked, this, &PointListWindow::restoreListAndHide);
+    connect(m_applyButton, &QPushButton::clicked, this, &PointListWindow::keepList);
+
+    showPointList();
+    connect(&m_workspace, &model::Workspace::pointListChanged, this,
+            &PointListWindow::showPointList);
+    connect(&m_workspace, &model::Workspace::pointAppended, this,
+            &PointListWindow::showAppendedPoint);
+}
+
+void PointListWindow::showPointList() {
+    const QString list = toEditorText(m_workspace.pointList());
+    // A text box notifies a change only when its text really changes.
+    if (list != editorText(*m_edit)) {
+        m_writing = true;
+        m_edit->setPlainText(list);
+        m_writing = false;
+    }
+}
+
+void PointListWindow::showAppendedPoint(const QString &line) {
+    // Inserting at the end touches only the last block, whatever the length of the list.
+    QTextCursor end(m_edit->document());
+    end.movePosition(QTextCursor::End);
+    m_writing = true;
+    end.insertText(toEditorText(line));
+    m_writing = false;
+}
+
+void PointListWindow::takeEditedText() {
+    m_applyButton->setEnabled(true);
+    // The newest line stays in view.
+    m_edit->moveCursor(QTextCursor::End);
+    if (!m_writing) {
+        m_workspace.setPointList(toProgramText(editorText(*m_edit)));
+    }
+}
+
+void PointListWindow::keepList() {
+    m_applyButton->setEnabled(false);
+    m_workspace.keepPointList();
+}
+
+// OK keeps what the user collected, as Apply does; only Cancel drops changes.
+void PointListWindow::keepListAndHide() {
+    keepList();
+    hide();
+}
+
+void PointListWindow::restoreListAndHide() {
+    m_workspace.restorePointList();
+    hide();
+}
+
+void PointListWindow::reject() {}
+
+} // namespace dialogs

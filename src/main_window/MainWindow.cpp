@@ -1,0 +1,229 @@
+#include "main_window/MainWindow.h"
+
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/PointListWindow.h"
+#include "main_window/CrosshairLine.h"
+#include "main_window/MainToolbar.h"
+#include "main_window/PictureSources.h"
+#include "main_window/PictureSurface.h"
+#include "main_window/StatusPanels.h"
+#include "platform/ProgramFacts.h"
+#include "platform/SingleInstance.h"
+#include "platform/Twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace mainwindow {
+
+namespace {
+
+// Sizes of the first showing, in twips; the viewport layout takes over from there.
+constexpr double kClientWidth = 7500;
+constexpr double kClientHeight = 5295;
+constexpr double kStatusBarHeight = 450;
+constexpr int kInitialScrollMaximum = 32767;
+
+QIcon programIcon() {
+    QIcon icon;
+    for (const char16_t *name : {u":/icons/quorvane-16.png", u":/icons/quorvane.png",
+                                 u":/icons/quorvane-48.png", u":/icons/quorvane-256.png"}) {
+        icon.addFile(QString::fromUtf16(name));
+    }
+    return icon;
+}
+
+QScrollBar *makeScrollBar(Qt::Orientation orientation, const QString &name, QWidget *parent) {
+    auto *bar = new QScrollBar(orientation, parent);
+    bar->setObjectName(name);
+    bar->setRange(0, kInitialScrollMaximum);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    // The bars stand in the window's tab order between the container and the picture; Qt's
+    // scroll bars take no focus of their own, which would leave them out of it and out of
+    // reach of the arrow keys.
+    bar->setFocusPolicy(Qt::StrongFocus);
+    return bar;
+}
+
+} // namespace
+
+MainWindow::MainWindow(model::Workspace &workspace, platform::Services &services)
+    : QMainWindow(nullptr), m_workspace(workspace), m_services(services) {
+    buildControls();
+    connectCommands();
+}
+
+MainWindow::~MainWindow() = default;
+
+MainWindow *MainWindow::start(model::Workspace &workspace, platform::Services &services,
+                              const StartFacts &facts) {
+    // Deleted by its own exitProgram (deleteLater).
+    auto *window = new MainWindow(workspace, services);
+    window->startUp(facts);
+    return window;
+}
+
+void MainWindow::buildControls() {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(platform::applicationTitle());
+    setWindowIcon(programIcon());
+
+    m_menus = MainMenus::build(menuBar(), this);
+    menuBar()->setAccessibleName(QStringLiteral("メニューバー"));
+
+    // The client area holds the bars and the viewport; they are placed by hand as the layout
+    // routine says, not by a Qt layout.
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("clientArea"));
+    setCentralWidget(m_client);
+    m_client->installEventFilter(this);
+
+    m_toolBar = new MainToolbar(m_menus, m_client);
+
+    m_viewportFrame = new QFrame(m_client);
+    m_viewportFrame->setObjectName(QStringLiteral("viewportFrame"));
+    m_viewportFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    m_viewportFrame->setBackgroundRole(QPalette::Button);
+    m_viewportFrame->setAutoFillBackground(true);
+    m_viewportFrame->setFocusPolicy(Qt::TabFocus);
+    m_viewportFrame->setAccessibleName(QStringLiteral("グラフの画像の枠"));
+    // The picture surface moves inside this inner area, so a scrolled picture never covers the
+    // frame.
+    auto *viewport = new QWidget(m_viewportFrame);
+    viewport->setObjectName(QStringLiteral("pictureViewport"));
+    auto *frameLayout = new QGridLayout(m_viewportFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(viewport);
+    m_viewportFrame->setGeometry(platform::twipsRect(-120, 420, 7215, 3975));
+
+    m_surface = new PictureSurface(viewport);
+    m_surface->setGeometry(platform::twipsRect(120, 120, 6975, 3735));
+    m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
+    m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
+    m_horizontalLine->setAccessibleName(QStringLiteral("横のクロスライン"));
+    m_horizontalLine->placeAt(0);
+    m_verticalLine = new CrosshairLine(Qt::Vertical, m_surface);
+    m_verticalLine->setObjectName(QStringLiteral("verticalCrosshair"));
+    m_verticalLine->setAccessibleName(QStringLiteral("縦のクロスライン"));
+    m_verticalLine->placeAt(0);
+
+    m_verticalBar = makeScrollBar(Qt::Vertical, QStringLiteral("verticalScrollBar"), m_client);
+    m_verticalBar->setAccessibleName(QStringLiteral("縦スクロールバー"));
+    m_verticalBar->setGeometry(platform::twipsRect(7260, 420, ScrollBarTwips, 4155));
+    m_horizontalBar =
+        makeScrollBar(Qt::Horizontal, QStringLiteral("horizontalScrollBar"), m_client);
+    m_horizontalBar->setAccessibleName(QStringLiteral("横スクロールバー"));
+    m_horizontalBar->setGeometry(platform::twipsRect(0, 4560, 7215, ScrollBarTwips));
+    m_horizontalBar->hide();
+
+    m_statusBar = new StatusPanels(m_client);
+    m_statusBar->setFixedHeight(platform::twipsToPixels(kStatusBarHeight));
+
+    QWidget::setTabOrder(m_statusBar, m_viewportFrame);
+    QWidget::setTabOrder(m_viewportFrame, m_verticalBar);
+    QWidget::setTabOrder(m_verticalBar, m_horizontalBar);
+    QWidget::setTabOrder(m_horizontalBar, m_surface);
+    QWidget::setTabOrder(m_surface, m_toolBar);
+
+    m_sources =
+        std::make_unique<PictureSources>(*m_surface, m_services, [this] { layoutViewport(); });
+
+    // Client area 7500 x 5295 twips, the window centred on its screen.
+    const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
+    const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
+    resize(client.width(), client.height() + menuHeight);
+    m_client->resize(client);
+    dockBars();
+    centreOnScreen();
+}
+
+void MainWindow::centreOnScreen() {
+    // The frame is known only once the window is shown; before that this centres the inner
+    // window, afterwards the whole frame.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        move(pos() + screen->availableGeometry().center() - frameGeometry().center());
+    }
+}
+
+void MainWindow::connectCommands() {
+    const auto route = [this](QAction *action, void (MainWindow::*command)()) {
+        connect(action, &QAction::triggered, this, command);
+    };
+    route(m_menus.openAction, &MainWindow::openPicture);
+    route(m_menus.closeAction, &MainWindow::closePicture);
+    route(m_menus.savePointListAction, &MainWindow::savePointList);
+    route(m_menus.exitAction, &MainWindow::exitProgram);
+    route(m_menus.pasteAction, &MainWindow::pastePicture);
+    route(m_menus.pointListAction, &MainWindow::showPointList);
+    route(m_menus.calibrationAction, &MainWindow::showCalibration);
+    route(m_menus.displayFormatAction, &MainWindow::showDisplayFormat);
+    route(m_menus.lineColourAction, &MainWindow::pickLineColour);
+    route(m_menus.helpContentsAction, &MainWindow::showHelpContents);
+    route(m_menus.aboutAction, &MainWindow::showAbout);
+    connect(m_menus.crosshairAction, &QAction::toggled, this, &MainWindow::toggleCrosshair);
+
+    connect(m_statusBar, &StatusPanels::panelClicked, this, &MainWindow::clickStatusPanel);
+    connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);
+    connect(m_verticalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollVertically);
+
+    connect(
+        m_surface, &PictureSurface::mouseMoved, this,
+        [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF twips) { updateReadout(twips); });
+    connect(m_surface, &PictureSurface::mousePressed, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF twips) {
+                pressOnPicture(button, twips);
+            });
+    connect(m_surface, &PictureSurface::dragOver, this,
+            [this](QDragMoveEvent *event) { m_sources->dragOver(event); });
+    connect(m_surface, &PictureSurface::dropped, this,
+            [this](QDropEvent *event) { m_sources->drop(event); });
+}
+
+void MainWindow::startUp(const StartFacts &facts) {
+    m_sources->takeCommandLine(facts.commandLine);
+    show();
+    centreOnScreen();
+    m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
+    if (m_singleInstance->anotherInstanceRunning()) {
+        exitProgram();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    event->accept();
+    exitProgram();
+}
+
+void MainWindow::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    // Minimising and restoring change no size Qt reports, yet the layout must see them.
+    if (event->type() == QEvent::WindowStateChange) {
+        layoutViewport();
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_client && event->type() == QEvent::Resize) {
+        dockBars();
+        layoutViewport();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dockBars() {
+    const int width = m_client->width();
+    m_toolBar->setGeometry(0, 0, width, m_toolBar->height());
+    m_statusBar->setGeometry(0, m_client->height() - m_statusBar->height(), width,
+                             m_statusBar->height());
+}
+
+} // namespace mainwindow

@@ -1,0 +1,130 @@
+// The program's main window and only long-lived one. It shows the picture of the graph in a
+// scrolled viewport, turns pointer positions into readouts through the workspace, owns the
+// tool windows it opens, and ends the program when it is closed.
+#pragma once
+
+#include "main_window/MainMenus.h"
+#include "main_window/StartFacts.h"
+
+#include <QMainWindow>
+#include <QPointF>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
+
+class QFrame;
+class QScrollBar;
+
+namespace dialogs {
+class CalibrationDialog;
+class DisplayFormatDialog;
+class PointListWindow;
+} // namespace dialogs
+namespace model {
+class Workspace;
+}
+namespace platform {
+class Services;
+class SingleInstance;
+} // namespace platform
+
+namespace mainwindow {
+
+class CrosshairLine;
+class MainToolbar;
+class PictureSources;
+class PictureSurface;
+class StatusPanels;
+enum class StatusPanel;
+
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the main window on the workspace and services (both must outlive it), takes the
+    // command line as a picture, shows the window and, when another copy already runs, closes
+    // it again. The window owns itself: exitProgram() deletes it.
+    static MainWindow *start(model::Workspace &workspace, platform::Services &services,
+                             const StartFacts &facts);
+    ~MainWindow() override;
+    MainWindow(const MainWindow &) = delete;
+    MainWindow &operator=(const MainWindow &) = delete;
+
+    // The crosshair colour last confirmed in the colour dialog (0x00BBGGRR).
+    std::uint32_t lineColour() const { return m_lineColour; }
+
+    // Whether the calibration dialog or the point list is on screen; asking creates nothing.
+    bool isCalibrationOpen() const;
+    bool isPointListOpen() const;
+    // The tool windows as they are now, null when not made (or discarded); creates nothing.
+    dialogs::CalibrationDialog *calibrationDialog() const;
+    dialogs::PointListWindow *pointListWindow() const;
+    dialogs::DisplayFormatDialog *displayFormatDialog() const;
+
+    // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
+    void openPicture();
+    void closePicture();
+    void savePointList();
+    // Closes every window, this one last; the program ends when the main window is gone.
+    void exitProgram();
+    void pastePicture();
+
+    // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
+    void showPointList();
+    void showCalibration();
+    void showDisplayFormat();
+    void pickLineColour();
+    void showHelpContents();
+    void showAbout();
+
+    // ---- 表示 (MainWindowView.cpp)
+    void toggleCrosshair(bool on);
+    // The viewport layout, run on every resize and after a new picture.
+    void layoutViewport();
+    void scrollHorizontally(int value);
+    void scrollVertically(int value);
+
+    // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
+    void updateReadout(QPointF twips);
+    void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    void clickStatusPanel(StatusPanel which);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    static constexpr double ScrollBarTwips = 255;
+
+    MainWindow(model::Workspace &workspace, platform::Services &services);
+    void buildControls();
+    void connectCommands();
+    void startUp(const StartFacts &facts);
+    void dockBars();
+    void centreOnScreen();
+    void discardCalibration();
+
+    model::Workspace &m_workspace;
+    platform::Services &m_services;
+    std::uint32_t m_lineColour = 0;
+    MainMenus m_menus;
+    QWidget *m_client = nullptr;
+    MainToolbar *m_toolBar = nullptr;
+    QFrame *m_viewportFrame = nullptr;
+    PictureSurface *m_surface = nullptr;
+    CrosshairLine *m_horizontalLine = nullptr;
+    CrosshairLine *m_verticalLine = nullptr;
+    QScrollBar *m_verticalBar = nullptr;
+    QScrollBar *m_horizontalBar = nullptr;
+    StatusPanels *m_statusBar = nullptr;
+    std::unique_ptr<PictureSources> m_sources;
+    std::unique_ptr<platform::SingleInstance> m_singleInstance;
+    // The tool windows, each made on its first opening. The calibration dialog is discarded by
+    // its OK and Cancel and made afresh from the workspace; the others are kept.
+    std::unique_ptr<dialogs::PointListWindow> m_pointList;
+    std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
+    QPointer<dialogs::CalibrationDialog> m_calibration;
+    bool m_exiting = false;
+};
+
+} // namespace mainwindow

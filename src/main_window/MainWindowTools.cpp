@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's 入力, 設定 and ﾍﾙﾌﾟ commands: the tool windows it owns, the line colour,
+// help and the About box.
+#include "dialogs/AboutDialog.h"
+#include "dialogs/CalibrationDialog.h"
+#include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/HelpContents.h"
+#include "dialogs/PointListWindow.h"
+#include "main_window/CrosshairLine.h"
+#include "main_window/MainWindow.h"
+#include "platform/ColorDialog.h"
+#include "platform/Services.h"
+
+namespace mainwindow {
+
+namespace {
+
+void showOwnedModeless(QWidget &window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+dialogs::CalibrationDialog *MainWindow::calibrationDialog() const {
+    return m_calibration.data();
+}
+
+dialogs::PointListWindow *MainWindow::pointListWindow() const {
+    return m_pointList.get();
+}
+
+dialogs::DisplayFormatDialog *MainWindow::displayFormatDialog() const {
+    return m_displayFormat.get();
+}
+
+bool MainWindow::isCalibrationOpen() const {
+    return m_calibration && m_calibration->isVisible();
+}
+
+bool MainWindow::isPointListOpen() const {
+    return m_pointList && m_pointList->isVisible();
+}
+
+void MainWindow::showPointList() {
+    if (!m_pointList) {
+        m_pointList = std::make_unique<dialogs::PointListWindow>(m_workspace, this);
+    }
+    showOwnedModeless(*m_pointList);
+}
+
+void MainWindow::showCalibration() {
+    if (!m_calibration) {
+        m_calibration = new dialogs::CalibrationDialog(m_workspace, m_services, this);
+        connect(m_calibration, &QDialog::finished, this, &MainWindow::discardCalibration);
+    }
+    showOwnedModeless(*m_calibration);
+}
+
+void MainWindow::discardCalibration() {
+    // Deleted at the next turn of the event loop, since its own button is still reporting.
+    if (dialogs::CalibrationDialog *dialog = m_calibration.data()) {
+        m_calibration.clear();
+        dialog->hide();
+        dialog->deleteLater();
+    }
+}
+
+void MainWindow::showDisplayFormat() {
+    if (!m_displayFormat) {
+        m_displayFormat = std::make_unique<dialogs::DisplayFormatDialog>(m_workspace);
+    }
+    m_displayFormat->showInFront();
+}
+
+void MainWindow::pickLineColour() {
+    const std::optional<std::uint32_t> chosen =
+        m_services.colorDialog().pickColor(m_lineColour, platform::kColorInitialGiven);
+    // A cancelled dialog leaves the lines as they were.
+    if (!chosen) {
+        return;
+    }
+    m_lineColour = *chosen;
+    const QColor colour = platform::colorFromRgbValue(m_lineColour);
+    m_horizontalLine->setColor(colour);
+    m_verticalLine->setColor(colour);
+}
+
+void MainWindow::showHelpContents() {
+    dialogs::showHelpContents(this, m_services);
+}
+
+void MainWindow::showAbout() {
+    dialogs::AboutDialog about(this);
+    about.showModal();
+}
+
+} // namespace mainwindow

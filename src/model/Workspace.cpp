@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/Workspace.h"
+
+namespace model {
+
+namespace {
+
+QString pointListHeader() {
+    return QStringLiteral("X,Y\r\n");
+}
+
+} // namespace
+
+Workspace::Workspace(QObject *parent) : QObject(parent) {
+    m_calibration.xSlope = 1;
+    m_calibration.ySlope = 1;
+    for (ReferenceRow &row : m_referenceRows) {
+        row.valueText = QStringLiteral("0");
+        row.exponentText = QStringLiteral("E+0");
+        row.positionText = QStringLiteral("0");
+    }
+    m_pointList = pointListHeader();
+    m_keptPointList = pointListHeader();
+    updatePatterns();
+}
+
+std::optional<CalibrationRefusal> Workspace::calibrate(const ReferenceRows &rows, bool xLog,
+                                                       bool yLog) {
+    const CalibrationOutcome outcome = model::calibrate(rows, xLog, yLog);
+    if (!outcome.ok()) {
+        return outcome.refusal;
+    }
+    setReferenceRows(rows);
+    setCalibration(outcome.calibration);
+    return std::nullopt;
+}
+
+void Workspace::setReferenceRows(const ReferenceRows &rows) {
+    m_referenceRows = rows;
+    emit referenceRowsChanged();
+}
+
+void Workspace::setCalibration(const Calibration &calibration) {
+    m_calibration = calibration;
+    emit calibrationChanged();
+}
+
+void Workspace::setLiveFormat(Axis axis, const AxisFormat &format) {
+    if (m_liveFormat.axis(axis) == format) {
+        return;
+    }
+    m_liveFormat.axis(axis) = format;
+    updatePatterns();
+    emit liveFormatChanged();
+}
+
+void Workspace::applyFormat() {
+    m_appliedFormat = m_liveFormat;
+    emit appliedFormatChanged();
+}
+
+void Workspace::revertFormat() {
+    if (m_liveFormat.x == m_appliedFormat.x && m_liveFormat.y == m_appliedFormat.y) {
+        return;
+    }
+    m_liveFormat = m_appliedFormat;
+    updatePatterns();
+    emit liveFormatChanged();
+}
+
+void Workspace::updatePatterns() {
+    m_xPattern = formatPattern(m_liveFormat.x);
+    m_yPattern = formatPattern(m_liveFormat.y);
+}
+
+void Workspace::setPointList(const QString &text) {
+    if (text == m_pointList) {
+        return;
+    }
+    m_pointList = text;
+    emit pointListChanged();
+}
+
+void Workspace::appendPoint(const QString &xText, const QString &yText) {
+    const QString line = xText + u',' + yText + QLatin1String("\r\n");
+    m_pointList += line;
+    emit pointAppended(line);
+}
+
+void Workspace::keepPointList() {
+    m_keptPointList = m_pointList;
+    emit keptPointListChanged();
+}
+
+void Workspace::restorePointList() {
+    setPointList(m_keptPointList);
+}
+
+ReadoutOutcome Workspace::readout(float x, float y) {
+    ReadoutOutcome outcome = model::readout(x, y, m_xPattern, m_yPattern, m_calibration, m_readout);
+    if (outcome.ok) {
+        emit readoutChanged();
+    }
+    return outcome;
+}
+
+} // namespace model

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the program knows while it runs, typed and with change signals: the calibration and its
+// reference rows, the display format, the point list and the last readout. Windows read and
+// write it; they keep no state of their own.
+#pragma once
+
+#include "model/Calibrate.h"
+#include "model/Calibration.h"
+#include "model/DisplayFormat.h"
+#include "model/Readout.h"
+#include "model/ReferenceRow.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace model {
+
+class Workspace final : public QObject {
+    Q_OBJECT
+public:
+    // The start state: both slopes 1 (the readout shows the raw position in twips), every
+    // reference row "0", no decimals, and a point list holding only its header.
+    explicit Workspace(QObject *parent = nullptr);
+
+    // ---- calibration
+    const Calibration &calibration() const { return m_calibration; }
+    // The rows as the calibration dialog shows them when it is opened again.
+    const ReferenceRows &referenceRows() const { return m_referenceRows; }
+    // Calibrates from rows; on success stores the new lines, both flags and the rows. A refusal
+    // changes nothing and is returned.
+    std::optional<CalibrationRefusal> calibrate(const ReferenceRows &rows, bool xLog, bool yLog);
+    // Replaces the rows the dialog shows without calibrating.
+    void setReferenceRows(const ReferenceRows &rows);
+    // Replaces the lines directly (the calibrate rules are not applied).
+    void setCalibration(const Calibration &calibration);
+
+    // ---- display format: the live choice is what the readout uses, the applied one what
+    // reverting returns to.
+    const DisplayFormat &liveFormat() const { return m_liveFormat; }
+    const DisplayFormat &appliedFormat() const { return m_appliedFormat; }
+    void setLiveFormat(Axis axis, const AxisFormat &format);
+    void applyFormat();
+    void revertFormat();
+    // The live patterns the readout formats with.
+    const QString &xPattern() const { return m_xPattern; }
+    const QString &yPattern() const { return m_yPattern; }
+
+    // ---- point list, every line ended by CR LF
+    const QString &pointList() const { return m_pointList; }
+    const QString &keptPointList() const { return m_keptPointList; }
+    void setPointList(const QString &text);
+    // Adds the line x + "," + y; the cost does not grow with the length of the list.
+    void appendPoint(const QString &xText, const QString &yText);
+    void keepPointList();
+    void restorePointList();
+
+    // ---- readout
+    // Reads the position (twips of the picture) with the calibration and the live patterns;
+    // on failure the last texts stay as they were.
+    ReadoutOutcome readout(float x, float y);
+    const QString &readoutX() const { return m_readout.xText; }
+    const QString &readoutY() const { return m_readout.yText; }
+
+signals:
+    void calibrationChanged();
+    void referenceRowsChanged();
+    void liveFormatChanged();
+    void appliedFormatChanged();
+    // The whole list was replaced (set or restored); not emitted by appendPoint.
+    void pointListChanged();
+    // line ends with CR LF.
+    void pointAppended(const QString &line);
+    void keptPointListChanged();
+    void readoutChanged();
+
+private:
+    void updatePatterns();
+
+    Calibration m_calibration;
+    ReferenceRows m_referenceRows;
+    DisplayFormat m_liveFormat;
+    DisplayFormat m_appliedFormat;
+    QString m_xPattern;
+    QString m_yPattern;
+    QString m_pointList;
+    QString m_keptPointList;
+    ReadoutTexts m_readout;
+};
+
+} // namespace model
