@@ -1,5 +1,6 @@
 #include "model/Readout.h"
 
+#include "model/CalibrationRefusal.h"
 #include "model/NumberFormat.h"
 
 #include <cmath>
@@ -21,7 +22,8 @@ bool axisValueText(double intercept, double slope, bool logarithmic, float posit
 } // namespace
 
 QString readoutErrorText() {
-    return QStringLiteral("桁数オーバー、再設定入力してください");
+    // The same words as a refused calibration that overflows: both mean "numbers too long".
+    return refusalMessage(CalibrationRefusal::Overflow);
 }
 
 QString readoutErrorTitle() {

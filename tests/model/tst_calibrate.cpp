@@ -29,6 +29,8 @@ private slots:
     void readsValueTextFollowedByExponentText();
     void storesRowsAndFlags();
     void hasItsTitle();
+    void refusalsSayTheirExactWords_data();
+    void refusalsSayTheirExactWords();
 };
 
 namespace {
@@ -363,6 +365,28 @@ void TestCalibrate::storesRowsAndFlags() {
 
 void TestCalibrate::hasItsTitle() {
     QCOMPARE(calibrationTitle(), QStringLiteral("ＸＹ座標入力"));
+}
+
+void TestCalibrate::refusalsSayTheirExactWords_data() {
+    QTest::addColumn<CalibrationRefusal>("reason");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing input")
+        << CalibrationRefusal::MissingInput << QStringLiteral("座標及びスケールが未入力です");
+    QTest::newRow("bad difference") << CalibrationRefusal::BadDifference
+                                    << QStringLiteral("X軸座標左右の差、Y軸座標上下の差が不正です");
+    QTest::newRow("log of zero") << CalibrationRefusal::LogOfZero
+                                 << QStringLiteral("対数で０は受け付けません");
+    QTest::newRow("not a number") << CalibrationRefusal::NotANumber
+                                  << QStringLiteral("数値として読めない入力があります");
+    QTest::newRow("overflow") << CalibrationRefusal::Overflow
+                              << QStringLiteral("桁数オーバー、再設定入力してください");
+}
+
+// The texts live once in the model; this pins the words users and saved screenshots rely on.
+void TestCalibrate::refusalsSayTheirExactWords() {
+    QFETCH(CalibrationRefusal, reason);
+    QFETCH(QString, words);
+    QCOMPARE(refusalMessage(reason), words);
 }
 
 QTEST_GUILESS_MAIN(TestCalibrate)
