@@ -8,8 +8,7 @@ seconds=${1:-600}
 shift || true
 . "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
-"$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES clang-14 libfuzzer-14-dev \
-    libclang-rt-14-dev
+"$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_FUZZ_PACKAGES
 build="$root/build/fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF \

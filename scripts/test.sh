@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite through ctest: first
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the normal build, whose ctest
-# summary ends the output.
+# under clang's AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), then the
+# normal build, whose ctest summary ends the output.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
 "$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_RUN_PACKAGES \
-    $QUORVANE_TEST_PACKAGES $QUORVANE_BENCH_PACKAGES
+    $QUORVANE_TEST_PACKAGES $QUORVANE_BENCH_PACKAGES $QUORVANE_CHECK_PACKAGES
 cd "$root"
 jobs=$(nproc)
 
 status=0
+# A sanitizer build folder configured with another compiler keeps it; start that one afresh.
+if [ -f build/asan/CMakeCache.txt ] &&
+    ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build/asan/CMakeCache.txt; then
+    rm -rf build/asan
+fi
 cmake --preset asan -DQUORVANE_BUILD_TESTS=ON >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" || status=$?
