@@ -6,6 +6,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +68,36 @@ bool otherUserCanConnect(const QString &socketPath) {
     int status = -1;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In a forked child running as another user: connects, sends bytes and reads to the end.
+// The exit code: 0 dropped without an answer, 1 accepted, 2 no connection. This thread's event
+// loop keeps serving the socket meanwhile.
+int otherUserSends(const QString &socketPath, const QByteArray &bytes) {
+    const QByteArray native = QFile::encodeName(socketPath);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0) {
+            ::_exit(3);
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, native.constData(), sizeof address.sun_path - 1);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            ::_exit(2);
+        }
+        [[maybe_unused]] const ssize_t written =
+            ::write(descriptor, bytes.constData(), size_t(bytes.size()));
+        char reply = 0;
+        ::_exit(::read(descriptor, &reply, 1) == 1 ? 1 : 0);
+    }
+    int status = -1;
+    QDeadlineTimer deadline(30000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 #endif
 
@@ -657,6 +688,12 @@ void TestSingleInstance::otherUserCannotReachTheLockOrTheSocket() {
     // Even with the folder opened up, the socket itself lets only its owner in.
     QVERIFY(chmodTo(runtime(), 0711));
     QVERIFY(!otherUserCanConnect(socketPath));
+    // And with the socket opened up too, the running copy still hears nobody but its user.
+    QVERIFY(chmodTo(socketPath, 0777));
+    const QByteArray path = QByteArrayLiteral("/data/theirs.bmp");
+    QCOMPARE(
+        otherUserSends(socketPath, frame(QByteArrayLiteral("QVP1"), quint32(path.size()), path)),
+        0);
     QCOMPARE(requested.size(), 0);
     QVERIFY(sendFromAnotherThread(socketPath, QStringLiteral("/data/mine.bmp")));
     QCOMPARE(requested.size(), 1);
