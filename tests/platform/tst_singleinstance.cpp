@@ -87,8 +87,9 @@ int otherUserSends(const QString &socketPath, const QByteArray &bytes) {
         if (::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
             ::_exit(2);
         }
+        // The server may have hung up first: no SIGPIPE, the read below tells.
         [[maybe_unused]] const ssize_t written =
-            ::write(descriptor, bytes.constData(), size_t(bytes.size()));
+            ::send(descriptor, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
         char reply = 0;
         ::_exit(::read(descriptor, &reply, 1) == 1 ? 1 : 0);
     }
