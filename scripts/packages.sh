@@ -9,8 +9,10 @@ QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n"
 # of at-spi2-core on a session bus of dbus-daemon).
 QUORVANE_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick at-spi2-core dbus-daemon"
 # Packaging: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to find the package's
-# library dependencies, and strip (binutils).
-QUORVANE_PACKAGE_PACKAGES="dpkg-dev file binutils"
+# library dependencies, and strip (binutils); and the checks of the built package: lintian,
+# appstreamcli (appstream) for its AppStream metadata, desktop-file-validate
+# (desktop-file-utils) for its desktop entry.
+QUORVANE_PACKAGE_PACKAGES="dpkg-dev file binutils lintian appstream desktop-file-utils"
 # Benchmarking: Google Benchmark, and for the whole-process figures an X server, xev (in
 # x11-utils) to see the window mapped, and pkg-config to name the Qt version in the table.
 QUORVANE_BENCH_PACKAGES="libbenchmark-dev xvfb x11-utils pkg-config"

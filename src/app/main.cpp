@@ -7,19 +7,17 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
-#include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[]) {
-    // --help and --version are answered before QApplication exists, so they work without a
-    // display and are never taken for window-system options or a picture.
+    // --help, --version, an unknown option and a missing display are answered before
+    // QApplication exists, so they work without a display and are never taken for a picture.
     QStringList rawArguments;
     for (int i = 0; i < argc; ++i) {
         rawArguments << QString::fromLocal8Bit(argv[i]);
     }
-    const platform::CommandLineRequest early = platform::parseCommandLine(rawArguments);
-    if (early.answersOnly()) {
-        std::fputs(platform::commandLineAnswer(early).toLocal8Bit().constData(), stdout);
-        return 0;
+    if (const std::optional<int> status = platform::endBeforeWindows(rawArguments)) {
+        return *status;
     }
 
     QApplication app(argc, argv);
