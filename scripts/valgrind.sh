@@ -58,7 +58,8 @@ check() {
         status=$?
     case "$status" in
     0) echo "ok      $file" ;;
-    99) echo "ERRORS  $file ($(grep -c '^==[0-9]*== [A-Z]' "$log") lines, see $log)" ;;
+    99) echo "ERRORS  $file ($(grep -o '[0-9,]* errors from' "$log" | tail -1 | cut -d' ' -f1)" \
+        "error(s), see $log)" ;;
     124) echo "slow    $file (over $timeout s)" ;;
     *) echo "ERRORS  $file (exit status $status, see $log)" ;;
     esac
