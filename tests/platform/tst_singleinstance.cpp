@@ -11,16 +11,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #ifdef Q_OS_UNIX
-#include <cstring>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -179,6 +181,8 @@ private slots:
     void silentClientHoldsUpNobody();
     void staleSocketOfADeadCopyIsReplaced();
     void otherUserCannotReachTheLockOrTheSocket();
+    void secondProcessHandsItsPictureToTheFirst_data();
+    void secondProcessHandsItsPictureToTheFirst();
 
 private:
     QString runtime() const { return m_runtime->path(); }
@@ -701,5 +705,92 @@ void TestSingleInstance::otherUserCannotReachTheLockOrTheSocket() {
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+void TestSingleInstance::secondProcessHandsItsPictureToTheFirst_data() {
+    QTest::addColumn<bool>("firstCopyDiedBefore");
+    QTest::addRow("first copy running") << false;
+    QTest::addRow("an earlier first copy was killed, leaving its lock and socket") << true;
+}
+
+void TestSingleInstance::secondProcessHandsItsPictureToTheFirst() {
+#ifndef Q_OS_UNIX
+    QSKIP("the copies find their folder through XDG_RUNTIME_DIR, which only Unix reads");
+#else
+    QFETCH(bool, firstCopyDiedBefore);
+    // Two real processes of this executable, each one copy of a program (see main below);
+    // the second runs in a working folder of its own and names its picture relative to it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    const auto startCopy = [&](QProcess &copy, const QStringList &arguments) {
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   QStringList{QStringLiteral("--copy"), QStringLiteral("tst-process")} +
+                       arguments);
+    };
+    const auto waitUntilListening = [](QProcess &copy) {
+        return copy.waitForReadyRead(30000) && copy.readLine() == "listening\n";
+    };
+    if (firstCopyDiedBefore) {
+        QProcess earlier;
+        startCopy(earlier, {});
+        QVERIFY(waitUntilListening(earlier));
+        earlier.kill();
+        QVERIFY(earlier.waitForFinished(30000));
+        QVERIFY(
+            QFileInfo::exists(platform::SingleInstance::socketPath(QStringLiteral("tst-process"))));
+    }
+    QProcess first;
+    startCopy(first, {});
+    QVERIFY(waitUntilListening(first));
+
+    const QString workingFolder = QDir(m_temp->path()).filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(workingFolder));
+    QProcess second;
+    second.setWorkingDirectory(workingFolder);
+    startCopy(second, {QStringLiteral("charts/グラフ.BMP")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0); // accepted
+
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(first.readAll()).trimmed(),
+             QDir(workingFolder).absoluteFilePath(QStringLiteral("charts/グラフ.BMP")));
+    QCOMPARE(first.exitCode(), 0);
+#endif
+}
+
+namespace {
+
+// One copy of a program, for the tests with real processes: the running copy says
+// "listening", prints the first picture it is handed and ends; a later copy hands its
+// picture over and ends with 0 when it was accepted.
+int runAsCopy(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    platform::SingleInstance instance(arguments.value(2));
+    if (instance.anotherInstanceRunning()) {
+        return instance.sendToRunningCopy(arguments.value(3)) ? 0 : 1;
+    }
+    QObject::connect(&instance, &platform::SingleInstance::pictureRequested, &app,
+                     [&app](const QString &path) {
+                         std::fputs((path.toUtf8() + '\n').constData(), stdout);
+                         std::fflush(stdout);
+                         app.quit();
+                     });
+    std::fputs("listening\n", stdout);
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    if (argc > 2 && std::strcmp(argv[1], "--copy") == 0) {
+        return runAsCopy(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_singleinstance.moc"
