@@ -62,6 +62,7 @@ row() { printf '| %s | %s | %s | %s |\n' "$@" >>"$work/rows"; }
 : >"$work/rows"
 bench readout
 bench pointer_move
+bench pointer_floor
 bench point_list
 bench picture_loading
 bench saving
@@ -71,6 +72,13 @@ echo "running startup.sh ($runs rounds)" >&2
 "$here/startup.sh" --runs "$runs" "$build" >"$work/startup.out"
 grep -v '^|' "$work/startup.out" >&2 || true
 grep '^|' "$work/startup.out" >"$work/rows.first"
+# The same start-up in instructions, which the machine's load does not change.
+if command -v valgrind >/dev/null && command -v callgrind_control >/dev/null; then
+    echo "running startup_instructions.sh" >&2
+    "$here/startup_instructions.sh" "$build" >"$work/instructions.out"
+    grep -v '^|' "$work/instructions.out" >&2 || true
+    grep '^|' "$work/instructions.out" >>"$work/rows.first"
+fi
 
 small=$(median pointer_move BM_PointerMove/side:1000)
 large=$(median pointer_move BM_PointerMove/side:16000)
@@ -79,6 +87,13 @@ row "Pointer move with crosshair, 16000² / 1000² picture" "≤ 1.3" "$ratio" "
 worst=$(calc %.3f "($large > $small ? $large : $small) / 1e6")
 row "Pointer move, one move (1000² / 16000²)" "well under 1 ms (≤ 0.5 ms)" \
     "$(calc %.3f "$small / 1e6") / $(calc %.3f "$large / 1e6") ms" "$(met "$worst" 0.5)"
+
+ours=$(median pointer_move BM_PointerMove/side:1000 cpu_time)
+floor=$(median pointer_floor BM_LabelOnlyMove cpu_time)
+ratio=$(calc %.2f "$ours / $floor")
+row "Pointer move CPU, readout changing and crosshair on / a window that only sets one label's text" \
+    "≤ 1.3, < 1 ms" "$ratio ($(calc %.0f "$ours / 1e3") µs / $(calc %.0f "$floor / 1e3") µs)" \
+    "$(awk -v r="$ratio" -v t="$ours" 'BEGIN { print (r <= 1.3 && t < 1e6) ? "yes" : "no" }')"
 
 for flag in 0 1; do
     kind=$([ "$flag" = 0 ] && echo "fixed 0.000" || echo "exponent 0.000E+##")
@@ -120,11 +135,12 @@ floor=$(median saving BM_PlainWrite/real_time)
 text=$(median saving BM_PointText/real_time)
 atomic=$(median saving BM_WriteTextFileAtomically/real_time)
 ratio=$(calc %.2f "$ours / $floor")
-row "Save 20,000 points, WritePointsFile / one plain write" "≤ 2" \
+row "Save 20,000 points, writePointsFile / one plain write" "≤ 2" \
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$floor / 1e6") ms)" "$(met "$ratio" 2)"
 synced=$(median saving BM_PlainWriteSyncedRename/real_time)
-row "… the same against a plain write made durable (fdatasync, rename)" "—" \
-    "$(calc %.2f "$ours / $synced") ($(calc %.2f "$synced / 1e6") ms)" "—"
+ratio=$(calc %.2f "$ours / $synced")
+row "Save 20,000 points / write + fdatasync + rename of the same bytes" "≤ 1.2" \
+    "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$synced / 1e6") ms)" "$(met "$ratio" 1.2)"
 row "… of which: pointText / writeTextFileAtomically alone" "—" \
     "$(calc %.2f "$text / 1e6") ms / $(calc %.2f "$atomic / 1e6") ms" "—"
 

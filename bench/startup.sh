@@ -2,7 +2,11 @@
 # Whole-process figures: start-up time and peak resident memory of Quorvane against a minimal Qt
 # program (bench_minimal_window), under one private Xvfb.
 #
-#   bench/startup.sh [--runs N] BUILD_DIR
+#   bench/startup.sh [--runs N] [--session-bus] BUILD_DIR
+#
+# Without --session-bus the programs run with no session bus, as on a bare X server (the
+# accessibility bridge then asks libdbus, which tries to start one); with it, a session bus of
+# the script's own is there, in the runtime folder, as on a desktop.
 #
 # A run starts the program, waits until its window is mapped (the MapNotify that xev sees on the
 # root window), takes that as the start-up time, lets the first paint happen, reads the peak
@@ -15,11 +19,15 @@
 set -euo pipefail
 
 runs=10
-if [ "${1:-}" = "--runs" ]; then
-    runs=$2
-    shift 2
-fi
-build=${1:?usage: startup.sh [--runs N] BUILD_DIR}
+session_bus=no
+while [ $# -gt 1 ]; do
+    case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --session-bus) session_bus=yes; shift ;;
+    *) break ;;
+    esac
+done
+build=${1:?usage: startup.sh [--runs N] [--session-bus] BUILD_DIR}
 quorvane=$build/src/quorvane
 minimal=$build/bench/bench_minimal_window
 maker=$build/bench/bench_make_chart_jpeg
@@ -32,10 +40,12 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=""
+dbus_pid=""
 xev_pid=""
 cleanup() {
     [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
 }
@@ -59,8 +69,19 @@ display=:$(tr -d '\n' <"$work/display")
 
 # The same environment for both programs: the X server, its own runtime folder (which also
 # holds Quorvane's single-instance lock), no session settings of the caller.
-run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display"
-         XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb)
+run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS
+         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb)
+if [ "$session_bus" = yes ]; then
+    command -v dbus-daemon >/dev/null || { echo "startup.sh: dbus-daemon is missing" >&2; exit 1; }
+    dbus-daemon --session --address="unix:path=$work/runtime/bus" --nofork --print-pid=5 \
+        5>"$work/dbus.pid" >/dev/null 2>&1 &
+    dbus_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$work/runtime/bus" ] && break
+        sleep 0.05
+    done
+    run_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus")
+fi
 
 # xev reports every window mapped on the root; it flushes each event, so a MapNotify line
 # arrives as the server maps the window.
@@ -118,14 +139,16 @@ for ((i = 0; i < runs; i++)); do
         read -r qe_t qe_m < <(run "$quorvane")
         read -r me_t me_m < <(run "$minimal")
         read -r mt_t _ < <(run "$minimal" --text)
+        read -r mtp_t _ < <(run "$minimal" --text "$picture")
     else
+        read -r mtp_t _ < <(run "$minimal" --text "$picture")
         read -r mt_t _ < <(run "$minimal" --text)
         read -r mp_t mp_m < <(run "$minimal" "$picture")
         read -r qp_t qp_m < <(run "$quorvane" "$picture")
         read -r me_t me_m < <(run "$minimal")
         read -r qe_t qe_m < <(run "$quorvane")
     fi
-    echo "$qp_t $mp_t $qe_t $me_t $qp_m $mp_m $qe_m $me_m $mt_t" >>"$work/rounds"
+    echo "$qp_t $mp_t $qe_t $me_t $qp_m $mp_m $qe_m $me_m $mt_t $mtp_t" >>"$work/rounds"
 done
 
 column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
@@ -137,6 +160,7 @@ copies() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", ($a - $b) * 1024 / 480000
 picture_ratio=$(ratio 1 2)
 empty_ratio=$(ratio 3 4)
 text_ratio=$(ratio 3 9)
+text_picture_ratio=$(ratio 1 10)
 quorvane_copies=$(copies 5 7)
 minimal_copies=$(copies 6 8)
 
@@ -144,22 +168,26 @@ verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "yes" : "no") }'; }
 ms() { awk -v v="$1" 'BEGIN { printf "%.0f ms", v * 1000 }'; }
 mib() { awk -v v="$1" 'BEGIN { printf "%.1f MiB", v / 1024 }'; }
 
-echo "# start-up and memory: $runs rounds, medians; launch to window mapped under Xvfb $display"
+echo "# start-up and memory: $runs rounds, medians; launch to window mapped under Xvfb $display;"\
+     "session bus: $session_bus"
 echo "# quorvane with picture $(ms "$(column 1)"), minimal with picture $(ms "$(column 2)"),"\
      "quorvane empty $(ms "$(column 3)"), minimal empty $(ms "$(column 4)"),"\
-     "minimal with a line of text $(ms "$(column 9)")"
+     "minimal with a line of text $(ms "$(column 9)") / with it and the picture $(ms "$(column 10)")"
 echo "# peak RSS: quorvane $(mib "$(column 5)") / $(mib "$(column 7)") empty,"\
      "minimal $(mib "$(column 6)") / $(mib "$(column 8)") empty;"\
      "minimal's picture costs $(printf '%.2f' "$minimal_copies") copies"
 printf '| %s | %s | %.2f | %s |\n' \
-    "Start-up with the 4000 × 3000 JPEG, Quorvane / minimal Qt program" "≤ 1.15" \
-    "$picture_ratio" "$(verdict "$picture_ratio" 1.15)"
+    "Start-up to map, no picture / minimal window with one line of Japanese text" "≤ 1.10" \
+    "$text_ratio" "$(verdict "$text_ratio" 1.10)"
 printf '| %s | %s | %.2f | %s |\n' \
-    "Start-up without a picture, Quorvane / minimal empty window" "≤ 1.15" \
-    "$empty_ratio" "$(verdict "$empty_ratio" 1.15)"
+    "Start-up to map, 4000 × 3000 JPEG / that window decoding the same JPEG" "≤ 1.10" \
+    "$text_picture_ratio" "$(verdict "$text_picture_ratio" 1.10)"
 printf '| %s | %s | %.2f | %s |\n' \
-    "… the same against a minimal window that draws one line of Japanese text" "—" \
-    "$text_ratio" "—"
+    "… without a picture against a minimal empty window (no text, no fonts)" "—" \
+    "$empty_ratio" "—"
+printf '| %s | %s | %.2f | %s |\n' \
+    "… with the JPEG against a minimal window that only shows it (no text)" "—" \
+    "$picture_ratio" "—"
 printf '| %s | %s | %.2f | %s |\n' \
     "Peak memory, picture shown minus none, / 4000 × 3000 × 4 bytes" "≤ 1.15" \
     "$quorvane_copies" "$(verdict "$quorvane_copies" 1.15)"

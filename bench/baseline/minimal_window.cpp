@@ -3,8 +3,10 @@
 // painting it. Quorvane's start-up is measured against this program under the same X server.
 //
 //   bench_minimal_window [PICTURE]   an empty window, or one showing the decoded picture
-//   bench_minimal_window --text      a window drawing one line of Japanese text: what the
-//                                    first text costs any program (font set-up, one face)
+//   bench_minimal_window --text [PICTURE]
+//                                    a window drawing one line of Japanese text: what the
+//                                    first text costs any program (font set-up, one face),
+//                                    over the decoded picture when one is given
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
@@ -46,10 +48,13 @@ int main(int argc, char *argv[]) {
     QImage picture;
     QString text;
     const QStringList arguments = QCoreApplication::arguments();
+    qsizetype pictureAt = 1;
     if (arguments.size() > 1 && arguments.at(1) == u"--text") {
         text = QStringLiteral("ファイル(F)  編集(E)  表示(V)");
-    } else if (arguments.size() > 1) {
-        QImageReader reader(arguments.at(1));
+        pictureAt = 2;
+    }
+    if (arguments.size() > pictureAt) {
+        QImageReader reader(arguments.at(pictureAt));
         picture = reader.read();
     }
     MinimalWindow window(std::move(picture), text);

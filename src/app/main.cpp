@@ -4,6 +4,7 @@
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"
+#include "platform/LazyIcon.h"
 #include "platform/Services.h"
 #include "platform/ToolkitTranslations.h"
 #include "resources/Resources.h"
@@ -26,6 +27,7 @@ int main(int argc, char *argv[]) {
     resources::initResources();
     platform::installJapaneseFontSubstitutes();
     platform::installToolkitTranslations(app);
+    platform::installLazyStyleIcons(app);
 
     // Read again once Qt has taken out its own options (-platform, -style, ...), which are
     // not part of the picture path.

@@ -29,13 +29,10 @@ void savePointList(const model::Workspace &workspace, platform::Services &servic
 }
 
 QString writePointsFile(const QString &path, const QString &list) {
-    // Built in one buffer of the final size: each "+" on a long list would copy all of it again.
-    QString text;
-    text.reserve(2 + list.size() + 2);
-    text += QLatin1String("\r\n");
-    text += list;
-    text += QLatin1String("\r\n");
-    return platform::writeTextFileAtomically(path, text);
+    // An empty line, the list, a line end: encoded straight into the one buffer that is
+    // written, without a joined copy of the text first.
+    return platform::writeBytesAtomically(
+        path, platform::toSystemCodePage(list, QByteArrayView("\r\n"), QByteArrayView("\r\n")));
 }
 
 } // namespace dialogs

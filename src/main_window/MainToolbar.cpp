@@ -1,10 +1,10 @@
 #include "main_window/MainToolbar.h"
 
 #include "main_window/MainMenus.h"
+#include "platform/LazyIcon.h"
 #include "platform/Twips.h"
 
 #include <QAction>
-#include <QIcon>
 
 namespace mainwindow {
 
@@ -40,7 +40,8 @@ MainToolbar::MainToolbar(const MainMenus &menus, QWidget *parent) : QToolBar(par
     };
     for (const ButtonLook &look : buttons) {
         QAction *action = look.action;
-        action->setIcon(QIcon(QString::fromUtf16(look.image)));
+        // Read when the button is first painted, after the window has shown.
+        action->setIcon(platform::lazyIcon({QString::fromUtf16(look.image)}));
         // The image belongs to the button; the menu item stays as it was, text only.
         action->setIconVisibleInMenu(false);
         action->setToolTip(QString::fromUtf16(look.toolTip));

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace mainwindow {
 
@@ -75,7 +76,6 @@ MainWindow *MainWindow::start(model::Workspace &workspace, platform::Services &s
 void MainWindow::buildControls() {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(platform::applicationTitle());
-    setWindowIcon(programIcon());
 
     m_menus = MainMenus::build(menuBar(), this);
     menuBar()->setAccessibleName(QStringLiteral("メニューバー"));
@@ -192,6 +192,13 @@ void MainWindow::startUp(const StartFacts &facts) {
     m_sources->takeCommandLine(facts.commandLine);
     show();
     centreOnScreen();
+    // The window icon and the colour panel's picture are decoded once the window is on its
+    // way to the screen: reading the first PNG loads the image plugins, which would otherwise
+    // delay the first showing.
+    QTimer::singleShot(0, this, [this] {
+        setWindowIcon(programIcon());
+        m_statusBar->showPictures();
+    });
     m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
     if (m_singleInstance->anotherInstanceRunning()) {
         exitProgram();

@@ -3,6 +3,7 @@
 #include "platform/Twips.h"
 
 #include <QDateTime>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -29,6 +30,9 @@ constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
     {u"timePanel", 800, 0},
 }};
 
+// The spacing QStatusBar puts between its widgets.
+constexpr int kBarSpacing = 6;
+
 } // namespace
 
 QFont StatusPanels::panelFont() {
@@ -48,29 +52,39 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
         grip->setObjectName(QStringLiteral("statusBarGrip"));
         grip->setAccessibleName(QStringLiteral("サイズ変更グリップ"));
     }
+    // The panels sit in one row of their own, added to the bar at once: the bar lays out all
+    // its items again at every widget added, which five panels would make fifteen label
+    // measurements before the window shows. The row spaces them as the bar would.
+    auto *row = new QWidget(this);
+    row->setObjectName(QStringLiteral("statusPanelRow"));
+    auto *rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(QMargins());
+    rowLayout->setSpacing(kBarSpacing);
     for (int i = 0; i < PanelCount; ++i) {
         const PanelLook &look = kPanels[static_cast<std::size_t>(i)];
-        auto *label = new QLabel(this);
+        auto *label = new QLabel(row);
         label->setObjectName(QString::fromUtf16(look.name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setMinimumWidth(platform::twipsToPixels(look.minimumTwips));
         label->installEventFilter(this);
-        addWidget(label, look.stretch);
+        rowLayout->addWidget(label, look.stretch);
         m_panels[static_cast<std::size_t>(i)] = label;
     }
+    addWidget(row, 1);
     setPanelText(StatusPanel::Status, QStringLiteral("ｽﾃｰﾀｽ"));
     // The readout panel, the date and the time keep no accessible name of their own: their
     // text is their name, and QLabel announces a new text as a name change only to a label
     // without one, so a screen reader hears every new readout. What each panel is comes as
     // its description (the tooltip, where it has one).
     panel(StatusPanel::Readout)->setToolTip(QStringLiteral("x座標：Ｙ座標表示"));
+    // The readout changes at every pointer move: painting its own background (the bar's colour)
+    // lets it repaint alone, without the bar and its neighbours painted again beneath it.
+    panel(StatusPanel::Readout)->setAutoFillBackground(true);
     panel(StatusPanel::Colour)->setToolTip(QStringLiteral("色の設定パネル"));
     panel(StatusPanel::Colour)->setAccessibleName(panel(StatusPanel::Colour)->toolTip());
     panel(StatusPanel::Date)->setAccessibleDescription(QStringLiteral("日付"));
     panel(StatusPanel::Time)->setAccessibleDescription(QStringLiteral("時刻"));
-    panel(StatusPanel::Colour)
-        ->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
 
     showDateAndTime();
     m_clock = new QTimer(this);
@@ -85,6 +99,32 @@ QLabel *StatusPanels::panel(StatusPanel which) const {
 
 void StatusPanels::setPanelText(StatusPanel which, const QString &text) {
     panel(which)->setText(text);
+    if (which == StatusPanel::Readout) {
+        fitReadoutPanel();
+    }
+}
+
+void StatusPanels::showPictures() {
+    panel(StatusPanel::Colour)
+        ->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
+}
+
+void StatusPanels::fitReadoutPanel() {
+    // The readout panel fits its text, as a label does in a layout; holding that width fixed
+    // keeps a new readout of the same width from laying the bar out again: it repaints the
+    // one panel. Only a readout of another width moves the panels beside it.
+    QLabel *readout = panel(StatusPanel::Readout);
+    const int minimum = platform::twipsToPixels(kPanels[1].minimumTwips);
+    const int wanted = std::max(minimum, readout->sizeHint().width());
+    if (readout->minimumWidth() != wanted || readout->maximumWidth() != wanted) {
+        readout->setFixedWidth(wanted);
+    }
+    // Its height is the bar's, which is fixed; held too once the bar has given it, so that a
+    // new text asks the bar for nothing.
+    if (readout->isVisible() && (readout->minimumHeight() != readout->height() ||
+                                 readout->maximumHeight() != readout->height())) {
+        readout->setFixedHeight(readout->height());
+    }
 }
 
 QString StatusPanels::panelText(StatusPanel which) const {

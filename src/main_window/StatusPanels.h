@@ -21,6 +21,8 @@ public:
     explicit StatusPanels(QWidget *parent);
 
     void setPanelText(StatusPanel which, const QString &text);
+    // Puts the colour panel's picture in; called once the window has shown.
+    void showPictures();
     QString panelText(StatusPanel which) const;
     QLabel *panel(StatusPanel which) const;
 
@@ -35,6 +37,7 @@ protected:
 
 private:
     void showDateAndTime();
+    void fitReadoutPanel();
 
     std::array<QLabel *, PanelCount> m_panels{};
     QTimer *m_clock = nullptr;

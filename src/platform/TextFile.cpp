@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace platform {
 
@@ -10,8 +11,23 @@ QByteArray toSystemCodePage(const QString &text) {
     return encoder.encode(text);
 }
 
+QByteArray toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after) {
+    QStringEncoder encoder(QStringConverter::System);
+    QByteArray bytes(before.size() + encoder.requiredSpace(text.size()) + after.size(),
+                     Qt::Uninitialized);
+    char *out = bytes.data();
+    out = std::copy(before.begin(), before.end(), out);
+    out = encoder.appendToBuffer(out, text);
+    out = std::copy(after.begin(), after.end(), out);
+    bytes.truncate(out - bytes.constData());
+    return bytes;
+}
+
 QString writeTextFileAtomically(const QString &path, const QString &text) {
-    const QByteArray bytes = toSystemCodePage(text);
+    return writeBytesAtomically(path, toSystemCodePage(text));
+}
+
+QString writeBytesAtomically(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     // Never write straight into the target: a failed save must keep the old file whole.
     file.setDirectWriteFallback(false);

@@ -3,15 +3,22 @@
 // replaces the target only when it is complete.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
 // Returns an empty string on success, else a description of what failed; on failure the
 // target is left exactly as it was.
 QString writeTextFileAtomically(const QString &path, const QString &text);
+// The same for bytes already encoded.
+QString writeBytesAtomically(const QString &path, const QByteArray &bytes);
 
 // The text in the system's code page (UTF-8 on Linux, the ANSI code page on Windows).
 QByteArray toSystemCodePage(const QString &text);
+// The text encoded between two runs of ASCII bytes (the same in every code page the program
+// writes), in one buffer and one pass.
+QByteArray toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after);
 
 } // namespace platform
