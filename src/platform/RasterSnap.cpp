@@ -1,0 +1,847 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/RasterSnap.h"
+
+#include "platform/Twips.h"
+
+#include <QImage>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <vector>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// Marks are up to about 20 pixels across; a component may reach this far past the radius.
+constexpr int kMarkReach = 10;
+// A stroke at least this long (in pixels) through a pixel makes it part of a line, not of a
+// mark: longer than the diagonal of the largest marker spreadsheets draw.
+constexpr int kLineLength = 18;
+// Strokes whose ink across is at most this wide (pixels) are lines; marks are wider.
+constexpr double kThinWidth = 3.8;
+constexpr int kOrientations = 36;
+constexpr double kPi = 3.14159265358979323846;
+// Below this contrast to the background nothing counts as ink.
+constexpr float kMinContrast = 0.06f;
+// Ink mask: this share of the strongest ink near the position.
+constexpr float kInkShare = 0.3f;
+// Smallest mark, in pixels of full ink.
+constexpr double kMinMarkMass = 4.0;
+// Mirror test: a pixel stronger than its mirror image through the centre by more than this
+// share of the mark's ink belongs to something else drawn there ...
+constexpr float kForeignShare = 0.45f;
+// ... and so does its anti-aliased fringe next to it, stronger than every pixel around its
+// mirror point by more than this share.
+constexpr float kFringeShare = 0.1f;
+
+struct Vec {
+    double x = 0;
+    double y = 0;
+};
+
+double distance(Vec a, Vec b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// The ink strength of a square of the picture around the position: 0 for background, up to 1
+// for full contrast, with the noise floor taken off.
+class InkWindow {
+public:
+    InkWindow(const QImage &picture, Vec centre, int half);
+
+    bool empty() const { return m_width <= 0 || m_height <= 0; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int left() const { return m_left; }
+    int top() const { return m_top; }
+
+    float at(int i, int j) const {
+        if (i < 0 || j < 0 || i >= m_width || j >= m_height) {
+            return 0;
+        }
+        return m_ink[std::size_t(j) * std::size_t(m_width) + std::size_t(i)];
+    }
+    // Continuous picture frame: window pixel (i, j) has its centre at (left + i + 0.5, ...).
+    Vec centreOf(int i, int j) const { return {m_left + i + 0.5, m_top + j + 0.5}; }
+    // Bilinear between pixel centres; 0 outside the window.
+    float sample(Vec p) const;
+    // The strongest of the 2 x 2 pixels whose centres enclose p.
+    float largestNear(Vec p) const;
+    // Makes every pixel background.
+    void clearAll() { std::fill(m_ink.begin(), m_ink.end(), 0.0f); }
+    // Takes one pixel's strength from another window of the same place.
+    void copyFrom(const InkWindow &other, int i, int j) {
+        if (i >= 0 && j >= 0 && i < m_width && j < m_height) {
+            const std::size_t n = std::size_t(j) * std::size_t(m_width) + std::size_t(i);
+            m_ink[n] = other.m_ink[n];
+        }
+    }
+
+private:
+    int m_left = 0;
+    int m_top = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<float> m_ink;
+};
+
+InkWindow::InkWindow(const QImage &picture, Vec centre, int half) {
+    const int cx = int(std::floor(centre.x));
+    const int cy = int(std::floor(centre.y));
+    m_left = std::max(0, cx - half);
+    m_top = std::max(0, cy - half);
+    const int right = std::min(picture.width(), cx + half + 1);
+    const int bottom = std::min(picture.height(), cy + half + 1);
+    m_width = right - m_left;
+    m_height = bottom - m_top;
+    if (empty()) {
+        return;
+    }
+    const QImage part =
+        picture.copy(m_left, m_top, m_width, m_height).convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::array<int, 3>> colours(std::size_t(m_width) * std::size_t(m_height));
+    // The background is the most common colour (16 levels a channel) of the window.
+    std::vector<int> counts(4096, 0);
+    std::vector<std::array<long, 3>> sums(4096, {0, 0, 0});
+    for (int j = 0; j < m_height; ++j) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(part.constScanLine(j));
+        for (int i = 0; i < m_width; ++i) {
+            const QRgb c = line[i];
+            // Transparent parts show the white page behind them.
+            const int a = qAlpha(c);
+            const auto over = [a](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            const std::array<int, 3> rgb{over(qRed(c)), over(qGreen(c)), over(qBlue(c))};
+            colours[std::size_t(j) * std::size_t(m_width) + std::size_t(i)] = rgb;
+            const int bin = (rgb[0] >> 4) << 8 | (rgb[1] >> 4) << 4 | (rgb[2] >> 4);
+            ++counts[std::size_t(bin)];
+            for (int k = 0; k < 3; ++k) {
+                sums[std::size_t(bin)][std::size_t(k)] += rgb[std::size_t(k)];
+            }
+        }
+    }
+    const auto mode = std::size_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    std::array<double, 3> background{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        background[k] = double(sums[mode][k]) / counts[mode];
+    }
+    m_ink.resize(colours.size());
+    for (std::size_t n = 0; n < colours.size(); ++n) {
+        double strongest = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            strongest = std::max(strongest, std::abs(colours[n][k] - background[k]));
+        }
+        m_ink[n] = float(strongest / 255.0);
+    }
+    // Most of a window is background, so its median strength is the noise; a few times that
+    // is taken off every pixel (a constant off a symmetric mark leaves its centre in place).
+    std::vector<float> sorted = m_ink;
+    std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(sorted.size() / 2),
+                     sorted.end());
+    const float floor = 2.5f * sorted[sorted.size() / 2];
+    for (float &v : m_ink) {
+        v = std::max(0.0f, v - floor);
+    }
+}
+
+float InkWindow::sample(Vec p) const {
+    const double u = p.x - m_left - 0.5;
+    const double v = p.y - m_top - 0.5;
+    const double fu = std::floor(u);
+    const double fv = std::floor(v);
+    if (fu < -1 || fv < -1 || fu >= m_width || fv >= m_height) {
+        return 0;
+    }
+    const int i = int(fu);
+    const int j = int(fv);
+    const double ax = u - fu;
+    const double ay = v - fv;
+    return float((1 - ax) * (1 - ay) * at(i, j) + ax * (1 - ay) * at(i + 1, j) +
+                 (1 - ax) * ay * at(i, j + 1) + ax * ay * at(i + 1, j + 1));
+}
+
+float InkWindow::largestNear(Vec p) const {
+    const double u = std::floor(p.x - m_left - 0.5);
+    const double v = std::floor(p.y - m_top - 0.5);
+    if (u < -1 || v < -1 || u >= m_width || v >= m_height) {
+        return 0;
+    }
+    const int i = int(u);
+    const int j = int(v);
+    return std::max({at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
+}
+
+// Which ink pixels of the window belong to long thin strokes, and in which direction.
+class StrokeMap {
+public:
+    StrokeMap(const InkWindow &ink, float threshold, float strongest, Vec centre, double reach);
+
+    bool isInk(int i, int j) const { return m_ink.at(i, j) >= m_threshold; }
+    bool isLine(int i, int j) const { return m_line[index(i, j)] >= 0; }
+    // The direction of the stroke through a line pixel, as an orientation index.
+    int lineOrientation(int i, int j) const { return m_line[index(i, j)]; }
+    static Vec direction(int orientation) {
+        const double angle = kPi * orientation / kOrientations;
+        return {std::cos(angle), std::sin(angle)};
+    }
+
+private:
+    std::size_t index(int i, int j) const {
+        return std::size_t(j) * std::size_t(m_ink.width()) + std::size_t(i);
+    }
+    int run(int i, int j, Vec step) const;
+    double widthAcross(int i, int j, Vec across) const;
+
+    const InkWindow &m_ink;
+    float m_threshold;
+    float m_strongest;
+    std::vector<int> m_line; // orientation of the line through the pixel, or -1
+};
+
+StrokeMap::StrokeMap(const InkWindow &ink, float threshold, float strongest, Vec centre,
+                     double reach)
+    : m_ink(ink), m_threshold(threshold), m_strongest(strongest),
+      m_line(std::size_t(ink.width()) * std::size_t(ink.height()), -1) {
+    for (int j = 0; j < ink.height(); ++j) {
+        for (int i = 0; i < ink.width(); ++i) {
+            if (!isInk(i, j) || distance(ink.centreOf(i, j), centre) > reach) {
+                continue;
+            }
+            int thinLong = -1;
+            int bestRun = 0;
+            for (int k = 0; k < kOrientations; ++k) {
+                const Vec d = direction(k);
+                const int along = run(i, j, d) + run(i, j, {-d.x, -d.y}) + 1;
+                if (along < kLineLength) {
+                    continue;
+                }
+                if (along > bestRun && widthAcross(i, j, {-d.y, d.x}) <= kThinWidth) {
+                    bestRun = along;
+                    thinLong = k;
+                }
+            }
+            m_line[index(i, j)] = thinLong;
+        }
+    }
+}
+
+// Ink pixels met stepping from (i, j) along step, up to the line length; one missing pixel is
+// bridged, as anti-aliasing leaves gaps in thin slanted strokes.
+int StrokeMap::run(int i, int j, Vec step) const {
+    int count = 0;
+    bool bridged = false;
+    for (int t = 1; t <= kLineLength; ++t) {
+        const int x = i + int(std::lround(t * step.x));
+        const int y = j + int(std::lround(t * step.y));
+        if (isInk(x, y)) {
+            count = t;
+        } else if (bridged) {
+            break;
+        } else {
+            bridged = true;
+        }
+    }
+    return count;
+}
+
+// The width of the ink across (i, j) in the given direction: its summed strength over its
+// peak, so anti-aliased edges count by their coverage.
+double StrokeMap::widthAcross(int i, int j, Vec across) const {
+    const Vec c = m_ink.centreOf(i, j);
+    const float faint = 0.1f * m_strongest;
+    double sum = m_ink.at(i, j);
+    double peak = sum;
+    for (const double sign : {1.0, -1.0}) {
+        for (int t = 1; t <= 8; ++t) {
+            const float v = m_ink.sample({c.x + sign * t * across.x, c.y + sign * t * across.y});
+            if (v < faint) {
+                break;
+            }
+            sum += v;
+            peak = std::max(peak, double(v));
+        }
+    }
+    return peak > 0 ? sum / peak : 0;
+}
+
+struct MarkCandidate {
+    Vec centre;
+    double extent = 0; // farthest pixel centre from the centre
+    float strength = 0;
+    double nearestPixel = 0; // from the reading position
+};
+
+// Pixels of one connected piece of mark ink, as window indices.
+using Pixels = std::vector<std::pair<int, int>>;
+
+Pixels floodMark(const StrokeMap &strokes, std::vector<char> &seen, int width, int height, int i0,
+                 int j0) {
+    Pixels pixels;
+    std::vector<std::pair<int, int>> stack{{i0, j0}};
+    seen[std::size_t(j0) * std::size_t(width) + std::size_t(i0)] = 1;
+    while (!stack.empty()) {
+        const auto [i, j] = stack.back();
+        stack.pop_back();
+        pixels.emplace_back(i, j);
+        for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -1; di <= 1; ++di) {
+                const int x = i + di;
+                const int y = j + dj;
+                if (x < 0 || y < 0 || x >= width || y >= height) {
+                    continue;
+                }
+                char &s = seen[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                if (!s && strokes.isInk(x, y) && !strokes.isLine(x, y)) {
+                    s = 1;
+                    stack.emplace_back(x, y);
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+// Touching marks make one piece; its distance-to-edge map has one summit per mark. Splits the
+// piece between summits that lie farther apart than their own depth.
+std::vector<Pixels> splitTouching(const Pixels &piece) {
+    int minI = piece[0].first, maxI = minI, minJ = piece[0].second, maxJ = minJ;
+    for (const auto &[i, j] : piece) {
+        minI = std::min(minI, i);
+        maxI = std::max(maxI, i);
+        minJ = std::min(minJ, j);
+        maxJ = std::max(maxJ, j);
+    }
+    const int w = maxI - minI + 3;
+    const int h = maxJ - minJ + 3;
+    std::vector<int> depth(std::size_t(w) * std::size_t(h), 0);
+    const auto at = [&](int x, int y) -> int & {
+        return depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    };
+    for (const auto &[i, j] : piece) {
+        at(i - minI + 1, j - minJ + 1) = 1 << 20;
+    }
+    // Chessboard distance to the nearest pixel outside, in two passes.
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            if (at(x, y)) {
+                at(x, y) =
+                    1 + std::min({at(x - 1, y), at(x - 1, y - 1), at(x, y - 1), at(x + 1, y - 1)});
+            }
+        }
+    }
+    for (int y = h - 2; y >= 1; --y) {
+        for (int x = w - 2; x >= 1; --x) {
+            if (at(x, y)) {
+                at(x, y) = std::min({at(x, y), 1 + at(x + 1, y), 1 + at(x + 1, y + 1),
+                                     1 + at(x, y + 1), 1 + at(x - 1, y + 1)});
+            }
+        }
+    }
+    struct Summit {
+        Vec centre;
+        int depth;
+    };
+    std::vector<Summit> summits;
+    for (int y = 1; y < h - 1; ++y) {
+        for (int x = 1; x < w - 1; ++x) {
+            const int d = at(x, y);
+            if (d < 2) {
+                continue;
+            }
+            bool top = true;
+            for (int dy = -1; dy <= 1 && top; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (at(x + dx, y + dy) > d) {
+                        top = false;
+                        break;
+                    }
+                }
+            }
+            if (!top) {
+                continue;
+            }
+            summits.push_back({{double(x), double(y)}, d});
+        }
+    }
+    std::stable_sort(summits.begin(), summits.end(),
+                     [](const Summit &a, const Summit &b) { return a.depth > b.depth; });
+    // Only summits nearly as deep as the deepest are marks of their own (a stroke's stub or a
+    // bulge of the same mark is shallower), and two summits are one mark unless the depth dips
+    // between them.
+    int deepest = 0;
+    for (const Summit &s : summits) {
+        deepest = std::max(deepest, s.depth);
+    }
+    // Whether a path of 8-neighbours at least this deep joins the two summits.
+    std::vector<char> reached(depth.size());
+    const auto connectedAtDepth = [&](const Summit &from, const Summit &to, int level) {
+        std::fill(reached.begin(), reached.end(), 0);
+        std::vector<std::pair<int, int>> stack{{int(from.centre.x), int(from.centre.y)}};
+        reached[std::size_t(from.centre.y) * std::size_t(w) + std::size_t(from.centre.x)] = 1;
+        while (!stack.empty()) {
+            const auto [x, y] = stack.back();
+            stack.pop_back();
+            if (x == int(to.centre.x) && y == int(to.centre.y)) {
+                return true;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const std::size_t n = std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx);
+                    if (!reached[n] && depth[n] >= level) {
+                        reached[n] = 1;
+                        stack.emplace_back(x + dx, y + dy);
+                    }
+                }
+            }
+        }
+        return false;
+    };
+    std::vector<Summit> marks;
+    for (const Summit &s : summits) {
+        if (4 * s.depth < 3 * deepest) {
+            continue;
+        }
+        const bool near = std::any_of(marks.begin(), marks.end(), [&](const Summit &m) {
+            return connectedAtDepth(m, s, std::min(m.depth, s.depth));
+        });
+        if (!near) {
+            marks.push_back(s);
+        }
+    }
+    summits = marks;
+    if (summits.size() < 2) {
+        return {piece};
+    }
+    std::vector<Pixels> parts(summits.size());
+    for (const auto &[i, j] : piece) {
+        const Vec c{double(i - minI + 1), double(j - minJ + 1)};
+        std::size_t best = 0;
+        double bestDistance = 1e300;
+        for (std::size_t s = 0; s < summits.size(); ++s) {
+            // Nearest summit edge rather than centre, so a small mark touching a big one keeps
+            // its own pixels.
+            const double d = distance(summits[s].centre, c) - summits[s].depth;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = s;
+            }
+        }
+        parts[best].emplace_back(i, j);
+    }
+    parts.erase(
+        std::remove_if(parts.begin(), parts.end(), [](const Pixels &p) { return p.empty(); }),
+        parts.end());
+    return parts;
+}
+
+// Where thin strokes cross, a small piece between them is left over that is not line in any
+// one direction; unlike a mark it is bordered by line all round rather than by background.
+bool isStrokeJunction(const StrokeMap &strokes, const Pixels &pixels, std::vector<char> &member,
+                      int width, int height) {
+    for (const auto &[i, j] : pixels) {
+        member[std::size_t(j) * std::size_t(width) + std::size_t(i)] = 1;
+    }
+    int lineBorder = 0;
+    int otherBorder = 0;
+    for (const auto &[i, j] : pixels) {
+        for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -1; di <= 1; ++di) {
+                const int x = i + di;
+                const int y = j + dj;
+                const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+                if (inside && member[std::size_t(y) * std::size_t(width) + std::size_t(x)]) {
+                    continue;
+                }
+                if (inside && strokes.isLine(x, y)) {
+                    ++lineBorder;
+                } else {
+                    ++otherBorder;
+                }
+            }
+        }
+    }
+    for (const auto &[i, j] : pixels) {
+        member[std::size_t(j) * std::size_t(width) + std::size_t(i)] = 0;
+    }
+    return lineBorder > otherBorder;
+}
+
+std::optional<MarkCandidate> describeMark(const InkWindow &ink, const Pixels &pixels,
+                                          float strongest, Vec position) {
+    double mass = 0, sx = 0, sy = 0;
+    float peak = 0;
+    double nearest = 1e300;
+    for (const auto &[i, j] : pixels) {
+        const float v = ink.at(i, j);
+        const Vec c = ink.centreOf(i, j);
+        mass += v;
+        sx += v * c.x;
+        sy += v * c.y;
+        peak = std::max(peak, v);
+        nearest = std::min(nearest, distance(c, position));
+    }
+    if (mass / strongest < kMinMarkMass) {
+        return std::nullopt;
+    }
+    MarkCandidate mark;
+    mark.centre = {sx / mass, sy / mass};
+    mark.strength = peak;
+    mark.nearestPixel = nearest;
+    for (const auto &[i, j] : pixels) {
+        mark.extent = std::max(mark.extent, distance(ink.centreOf(i, j), mark.centre));
+    }
+    return mark;
+}
+
+// How much of the ink around c coincides with its own mirror image through c, for c on the
+// half-pixel grid (c = half / 2), where every pixel centre mirrors onto a pixel centre. A
+// point-symmetric mark (square, circle, cross) coincides fully at its centre and loses overlap
+// in proportion to the distance from it, at a rate set by its outline: the overlap is a tent
+// whose apex is the centre. A stroke or mark touching it changes the slope on its side but not
+// where the apex is.
+double symmetry(const InkWindow &ink, int halfX, int halfY, double radius) {
+    const double cx = halfX / 2.0;
+    const double cy = halfY / 2.0;
+    const int i0 = std::max(0, int(std::floor(cx - radius)) - ink.left());
+    const int i1 = std::min(ink.width() - 1, int(std::ceil(cx + radius)) - ink.left());
+    const int j0 = std::max(0, int(std::floor(cy - radius)) - ink.top());
+    const int j1 = std::min(ink.height() - 1, int(std::ceil(cy + radius)) - ink.top());
+    // The mirror of the centre of window pixel i is 2c - (left + i + 0.5), the centre of pixel
+    // halfX - 2 left - i - 1.
+    const int mirrorI = halfX - 2 * ink.left() - 1;
+    const int mirrorJ = halfY - 2 * ink.top() - 1;
+    const double radius2 = radius * radius;
+    double overlap = 0;
+    for (int j = j0; j <= j1; ++j) {
+        const double dy = ink.top() + j + 0.5 - cy;
+        for (int i = i0; i <= i1; ++i) {
+            const double dx = ink.left() + i + 0.5 - cx;
+            if (dx * dx + dy * dy > radius2) {
+                continue;
+            }
+            overlap += std::min(ink.at(i, j), ink.at(mirrorI - i, mirrorJ - j));
+        }
+    }
+    return overlap;
+}
+
+// The apex of a tent sampled at five points half a pixel apart (s[2] the largest): where the
+// straight line through the two samples left of the apex meets the one through the two right
+// of it, as an offset from s[2] in pixels. The apex lies within half a pixel of the largest
+// sample; which two samples lie on its left depends on which side it is.
+double tentApex(const std::array<double, 5> &s) {
+    const auto meet = [&s](int left, int right) -> std::optional<double> {
+        // Lines through samples left, left + 1 and right, right + 1, in sample steps.
+        const double b1 = s[std::size_t(left + 1)] - s[std::size_t(left)];
+        const double b2 = s[std::size_t(right + 1)] - s[std::size_t(right)];
+        if (!(b1 > 0 && b2 < 0)) {
+            return std::nullopt;
+        }
+        const double a1 = s[std::size_t(left)] - b1 * left;
+        const double a2 = s[std::size_t(right)] - b2 * right;
+        return (a2 - a1) / (b1 - b2);
+    };
+    // Apex right of the middle sample: rising through samples 1 and 2, falling through 3 and 4.
+    const std::optional<double> right = meet(1, 3);
+    const std::optional<double> left = meet(0, 2);
+    const bool rightFits = right && *right >= 2 && *right <= 3;
+    const bool leftFits = left && *left >= 1 && *left <= 2;
+    double apex = 2;
+    if (rightFits && (!leftFits || s[3] >= s[1])) {
+        apex = *right;
+    } else if (leftFits) {
+        apex = *left;
+    }
+    return (apex - 2) * 0.5;
+}
+
+// The ink a mark's centre is found from: its own pixels and the faint or line pixels next to
+// them (its anti-aliased edge, with whatever is drawn there), without the strokes farther off
+// and without other marks.
+InkWindow markOnly(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part) {
+    InkWindow alone = ink;
+    alone.clearAll();
+    for (const auto &[i, j] : part) {
+        alone.copyFrom(ink, i, j);
+    }
+    for (const auto &[i, j] : part) {
+        for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -1; di <= 1; ++di) {
+                // Ink of another mark is left out; line ink next to the mark may be its edge.
+                if (!strokes.isInk(i + di, j + dj) || strokes.isLine(i + di, j + dj)) {
+                    alone.copyFrom(ink, i + di, j + dj);
+                }
+            }
+        }
+    }
+    return alone;
+}
+
+// The centre of the mark: the half-pixel place of greatest symmetry near the rough centre,
+// then the apex of the symmetry tent through it along x and along y.
+Vec markCentre(const InkWindow &markInk, const MarkCandidate &mark) {
+    const double radius = mark.extent + 2.0;
+    int bestX = int(std::lround(2 * mark.centre.x));
+    int bestY = int(std::lround(2 * mark.centre.y));
+    for (int round = 0; round < 3; ++round) {
+        const int startX = bestX;
+        const int startY = bestY;
+        double bestOverlap = -1;
+        for (int dy = -3; dy <= 3; ++dy) {
+            for (int dx = -3; dx <= 3; ++dx) {
+                const double overlap = symmetry(markInk, startX + dx, startY + dy, radius);
+                if (overlap > bestOverlap) {
+                    bestOverlap = overlap;
+                    bestX = startX + dx;
+                    bestY = startY + dy;
+                }
+            }
+        }
+        if (bestX == startX && bestY == startY) {
+            break;
+        }
+    }
+    std::array<double, 5> alongX{};
+    std::array<double, 5> alongY{};
+    for (int k = 0; k < 5; ++k) {
+        alongX[std::size_t(k)] = symmetry(markInk, bestX + k - 2, bestY, radius);
+        alongY[std::size_t(k)] = symmetry(markInk, bestX, bestY + k - 2, radius);
+    }
+    return {bestX / 2.0 + tentApex(alongX), bestY / 2.0 + tentApex(alongY)};
+}
+
+// One step of the exact centre once c is close: each pixel near c is compared with its mirror
+// image through c. Where it is clearly stronger, the surplus belongs to a stroke or a neighbour
+// drawn there, and only the mirror's share (the mark's own coverage at that place) is counted;
+// the faint anti-aliased fringe of such a stroke goes with it. Everything else counts with its
+// own strength, so the mark's centroid comes out as drawn.
+Vec symmetricCentroid(const InkWindow &ink, Vec c, double radius, float strength) {
+    const float foreign = kForeignShare * strength;
+    const float fringe = kFringeShare * strength;
+    const int side = 2 * int(std::ceil(radius)) + 5;
+    const int i0 = int(std::floor(c.x)) - ink.left() - side / 2;
+    const int j0 = int(std::floor(c.y)) - ink.top() - side / 2;
+    // own, mirror, the largest pixel around the mirror point and the rejected flag of the
+    // square around c; the flag array has a border of one so neighbours are read unchecked.
+    const std::size_t count = std::size_t(side) * std::size_t(side);
+    std::vector<float> own(count), mirror(count), mirrorMax(count);
+    std::vector<char> rejected(std::size_t(side + 2) * std::size_t(side + 2), 0);
+    const auto flag = [&](int x, int y) -> char & {
+        return rejected[std::size_t(y + 1) * std::size_t(side + 2) + std::size_t(x + 1)];
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::size_t n = std::size_t(y) * std::size_t(side) + std::size_t(x);
+            const Vec q = ink.centreOf(i0 + x, j0 + y);
+            own[n] = distance(q, c) <= radius ? ink.at(i0 + x, j0 + y) : 0.0f;
+            if (own[n] <= 0) {
+                continue;
+            }
+            const Vec m{2 * c.x - q.x, 2 * c.y - q.y};
+            mirror[n] = ink.sample(m);
+            mirrorMax[n] = ink.largestNear(m);
+            flag(x, y) = own[n] - mirror[n] > foreign;
+        }
+    }
+    double mass = 0, sx = 0, sy = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::size_t n = std::size_t(y) * std::size_t(side) + std::size_t(x);
+            if (own[n] <= 0) {
+                continue;
+            }
+            // The fringe test is against the largest pixel around the mirror point, so the
+            // mark's own edges stay whole while c is still a little off.
+            bool apart = flag(x, y);
+            if (!apart && own[n] - mirrorMax[n] > fringe) {
+                for (int dy = -1; dy <= 1 && !apart; ++dy) {
+                    for (int dx = -1; dx <= 1 && !apart; ++dx) {
+                        apart = flag(x + dx, y + dy);
+                    }
+                }
+            }
+            const double m = apart ? mirror[n] : own[n];
+            const Vec q = ink.centreOf(i0 + x, j0 + y);
+            mass += m;
+            sx += m * q.x;
+            sy += m * q.y;
+        }
+    }
+    if (mass <= 0) {
+        return c;
+    }
+    return {sx / mass, sy / mass};
+}
+
+// The centre line of the stroke through line pixel (i, j), straight across from the position:
+// the ink-weighted mean across a short stretch of the stroke around the position, its
+// direction refined from the same stretch.
+Vec lineCentre(const InkWindow &ink, const StrokeMap &strokes, int i, int j, Vec position) {
+    Vec u = StrokeMap::direction(strokes.lineOrientation(i, j));
+    const Vec start = ink.centreOf(i, j);
+    double across = (start.x - position.x) * -u.y + (start.y - position.y) * u.x;
+    constexpr double halfLength = 6.0;
+    constexpr double halfWidth = 3.0;
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        const Vec n{-u.y, u.x};
+        double mass = 0, sa = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+        const int reach = int(halfLength + halfWidth) + 2;
+        const Vec mid{position.x + across * n.x, position.y + across * n.y};
+        const int ci = int(std::floor(mid.x)) - ink.left();
+        const int cj = int(std::floor(mid.y)) - ink.top();
+        for (int y = cj - reach; y <= cj + reach; ++y) {
+            for (int x = ci - reach; x <= ci + reach; ++x) {
+                const float v = ink.at(x, y);
+                if (v <= 0) {
+                    continue;
+                }
+                const Vec q = ink.centreOf(x, y);
+                const double t = (q.x - position.x) * u.x + (q.y - position.y) * u.y;
+                const double a = (q.x - position.x) * n.x + (q.y - position.y) * n.y;
+                if (std::abs(t) > halfLength || std::abs(a - across) > halfWidth) {
+                    continue;
+                }
+                // Tapered along the stroke, so pixels entering and leaving the stretch do not
+                // jolt the mean.
+                const double m = v * (1.0 - std::abs(t) / (halfLength + 1.0));
+                mass += m;
+                sa += m * a;
+                sx += m * q.x;
+                sy += m * q.y;
+                sxx += m * q.x * q.x;
+                sxy += m * q.x * q.y;
+                syy += m * q.y * q.y;
+            }
+        }
+        if (mass <= 0) {
+            break;
+        }
+        across = sa / mass;
+        if (iteration < 2) {
+            const double mx = sx / mass, my = sy / mass;
+            const double cxx = sxx / mass - mx * mx;
+            const double cxy = sxy / mass - mx * my;
+            const double cyy = syy / mass - my * my;
+            const double angle = 0.5 * std::atan2(2 * cxy, cxx - cyy);
+            const Vec refined{std::cos(angle), std::sin(angle)};
+            // Keep the sense of the old direction so "across" keeps its sign.
+            u = refined.x * u.x + refined.y * u.y >= 0 ? refined : Vec{-refined.x, -refined.y};
+            across = (mx - position.x) * -u.y + (my - position.y) * u.x;
+        }
+    }
+    return {position.x - across * u.y, position.y + across * u.x};
+}
+
+} // namespace
+
+std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwips,
+                                     double radiusPixels) {
+    if (picture.isNull() || !(radiusPixels > 0) || !std::isfinite(positionTwips.x()) ||
+        !std::isfinite(positionTwips.y())) {
+        return std::nullopt;
+    }
+    const Vec position{positionTwips.x() / kTwipsPerPixel, positionTwips.y() / kTwipsPerPixel};
+    // Far outside the picture there is nothing to look at (and no int to hold the index).
+    const double margin = radiusPixels + kMarkReach;
+    if (position.x < -margin || position.y < -margin || position.x > picture.width() + margin ||
+        position.y > picture.height() + margin) {
+        return std::nullopt;
+    }
+    const double reach = radiusPixels + kMarkReach;
+    const InkWindow ink(picture, position, int(std::ceil(reach)) + kLineLength + 2);
+    if (ink.empty()) {
+        return std::nullopt;
+    }
+
+    float strongest = 0;
+    for (int j = 0; j < ink.height(); ++j) {
+        for (int i = 0; i < ink.width(); ++i) {
+            if (distance(ink.centreOf(i, j), position) <= radiusPixels) {
+                strongest = std::max(strongest, ink.at(i, j));
+            }
+        }
+    }
+    if (strongest < kMinContrast) {
+        return std::nullopt;
+    }
+    const StrokeMap strokes(ink, kInkShare * strongest, strongest, position, reach);
+
+    if (getenv("SNAPDBG")) {
+        for (int j = 0; j < ink.height(); ++j) {
+            Vec c = ink.centreOf(0, j);
+            if (std::abs(c.y - position.y) > 9) { continue; }
+            for (int i = 0; i < ink.width(); ++i) {
+                c = ink.centreOf(i, j);
+                if (std::abs(c.x - position.x) > 12) { continue; }
+                fputc(strokes.isLine(i, j) ? 'L' : strokes.isInk(i, j) ? '#' : ink.at(i,j) > 0 ? '.' : ' ', stderr);
+            }
+            fputc('\n', stderr);
+        }
+    }
+    std::optional<MarkCandidate> best;
+    double bestDistance = 0;
+    std::vector<char> seen(std::size_t(ink.width()) * std::size_t(ink.height()), 0);
+    std::vector<char> member(seen.size(), 0);
+    for (int j = 0; j < ink.height(); ++j) {
+        for (int i = 0; i < ink.width(); ++i) {
+            const std::size_t n = std::size_t(j) * std::size_t(ink.width()) + std::size_t(i);
+            if (seen[n] || !strokes.isInk(i, j) || strokes.isLine(i, j) ||
+                distance(ink.centreOf(i, j), position) > radiusPixels) {
+                continue;
+            }
+            const Pixels piece = floodMark(strokes, seen, ink.width(), ink.height(), i, j);
+            for (const Pixels &part : splitTouching(piece)) {
+                if (isStrokeJunction(strokes, part, member, ink.width(), ink.height())) {
+                    continue;
+                }
+                std::optional<MarkCandidate> mark = describeMark(ink, part, strongest, position);
+                if (!mark || mark->nearestPixel > radiusPixels) {
+                    continue;
+                }
+                fprintf(stderr, "DBG mark coarse %.3f %.3f extent %.2f strength %.2f n %zu\n", mark->centre.x, mark->centre.y, mark->extent, mark->strength, part.size());
+                mark->centre = markCentre(markOnly(ink, strokes, part), *mark);
+                if (getenv("SNAPFINE")) {
+                    for (int k = 0; k < 30; ++k) {
+                        mark->centre = symmetricCentroid(getenv("SNAPFINE")[0] == '1' ? ink : markOnly(ink, strokes, part), mark->centre, mark->extent + 1.5, mark->strength);
+                    }
+                }
+                fprintf(stderr, "DBG   refined %.3f %.3f\n", mark->centre.x, mark->centre.y);
+                const double d = distance(mark->centre, position);
+                if (!best || d < bestDistance) {
+                    best = mark;
+                    bestDistance = d;
+                }
+            }
+        }
+    }
+    if (best) {
+        return RasterSnap{QPointF(best->centre.x * kTwipsPerPixel, best->centre.y * kTwipsPerPixel),
+                          RasterSnap::Target::Mark};
+    }
+
+    int lineI = -1, lineJ = -1;
+    double nearestLine = radiusPixels;
+    for (int j = 0; j < ink.height(); ++j) {
+        for (int i = 0; i < ink.width(); ++i) {
+            if (!strokes.isLine(i, j)) {
+                continue;
+            }
+            const double d = distance(ink.centreOf(i, j), position);
+            if (d <= nearestLine) {
+                nearestLine = d;
+                lineI = i;
+                lineJ = j;
+            }
+        }
+    }
+    if (lineI < 0) {
+        return std::nullopt;
+    }
+    const Vec centre = lineCentre(ink, strokes, lineI, lineJ, position);
+    return RasterSnap{QPointF(centre.x * kTwipsPerPixel, centre.y * kTwipsPerPixel),
+                      RasterSnap::Target::Line};
+}
+
+} // namespace platform
