@@ -9,7 +9,6 @@
 #include <cmath>
 #include <optional>
 #include <vector>
-#include <cstdio>
 
 namespace platform {
 
@@ -30,12 +29,12 @@ constexpr float kMinContrast = 0.06f;
 constexpr float kInkShare = 0.3f;
 // Smallest mark, in pixels of full ink.
 constexpr double kMinMarkMass = 4.0;
-// Mirror test: a pixel stronger than its mirror image through the centre by more than this
-// share of the mark's ink belongs to something else drawn there ...
-constexpr float kForeignShare = 0.45f;
-// ... and so does its anti-aliased fringe next to it, stronger than every pixel around its
-// mirror point by more than this share.
-constexpr float kFringeShare = 0.1f;
+// A row or column through a mark ends where its ink falls to this share of the mark's.
+constexpr float kChordEndShare = 0.08f;
+// Rows and columns whose means lie this close (pixels) to their median agree.
+constexpr double kChordAgreement = 0.2;
+// ... and whose ends lie this evenly (pixels) about the centre.
+constexpr double kChordSlack = 0.75;
 
 struct Vec {
     double x = 0;
@@ -68,8 +67,6 @@ public:
     Vec centreOf(int i, int j) const { return {m_left + i + 0.5, m_top + j + 0.5}; }
     // Bilinear between pixel centres; 0 outside the window.
     float sample(Vec p) const;
-    // The strongest of the 2 x 2 pixels whose centres enclose p.
-    float largestNear(Vec p) const;
     // Makes every pixel background.
     void clearAll() { std::fill(m_ink.begin(), m_ink.end(), 0.0f); }
     // Takes one pixel's strength from another window of the same place.
@@ -129,11 +126,12 @@ InkWindow::InkWindow(const QImage &picture, Vec centre, int half) {
     }
     m_ink.resize(colours.size());
     for (std::size_t n = 0; n < colours.size(); ++n) {
-        double strongest = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            strongest = std::max(strongest, std::abs(colours[n][k] - background[k]));
-        }
-        m_ink[n] = float(strongest / 255.0);
+        // Luminance: JPEG keeps it at full resolution, while its colour is coarser and would
+        // blur and shift coloured marks.
+        const double luma = 0.299 * (colours[n][0] - background[0]) +
+                            0.587 * (colours[n][1] - background[1]) +
+                            0.114 * (colours[n][2] - background[2]);
+        m_ink[n] = float(std::abs(luma) / 255.0);
     }
     // Most of a window is background, so its median strength is the noise; a few times that
     // is taken off every pixel (a constant off a symmetric mark leaves its centre in place).
@@ -162,17 +160,6 @@ float InkWindow::sample(Vec p) const {
                  (1 - ax) * ay * at(i, j + 1) + ax * ay * at(i + 1, j + 1));
 }
 
-float InkWindow::largestNear(Vec p) const {
-    const double u = std::floor(p.x - m_left - 0.5);
-    const double v = std::floor(p.y - m_top - 0.5);
-    if (u < -1 || v < -1 || u >= m_width || v >= m_height) {
-        return 0;
-    }
-    const int i = int(u);
-    const int j = int(v);
-    return std::max({at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1)});
-}
-
 // Which ink pixels of the window belong to long thin strokes, and in which direction.
 class StrokeMap {
 public:
@@ -180,6 +167,11 @@ public:
 
     bool isInk(int i, int j) const { return m_ink.at(i, j) >= m_threshold; }
     bool isLine(int i, int j) const { return m_line[index(i, j)] >= 0; }
+    // Inside a filled mark: under a 5 pixel disk that fits in the ink.
+    bool isSwept(int i, int j) const {
+        return i >= 0 && j >= 0 && i < m_ink.width() && j < m_ink.height() && m_swept[index(i, j)];
+    }
+    float strongest() const { return m_strongest; }
     // The direction of the stroke through a line pixel, as an orientation index.
     int lineOrientation(int i, int j) const { return m_line[index(i, j)]; }
     static Vec direction(int orientation) {
@@ -191,22 +183,28 @@ private:
     std::size_t index(int i, int j) const {
         return std::size_t(j) * std::size_t(m_ink.width()) + std::size_t(i);
     }
+    void findBodies(Vec centre, double reach);
     int run(int i, int j, Vec step) const;
     double widthAcross(int i, int j, Vec across) const;
 
     const InkWindow &m_ink;
     float m_threshold;
     float m_strongest;
-    std::vector<int> m_line; // orientation of the line through the pixel, or -1
+    std::vector<int> m_line;   // orientation of the line through the pixel, or -1
+    std::vector<char> m_body;  // part of a filled mark (or its edge)
+    std::vector<char> m_swept; // covered by a disk that fits in the ink
 };
 
 StrokeMap::StrokeMap(const InkWindow &ink, float threshold, float strongest, Vec centre,
                      double reach)
     : m_ink(ink), m_threshold(threshold), m_strongest(strongest),
-      m_line(std::size_t(ink.width()) * std::size_t(ink.height()), -1) {
+      m_line(std::size_t(ink.width()) * std::size_t(ink.height()), -1),
+      m_body(std::size_t(ink.width()) * std::size_t(ink.height()), 0), m_swept(m_body) {
+    findBodies(centre, reach);
     for (int j = 0; j < ink.height(); ++j) {
         for (int i = 0; i < ink.width(); ++i) {
-            if (!isInk(i, j) || distance(ink.centreOf(i, j), centre) > reach) {
+            if (!isInk(i, j) || m_body[index(i, j)] ||
+                distance(ink.centreOf(i, j), centre) > reach) {
                 continue;
             }
             int thinLong = -1;
@@ -223,6 +221,48 @@ StrokeMap::StrokeMap(const InkWindow &ink, float threshold, float strongest, Vec
                 }
             }
             m_line[index(i, j)] = thinLong;
+        }
+    }
+}
+
+// Filled marks: wherever a disk of 5 pixels (the smallest marker) fits in the ink, that disk and
+// the pixels next to it (its anti-aliased edge). A stroke up to 3 pixels wide holds no such
+// disk; a stroke that runs into a mark does not make the mark's own pixels line.
+void StrokeMap::findBodies(Vec centre, double reach) {
+    constexpr int r = 2;
+    // Half covered at least, so the anti-aliased sides of a 3 pixel stroke do not widen it.
+    const float solid = 0.5f * m_strongest;
+    const auto inDisk = [](int dx, int dy) { return 2 * (dx * dx + dy * dy) <= 9; };
+    for (int j = r; j < m_ink.height() - r; ++j) {
+        for (int i = r; i < m_ink.width() - r; ++i) {
+            if (!isInk(i, j) || distance(m_ink.centreOf(i, j), centre) > reach + r) {
+                continue;
+            }
+            bool fits = true;
+            for (int dy = -r; dy <= r && fits; ++dy) {
+                for (int dx = -r; dx <= r && fits; ++dx) {
+                    fits = !inDisk(dx, dy) || m_ink.at(i + dx, j + dy) >= solid;
+                }
+            }
+            if (!fits) {
+                continue;
+            }
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    if (inDisk(dx, dy)) {
+                        m_swept[index(i + dx, j + dy)] = 1;
+                    }
+                }
+            }
+            for (int dy = -r - 1; dy <= r + 1; ++dy) {
+                for (int dx = -r - 1; dx <= r + 1; ++dx) {
+                    const int x = i + dx;
+                    const int y = j + dy;
+                    if (x >= 0 && y >= 0 && x < m_ink.width() && y < m_ink.height()) {
+                        m_body[index(x, y)] = 1;
+                    }
+                }
+            }
         }
     }
 }
@@ -388,7 +428,8 @@ std::vector<Pixels> splitTouching(const Pixels &piece) {
             }
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
-                    const std::size_t n = std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx);
+                    const std::size_t n =
+                        std::size_t(y + dy) * std::size_t(w) + std::size_t(x + dx);
                     if (!reached[n] && depth[n] >= level) {
                         reached[n] = 1;
                         stack.emplace_back(x + dx, y + dy);
@@ -563,15 +604,27 @@ double tentApex(const std::array<double, 5> &s) {
 InkWindow markOnly(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part) {
     InkWindow alone = ink;
     alone.clearAll();
+    // A filled mark is what the disks sweep inside it, and its anti-aliased edge around that:
+    // the pixels next to it that are less than half covered. The strokes that join it are at
+    // least half covered along their middle, so they stop there.
+    bool filled = false;
     for (const auto &[i, j] : part) {
-        alone.copyFrom(ink, i, j);
+        filled = filled || strokes.isSwept(i, j);
     }
+    const float edge = 0.5f * strokes.strongest();
     for (const auto &[i, j] : part) {
+        if (filled && !strokes.isSwept(i, j)) {
+            continue;
+        }
+        alone.copyFrom(ink, i, j);
         for (int dj = -1; dj <= 1; ++dj) {
             for (int di = -1; di <= 1; ++di) {
-                // Ink of another mark is left out; line ink next to the mark may be its edge.
-                if (!strokes.isInk(i + di, j + dj) || strokes.isLine(i + di, j + dj)) {
-                    alone.copyFrom(ink, i + di, j + dj);
+                const int x = i + di;
+                const int y = j + dj;
+                // Thin marks keep only their faint edge: line ink and other marks next to
+                // them are left out.
+                if (filled ? ink.at(x, y) < edge : !strokes.isInk(x, y)) {
+                    alone.copyFrom(ink, x, y);
                 }
             }
         }
@@ -612,67 +665,103 @@ Vec markCentre(const InkWindow &markInk, const MarkCandidate &mark) {
     return {bestX / 2.0 + tentApex(alongX), bestY / 2.0 + tentApex(alongY)};
 }
 
-// One step of the exact centre once c is close: each pixel near c is compared with its mirror
-// image through c. Where it is clearly stronger, the surplus belongs to a stroke or a neighbour
-// drawn there, and only the mirror's share (the mark's own coverage at that place) is counted;
-// the faint anti-aliased fringe of such a stroke goes with it. Everything else counts with its
-// own strength, so the mark's centroid comes out as drawn.
-Vec symmetricCentroid(const InkWindow &ink, Vec c, double radius, float strength) {
-    const float foreign = kForeignShare * strength;
-    const float fringe = kFringeShare * strength;
-    const int side = 2 * int(std::ceil(radius)) + 5;
-    const int i0 = int(std::floor(c.x)) - ink.left() - side / 2;
-    const int j0 = int(std::floor(c.y)) - ink.top() - side / 2;
-    // own, mirror, the largest pixel around the mirror point and the rejected flag of the
-    // square around c; the flag array has a border of one so neighbours are read unchecked.
-    const std::size_t count = std::size_t(side) * std::size_t(side);
-    std::vector<float> own(count), mirror(count), mirrorMax(count);
-    std::vector<char> rejected(std::size_t(side + 2) * std::size_t(side + 2), 0);
-    const auto flag = [&](int x, int y) -> char & {
-        return rejected[std::size_t(y + 1) * std::size_t(side + 2) + std::size_t(x + 1)];
+// The centre of a mark from its rows and columns: a row through a mark symmetric about a
+// vertical axis has its ink-weighted mean on that axis, whatever the shape and however its
+// edges are anti-aliased, and likewise a column. Rows or columns where the ink runs on past the
+// mark (a gridline or stroke along them) say nothing and are left out; a stroke joining the
+// mark makes its few rows lopsided, and those fall away from the consensus of the others.
+Vec chordCentre(const InkWindow &ink, Vec start, double extent, float strength) {
+    const float faint = kChordEndShare * strength;
+    const float solid = kInkShare * strength;
+    const int reach = int(std::ceil(extent)) + 1;
+    // Means of the runs through (centre + k * across), stepping along `along`: along = (1, 0)
+    // gives the rows' x means, (0, 1) the columns' y means.
+    struct Chord {
+        double middle; // halfway between the run's end pixels
+        double mean;   // its ink-weighted mean
     };
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const std::size_t n = std::size_t(y) * std::size_t(side) + std::size_t(x);
-            const Vec q = ink.centreOf(i0 + x, j0 + y);
-            own[n] = distance(q, c) <= radius ? ink.at(i0 + x, j0 + y) : 0.0f;
-            if (own[n] <= 0) {
+    const auto means = [&](Vec c, bool rows) {
+        std::vector<Chord> out;
+        const int ci = int(std::floor(c.x)) - ink.left();
+        const int cj = int(std::floor(c.y)) - ink.top();
+        for (int k = -reach; k <= reach; ++k) {
+            const int i0 = rows ? ci : ci + k;
+            const int j0 = rows ? cj + k : cj;
+            if (ink.at(i0, j0) < solid) {
                 continue;
             }
-            const Vec m{2 * c.x - q.x, 2 * c.y - q.y};
-            mirror[n] = ink.sample(m);
-            mirrorMax[n] = ink.largestNear(m);
-            flag(x, y) = own[n] - mirror[n] > foreign;
-        }
-    }
-    double mass = 0, sx = 0, sy = 0;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const std::size_t n = std::size_t(y) * std::size_t(side) + std::size_t(x);
-            if (own[n] <= 0) {
+            const auto value = [&](int t) {
+                return rows ? ink.at(i0 + t, j0) : ink.at(i0, j0 + t);
+            };
+            int low = 0;
+            while (low > -reach - 1 && value(low - 1) > faint) {
+                --low;
+            }
+            int high = 0;
+            while (high < reach + 1 && value(high + 1) > faint) {
+                ++high;
+            }
+            if (low <= -reach - 1 || high >= reach + 1) {
                 continue;
             }
-            // The fringe test is against the largest pixel around the mirror point, so the
-            // mark's own edges stay whole while c is still a little off.
-            bool apart = flag(x, y);
-            if (!apart && own[n] - mirrorMax[n] > fringe) {
-                for (int dy = -1; dy <= 1 && !apart; ++dy) {
-                    for (int dx = -1; dx <= 1 && !apart; ++dx) {
-                        apart = flag(x + dx, y + dy);
-                    }
-                }
+
+            double mass = 0, moment = 0;
+            for (int t = low; t <= high; ++t) {
+                mass += value(t);
+                moment += value(t) * t;
             }
-            const double m = apart ? mirror[n] : own[n];
-            const Vec q = ink.centreOf(i0 + x, j0 + y);
-            mass += m;
-            sx += m * q.x;
-            sy += m * q.y;
+            const double base = rows ? ink.centreOf(i0, j0).x : ink.centreOf(i0, j0).y;
+            out.push_back({base + (low + high) / 2.0, base + moment / mass});
+        }
+        // Every chord of a symmetric mark has its ends evenly about the centre: a run reaching
+        // much farther on one side than most runs do has a stroke in it.
+        if (!out.empty()) {
+            std::vector<double> middles;
+            for (const Chord &chord : out) {
+                middles.push_back(chord.middle);
+            }
+            std::nth_element(middles.begin(), middles.begin() + std::ptrdiff_t(middles.size() / 2),
+                             middles.end());
+            const double typical = middles[middles.size() / 2];
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [typical](const Chord &chord) {
+                                         return std::abs(chord.middle - typical) > kChordSlack;
+                                     }),
+                      out.end());
+        }
+        std::vector<double> meansOnly;
+        for (const Chord &chord : out) {
+            meansOnly.push_back(chord.mean);
+        }
+        return meansOnly;
+    };
+    const auto consensus = [](std::vector<double> v, double fallback) {
+        if (v.empty()) {
+            return fallback;
+        }
+        std::sort(v.begin(), v.end());
+        const double median = v[v.size() / 2];
+        double sum = 0;
+        int n = 0;
+        for (const double x : v) {
+            if (std::abs(x - median) <= kChordAgreement) {
+                sum += x;
+                ++n;
+            }
+        }
+        return sum / n;
+    };
+    Vec c = start;
+    for (int round = 0; round < 3; ++round) {
+        const Vec next{consensus(means(c, true), c.x), consensus(means(c, false), c.y)};
+        const bool same =
+            std::floor(next.x) == std::floor(c.x) && std::floor(next.y) == std::floor(c.y);
+        c = next;
+        if (same) {
+            break;
         }
     }
-    if (mass <= 0) {
-        return c;
-    }
-    return {sx / mass, sy / mass};
+    return c;
 }
 
 // The centre line of the stroke through line pixel (i, j), straight across from the position:
@@ -768,18 +857,6 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     }
     const StrokeMap strokes(ink, kInkShare * strongest, strongest, position, reach);
 
-    if (getenv("SNAPDBG")) {
-        for (int j = 0; j < ink.height(); ++j) {
-            Vec c = ink.centreOf(0, j);
-            if (std::abs(c.y - position.y) > 9) { continue; }
-            for (int i = 0; i < ink.width(); ++i) {
-                c = ink.centreOf(i, j);
-                if (std::abs(c.x - position.x) > 12) { continue; }
-                fputc(strokes.isLine(i, j) ? 'L' : strokes.isInk(i, j) ? '#' : ink.at(i,j) > 0 ? '.' : ' ', stderr);
-            }
-            fputc('\n', stderr);
-        }
-    }
     std::optional<MarkCandidate> best;
     double bestDistance = 0;
     std::vector<char> seen(std::size_t(ink.width()) * std::size_t(ink.height()), 0);
@@ -800,14 +877,8 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
                 if (!mark || mark->nearestPixel > radiusPixels) {
                     continue;
                 }
-                fprintf(stderr, "DBG mark coarse %.3f %.3f extent %.2f strength %.2f n %zu\n", mark->centre.x, mark->centre.y, mark->extent, mark->strength, part.size());
-                mark->centre = markCentre(markOnly(ink, strokes, part), *mark);
-                if (getenv("SNAPFINE")) {
-                    for (int k = 0; k < 30; ++k) {
-                        mark->centre = symmetricCentroid(getenv("SNAPFINE")[0] == '1' ? ink : markOnly(ink, strokes, part), mark->centre, mark->extent + 1.5, mark->strength);
-                    }
-                }
-                fprintf(stderr, "DBG   refined %.3f %.3f\n", mark->centre.x, mark->centre.y);
+                const Vec symmetric = markCentre(markOnly(ink, strokes, part), *mark);
+                mark->centre = chordCentre(ink, symmetric, mark->extent, mark->strength);
                 const double d = distance(mark->centre, position);
                 if (!best || d < bestDistance) {
                     best = mark;
