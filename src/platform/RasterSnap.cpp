@@ -35,6 +35,8 @@ constexpr float kChordEndShare = 0.08f;
 constexpr double kChordAgreement = 0.2;
 // ... and whose ends lie this evenly (pixels) about the centre.
 constexpr double kChordSlack = 0.75;
+// A row's ink past a mark at up to this share of the mark's is a gridline to take out.
+constexpr float kLineLevelShare = 0.6f;
 
 struct Vec {
     double x = 0;
@@ -67,6 +69,11 @@ public:
     Vec centreOf(int i, int j) const { return {m_left + i + 0.5, m_top + j + 0.5}; }
     // Bilinear between pixel centres; 0 outside the window.
     float sample(Vec p) const;
+    void setAt(int i, int j, float v) {
+        if (i >= 0 && j >= 0 && i < m_width && j < m_height) {
+            m_ink[std::size_t(j) * std::size_t(m_width) + std::size_t(i)] = v;
+        }
+    }
     // Makes every pixel background.
     void clearAll() { std::fill(m_ink.begin(), m_ink.end(), 0.0f); }
     // Takes one pixel's strength from another window of the same place.
@@ -670,7 +677,43 @@ Vec markCentre(const InkWindow &markInk, const MarkCandidate &mark) {
 // edges are anti-aliased, and likewise a column. Rows or columns where the ink runs on past the
 // mark (a gridline or stroke along them) say nothing and are left out; a stroke joining the
 // mark makes its few rows lopsided, and those fall away from the consensus of the others.
-Vec chordCentre(const InkWindow &ink, Vec start, double extent, float strength) {
+// A gridline or axis along a row (or column) through a mark adds its ink to the mark's edge
+// pixels in that row, and to every column's end when it runs along the mark's top or bottom.
+// Where the row's ink goes on at the same level well past the mark on both sides, that level
+// is taken back out of the row near the mark: a pixel a * mark + (1 - a) * line shows a as the
+// mark's share again, and the line alone shows nothing.
+InkWindow withoutStraightLines(const InkWindow &ink, Vec start, double extent, float strength) {
+    InkWindow clean = ink;
+    const int ci = int(std::floor(start.x)) - ink.left();
+    const int cj = int(std::floor(start.y)) - ink.top();
+    const int span = int(std::ceil(extent)) + 1;
+    const float faint = kChordEndShare * strength;
+    for (const bool rows : {true, false}) {
+        for (int k = -span - 1; k <= span + 1; ++k) {
+            const auto value = [&](int t) {
+                return rows ? ink.at(ci + t, cj + k) : ink.at(ci + k, cj + t);
+            };
+            const float level =
+                std::min({value(-span - 2), value(-span - 4), value(span + 2), value(span + 4)});
+            if (level <= faint || level > kLineLevelShare * strength) {
+                continue;
+            }
+            for (int t = -span - 1; t <= span + 1; ++t) {
+                const float share = std::max(0.0f, value(t) - level) / (strength - level);
+                const float v = std::min(strength, strength * share);
+                if (rows) {
+                    clean.setAt(ci + t, cj + k, v);
+                } else {
+                    clean.setAt(ci + k, cj + t, v);
+                }
+            }
+        }
+    }
+    return clean;
+}
+
+Vec chordCentre(const InkWindow &source, Vec start, double extent, float strength) {
+    const InkWindow ink = withoutStraightLines(source, start, extent, strength);
     const float faint = kChordEndShare * strength;
     const float solid = kInkShare * strength;
     const int reach = int(std::ceil(extent)) + 1;
