@@ -672,11 +672,6 @@ Vec markCentre(const InkWindow &markInk, const MarkCandidate &mark) {
     return {bestX / 2.0 + tentApex(alongX), bestY / 2.0 + tentApex(alongY)};
 }
 
-// The centre of a mark from its rows and columns: a row through a mark symmetric about a
-// vertical axis has its ink-weighted mean on that axis, whatever the shape and however its
-// edges are anti-aliased, and likewise a column. Rows or columns where the ink runs on past the
-// mark (a gridline or stroke along them) say nothing and are left out; a stroke joining the
-// mark makes its few rows lopsided, and those fall away from the consensus of the others.
 // A gridline or axis along a row (or column) through a mark adds its ink to the mark's edge
 // pixels in that row, and to every column's end when it runs along the mark's top or bottom.
 // Where the row's ink goes on at the same level well past the mark on both sides, that level
@@ -712,100 +707,201 @@ InkWindow withoutStraightLines(const InkWindow &ink, Vec start, double extent, f
     return clean;
 }
 
-Vec chordCentre(const InkWindow &source, Vec start, double extent, float strength) {
-    const InkWindow ink = withoutStraightLines(source, start, extent, strength);
-    const float faint = kChordEndShare * strength;
-    const float solid = kInkShare * strength;
-    const int reach = int(std::ceil(extent)) + 1;
-    // Means of the runs through (centre + k * across), stepping along `along`: along = (1, 0)
-    // gives the rows' x means, (0, 1) the columns' y means.
-    struct Chord {
-        double middle; // halfway between the run's end pixels
-        double mean;   // its ink-weighted mean
-    };
-    const auto means = [&](Vec c, bool rows) {
-        std::vector<Chord> out;
-        const int ci = int(std::floor(c.x)) - ink.left();
-        const int cj = int(std::floor(c.y)) - ink.top();
-        for (int k = -reach; k <= reach; ++k) {
-            const int i0 = rows ? ci : ci + k;
-            const int j0 = rows ? cj + k : cj;
-            if (ink.at(i0, j0) < solid) {
-                continue;
-            }
-            const auto value = [&](int t) {
-                return rows ? ink.at(i0 + t, j0) : ink.at(i0, j0 + t);
-            };
-            int low = 0;
-            while (low > -reach - 1 && value(low - 1) > faint) {
-                --low;
-            }
-            int high = 0;
-            while (high < reach + 1 && value(high + 1) > faint) {
-                ++high;
-            }
-            if (low <= -reach - 1 || high >= reach + 1) {
-                continue;
-            }
+// The centre of a mark from its rows and columns: a row through a mark symmetric about a
+// vertical axis has its ink-weighted mean on that axis, whatever the shape and however its
+// edges are anti-aliased, and likewise a column. A row whose ink runs on into a stroke beyond
+// the mark says nothing, and one whose ends lie unevenly about the others' has a stroke in it.
+// Where strokes join a mark from one side along most of its width (a series' line falling
+// away on both sides of a peak), the clean opposite edge and half the mark's size across give
+// the centre, as spreadsheet markers are as high as they are wide.
+class ChordCentre {
+public:
+    ChordCentre(const InkWindow &ink, const StrokeMap &strokes, double extent, float strength)
+        : m_ink(ink), m_strokes(strokes), m_strength(strength), m_faint(kChordEndShare * strength),
+          m_solid(kInkShare * strength), m_reach(int(std::ceil(extent)) + 1) {}
 
-            double mass = 0, moment = 0;
-            for (int t = low; t <= high; ++t) {
-                mass += value(t);
-                moment += value(t) * t;
+    Vec find(Vec start) const {
+        Vec c = start;
+        for (int round = 0; round < 3; ++round) {
+            const Vec next{along(c, true).value_or(c.x), along(c, false).value_or(c.y)};
+            const bool same =
+                std::floor(next.x) == std::floor(c.x) && std::floor(next.y) == std::floor(c.y);
+            c = next;
+            if (same) {
+                break;
             }
-            const double base = rows ? ink.centreOf(i0, j0).x : ink.centreOf(i0, j0).y;
-            out.push_back({base + (low + high) / 2.0, base + moment / mass});
         }
-        // Every chord of a symmetric mark has its ends evenly about the centre: a run reaching
-        // much farther on one side than most runs do has a stroke in it.
-        if (!out.empty()) {
-            std::vector<double> middles;
-            for (const Chord &chord : out) {
-                middles.push_back(chord.middle);
-            }
-            std::nth_element(middles.begin(), middles.begin() + std::ptrdiff_t(middles.size() / 2),
-                             middles.end());
-            const double typical = middles[middles.size() / 2];
-            out.erase(std::remove_if(out.begin(), out.end(),
-                                     [typical](const Chord &chord) {
-                                         return std::abs(chord.middle - typical) > kChordSlack;
-                                     }),
-                      out.end());
-        }
-        std::vector<double> meansOnly;
-        for (const Chord &chord : out) {
-            meansOnly.push_back(chord.mean);
-        }
-        return meansOnly;
+        return c;
+    }
+
+private:
+    struct Chord {
+        double middle = 0; // halfway between the run's end pixels
+        double mean = 0;   // its ink-weighted mean
+        double lowEdge = 0;
+        double highEdge = 0;
+        bool lowClean = false; // the run ends in background on its low side, with no stroke
+        bool highClean = false;
+        bool clean() const { return lowClean && highClean; }
     };
-    const auto consensus = [](std::vector<double> v, double fallback) {
-        if (v.empty()) {
-            return fallback;
+
+    float value(int i0, int j0, bool rows, int t) const {
+        return rows ? m_ink.at(i0 + t, j0) : m_ink.at(i0, j0 + t);
+    }
+
+    // Whether a stroke goes on from the end pixel t of the run, outwards in direction sign.
+    bool attached(int i0, int j0, bool rows, int t, int sign) const {
+        for (int step = 1; step <= 2; ++step) {
+            for (int side = -1; side <= 1; ++side) {
+                const int along = t + sign * step;
+                const int i = rows ? i0 + along : i0 + side;
+                const int j = rows ? j0 + side : j0 + along;
+                if (i >= 0 && j >= 0 && i < m_ink.width() && j < m_ink.height() &&
+                    m_strokes.isLine(i, j)) {
+                    return true;
+                }
+            }
         }
-        std::sort(v.begin(), v.end());
-        const double median = v[v.size() / 2];
+        return false;
+    }
+
+    std::optional<Chord> chord(int i0, int j0, bool rows) const {
+        // Through the mark's own ink, not through a stroke beside it.
+        if (m_ink.at(i0, j0) < m_solid || m_strokes.isLine(i0, j0)) {
+            return std::nullopt;
+        }
+        const auto cover = [&](int t) {
+            return std::min(1.0, double(value(i0, j0, rows, t)) / m_strength);
+        };
+        int low = 0;
+        while (low > -m_reach - 1 && value(i0, j0, rows, low - 1) > m_faint) {
+            --low;
+        }
+        int high = 0;
+        while (high < m_reach + 1 && value(i0, j0, rows, high + 1) > m_faint) {
+            ++high;
+        }
+        Chord c;
+        const double base = rows ? m_ink.centreOf(i0, j0).x : m_ink.centreOf(i0, j0).y;
+        c.lowClean = low > -m_reach - 1 && !attached(i0, j0, rows, low, -1);
+        c.highClean = high < m_reach + 1 && !attached(i0, j0, rows, high, 1);
+        // An edge lies where the missing coverage of the pixels from the run's end inwards
+        // adds up: each pixel of a one-pixel ramp lacks the part of it outside the edge.
+        double missing = 0;
+        for (int t = low; t <= 0 && cover(t) < 0.9; ++t) {
+            missing += 1 - cover(t);
+        }
+        c.lowEdge = base + low - 0.5 + missing;
+        missing = 0;
+        for (int t = high; t >= 0 && cover(t) < 0.9; --t) {
+            missing += 1 - cover(t);
+        }
+        c.highEdge = base + high + 0.5 - missing;
+        double mass = 0, moment = 0;
+        for (int t = low; t <= high; ++t) {
+            mass += value(i0, j0, rows, t);
+            moment += value(i0, j0, rows, t) * t;
+        }
+        c.middle = base + (low + high) / 2.0;
+        c.mean = base + moment / mass;
+        return c;
+    }
+
+    // The chords along the axis (rows: their x) across the mark around c.
+    std::vector<Chord> chords(Vec c, bool rows, int span) const {
+        const int ci = int(std::floor(c.x)) - m_ink.left();
+        const int cj = int(std::floor(c.y)) - m_ink.top();
+        std::vector<Chord> out;
+        for (int k = -span; k <= span; ++k) {
+            if (const std::optional<Chord> found =
+                    rows ? chord(ci, cj + k, true) : chord(ci + k, cj, false)) {
+                out.push_back(*found);
+            }
+        }
+        return out;
+    }
+
+    // Half the mark's size across the axis: half the widest clean chord of the other axis
+    // near c (a circle's through its centre, any of a square's).
+    double halfSizeAcross(Vec c, bool rows) const {
+        double widest = 0;
+        for (const Chord &chord : chords(c, !rows, 1)) {
+            if (chord.clean()) {
+                widest = std::max(widest, chord.highEdge - chord.lowEdge);
+            }
+        }
+        return widest / 2;
+    }
+
+    static std::optional<double> consensus(const std::vector<Chord> &chords) {
+        if (chords.empty()) {
+            return std::nullopt;
+        }
+        // Every chord of a symmetric mark has its ends evenly about the centre.
+        std::vector<double> middles;
+        for (const Chord &chord : chords) {
+            middles.push_back(chord.middle);
+        }
+        std::nth_element(middles.begin(), middles.begin() + std::ptrdiff_t(middles.size() / 2),
+                         middles.end());
+        const double typical = middles[middles.size() / 2];
+        std::vector<double> means;
+        for (const Chord &chord : chords) {
+            if (std::abs(chord.middle - typical) <= kChordSlack) {
+                means.push_back(chord.mean);
+            }
+        }
+        std::sort(means.begin(), means.end());
+        const double median = means[means.size() / 2];
         double sum = 0;
         int n = 0;
-        for (const double x : v) {
+        for (const double x : means) {
             if (std::abs(x - median) <= kChordAgreement) {
                 sum += x;
                 ++n;
             }
         }
         return sum / n;
-    };
-    Vec c = start;
-    for (int round = 0; round < 3; ++round) {
-        const Vec next{consensus(means(c, true), c.x), consensus(means(c, false), c.y)};
-        const bool same =
-            std::floor(next.x) == std::floor(c.x) && std::floor(next.y) == std::floor(c.y);
-        c = next;
-        if (same) {
-            break;
-        }
     }
-    return c;
-}
+
+    std::optional<double> along(Vec c, bool rows) const {
+        const std::vector<Chord> all = chords(c, rows, m_reach);
+        std::vector<Chord> clean;
+        std::vector<Chord> bounded;
+        int strokeLow = 0;
+        int strokeHigh = 0;
+        for (const Chord &chord : all) {
+            if (chord.clean()) {
+                clean.push_back(chord);
+            }
+            strokeLow += !chord.lowClean;
+            strokeHigh += !chord.highClean;
+        }
+        if (clean.size() >= 3 && 2 * clean.size() >= all.size()) {
+            return consensus(clean);
+        }
+        // Strokes on one side of most chords: the other side's edge, through c.
+        const std::vector<Chord> through = chords(c, rows, 0);
+        const double halfSize = halfSizeAcross(c, rows);
+        if (!through.empty() && halfSize > 0) {
+            const Chord &middle = through.front();
+            if (strokeHigh > strokeLow && middle.lowClean) {
+                return middle.lowEdge + halfSize;
+            }
+            if (strokeLow > strokeHigh && middle.highClean) {
+                return middle.highEdge - halfSize;
+            }
+        }
+        return consensus(clean.empty() ? all : clean);
+    }
+
+    const InkWindow &m_ink;
+    const StrokeMap &m_strokes;
+    float m_strength;
+    float m_faint;
+    float m_solid;
+    int m_reach;
+};
 
 // The centre line of the stroke through line pixel (i, j), straight across from the position:
 // the ink-weighted mean across a short stretch of the stroke around the position, its
@@ -921,7 +1017,10 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
                     continue;
                 }
                 const Vec symmetric = markCentre(markOnly(ink, strokes, part), *mark);
-                mark->centre = chordCentre(ink, symmetric, mark->extent, mark->strength);
+                const InkWindow clean =
+                    withoutStraightLines(ink, symmetric, mark->extent, mark->strength);
+                mark->centre =
+                    ChordCentre(clean, strokes, mark->extent, mark->strength).find(symmetric);
                 const double d = distance(mark->centre, position);
                 if (!best || d < bestDistance) {
                     best = mark;
