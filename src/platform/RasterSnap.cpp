@@ -43,6 +43,10 @@ struct Vec {
     double y = 0;
 };
 
+double distanceSquared(Vec a, Vec b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
 double distance(Vec a, Vec b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -167,6 +171,28 @@ float InkWindow::sample(Vec p) const {
                  (1 - ax) * ay * at(i, j + 1) + ax * ay * at(i + 1, j + 1));
 }
 
+// The orientations strokes are looked for in, and the pixel offsets of each step along them.
+struct OrientationTable {
+    std::array<Vec, kOrientations> directions;
+    std::array<std::array<std::array<int, 2>, kLineLength + 1>, kOrientations> steps;
+};
+
+const OrientationTable &orientationTable() {
+    static const OrientationTable table = [] {
+        OrientationTable t{};
+        for (int k = 0; k < kOrientations; ++k) {
+            const double angle = kPi * k / kOrientations;
+            t.directions[std::size_t(k)] = {std::cos(angle), std::sin(angle)};
+            for (int n = 0; n <= kLineLength; ++n) {
+                t.steps[std::size_t(k)][std::size_t(n)] = {int(std::lround(n * std::cos(angle))),
+                                                           int(std::lround(n * std::sin(angle)))};
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
 // Which ink pixels of the window belong to long thin strokes, and in which direction.
 class StrokeMap {
 public:
@@ -182,8 +208,7 @@ public:
     // The direction of the stroke through a line pixel, as an orientation index.
     int lineOrientation(int i, int j) const { return m_line[index(i, j)]; }
     static Vec direction(int orientation) {
-        const double angle = kPi * orientation / kOrientations;
-        return {std::cos(angle), std::sin(angle)};
+        return orientationTable().directions[std::size_t(orientation)];
     }
 
 private:
@@ -191,7 +216,7 @@ private:
         return std::size_t(j) * std::size_t(m_ink.width()) + std::size_t(i);
     }
     void findBodies(Vec centre, double reach);
-    int run(int i, int j, Vec step) const;
+    int run(int i, int j, int orientation, int sign) const;
     double widthAcross(int i, int j, Vec across) const;
 
     const InkWindow &m_ink;
@@ -211,14 +236,14 @@ StrokeMap::StrokeMap(const InkWindow &ink, float threshold, float strongest, Vec
     for (int j = 0; j < ink.height(); ++j) {
         for (int i = 0; i < ink.width(); ++i) {
             if (!isInk(i, j) || m_body[index(i, j)] ||
-                distance(ink.centreOf(i, j), centre) > reach) {
+                distanceSquared(ink.centreOf(i, j), centre) > reach * reach) {
                 continue;
             }
             int thinLong = -1;
             int bestRun = 0;
             for (int k = 0; k < kOrientations; ++k) {
                 const Vec d = direction(k);
-                const int along = run(i, j, d) + run(i, j, {-d.x, -d.y}) + 1;
+                const int along = run(i, j, k, 1) + run(i, j, k, -1) + 1;
                 if (along < kLineLength) {
                     continue;
                 }
@@ -242,7 +267,8 @@ void StrokeMap::findBodies(Vec centre, double reach) {
     const auto inDisk = [](int dx, int dy) { return 2 * (dx * dx + dy * dy) <= 9; };
     for (int j = r; j < m_ink.height() - r; ++j) {
         for (int i = r; i < m_ink.width() - r; ++i) {
-            if (!isInk(i, j) || distance(m_ink.centreOf(i, j), centre) > reach + r) {
+            if (!isInk(i, j) ||
+                distanceSquared(m_ink.centreOf(i, j), centre) > (reach + r) * (reach + r)) {
                 continue;
             }
             bool fits = true;
@@ -276,12 +302,13 @@ void StrokeMap::findBodies(Vec centre, double reach) {
 
 // Ink pixels met stepping from (i, j) along step, up to the line length; one missing pixel is
 // bridged, as anti-aliasing leaves gaps in thin slanted strokes.
-int StrokeMap::run(int i, int j, Vec step) const {
+int StrokeMap::run(int i, int j, int orientation, int sign) const {
+    const auto &steps = orientationTable().steps[std::size_t(orientation)];
     int count = 0;
     bool bridged = false;
     for (int t = 1; t <= kLineLength; ++t) {
-        const int x = i + int(std::lround(t * step.x));
-        const int y = j + int(std::lround(t * step.y));
+        const int x = i + sign * steps[std::size_t(t)][0];
+        const int y = j + sign * steps[std::size_t(t)][1];
         if (isInk(x, y)) {
             count = t;
         } else if (bridged) {
@@ -986,7 +1013,7 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     float strongest = 0;
     for (int j = 0; j < ink.height(); ++j) {
         for (int i = 0; i < ink.width(); ++i) {
-            if (distance(ink.centreOf(i, j), position) <= radiusPixels) {
+            if (distanceSquared(ink.centreOf(i, j), position) <= radiusPixels * radiusPixels) {
                 strongest = std::max(strongest, ink.at(i, j));
             }
         }
@@ -1004,7 +1031,7 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
         for (int i = 0; i < ink.width(); ++i) {
             const std::size_t n = std::size_t(j) * std::size_t(ink.width()) + std::size_t(i);
             if (seen[n] || !strokes.isInk(i, j) || strokes.isLine(i, j) ||
-                distance(ink.centreOf(i, j), position) > radiusPixels) {
+                distanceSquared(ink.centreOf(i, j), position) > radiusPixels * radiusPixels) {
                 continue;
             }
             const Pixels piece = floodMark(strokes, seen, ink.width(), ink.height(), i, j);
