@@ -35,6 +35,8 @@ constexpr float kChordEndShare = 0.08f;
 constexpr double kChordAgreement = 0.2;
 // ... and whose ends lie this evenly (pixels) about the centre.
 constexpr double kChordSlack = 0.75;
+// The chords may move a thin mark's symmetric centre by at most this much (pixels).
+constexpr double kThinMarkRefine = 0.35;
 // A row's ink past a mark at up to this share of the mark's is a gridline to take out.
 constexpr float kLineLevelShare = 0.6f;
 
@@ -1044,10 +1046,18 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
                     continue;
                 }
                 const Vec symmetric = markCentre(markOnly(ink, strokes, part), *mark);
+                const bool filled = std::any_of(part.begin(), part.end(), [&](const auto &p) {
+                    return strokes.isSwept(p.first, p.second);
+                });
                 const InkWindow clean =
                     withoutStraightLines(ink, symmetric, mark->extent, mark->strength);
-                mark->centre =
+                const Vec chords =
                     ChordCentre(clean, strokes, mark->extent, mark->strength).find(symmetric);
+                // A mark of thin strokes (a cross) has rows of separate pieces and a stroke
+                // through its middle spoils most of them: there the chords only refine what its
+                // symmetry says.
+                mark->centre =
+                    filled || distance(chords, symmetric) <= kThinMarkRefine ? chords : symmetric;
                 const double d = distance(mark->centre, position);
                 if (!best || d < bestDistance) {
                     best = mark;
