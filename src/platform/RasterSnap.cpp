@@ -851,7 +851,7 @@ private:
     }
 
     // Half the mark's size across the axis: half the widest clean chord of the other axis
-    // near c (a circle's through its centre, any of a square's).
+    // through the middle (a circle's through its centre, any of a square's).
     double halfSizeAcross(Vec c, bool rows) const {
         double widest = 0;
         for (const Chord &chord : chords(c, !rows, 1)) {
@@ -859,7 +859,22 @@ private:
                 widest = std::max(widest, chord.highEdge - chord.lowEdge);
             }
         }
-        return widest / 2;
+        if (widest > 0) {
+            return widest / 2;
+        }
+        // Strokes or a gridline across the middle: the second widest clean chord farther out,
+        // so that one chord lengthened by a stroke does not count.
+        std::vector<double> widths;
+        for (const Chord &chord : chords(c, !rows, m_reach)) {
+            if (chord.clean()) {
+                widths.push_back(chord.highEdge - chord.lowEdge);
+            }
+        }
+        if (widths.empty()) {
+            return 0;
+        }
+        std::sort(widths.begin(), widths.end());
+        return widths[widths.size() >= 2 ? widths.size() - 2 : 0] / 2;
     }
 
     static std::optional<double> consensus(const std::vector<Chord> &chords) {

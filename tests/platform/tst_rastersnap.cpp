@@ -121,6 +121,14 @@ void TestRasterSnap::snaps_data() {
                      squareMarker(p, {37.25, 41.8}, 7, Qt::red);
                  })
         << QPointF(35.1, 43.0) << QPointF(37.25, 41.8) << Target::Mark << 0.1;
+    QTest::addRow("marker on a peak: the series' line falls away below it on both sides")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{0, 36.4}, {80, 36.4}}, 1, QColor(150, 150, 150));
+                     stroke(p, {{22, 75}, {40.3, 36.2}, {57, 78}}, 2.5, Qt::darkGreen);
+                     squareMarker(p, {40.3, 36.2}, 8, Qt::darkGreen);
+                 })
+        << QPointF(41.5, 38.5) << QPointF(40.3, 36.2) << Target::Mark << 0.1;
     QTest::addRow("a marker touching another: the one under the position")
         << drawn({80, 80},
                  [](QPainter &p) {
