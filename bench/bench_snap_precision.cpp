@@ -200,6 +200,7 @@ std::optional<QPointF> snapOnce(const Row &row, const SnapCase &c) {
 struct Precision {
     double worst = 0;
     double median = 0;
+    double ninetieth = 0; // percentile
     int misses = 0;
     int snaps = 0;
 };
@@ -229,17 +230,19 @@ Precision measure(const Row &row) {
         std::sort(errors.begin(), errors.end());
         p.worst = errors.back();
         p.median = errors[errors.size() / 2];
+        p.ninetieth = errors[errors.size() * 9 / 10];
     }
     return p;
 }
 
 void printPrecisionTable() {
-    std::printf("| Snap precision | snaps | worst px | median px | missed |\n");
-    std::printf("|---|---|---|---|---|\n");
+    std::printf(
+        "| Snap precision | snaps | worst px | 90th percentile px | median px | missed |\n");
+    std::printf("|---|---|---|---|---|---|\n");
     for (const Row &row : rows()) {
         const Precision p = measure(row);
-        std::printf("| %s | %d | %.4f | %.4f | %d |\n", row.name.c_str(), p.snaps, p.worst,
-                    p.median, p.misses);
+        std::printf("| %s | %d | %.4f | %.4f | %.4f | %d |\n", row.name.c_str(), p.snaps, p.worst,
+                    p.ninetieth, p.median, p.misses);
     }
     std::fflush(stdout);
 }
