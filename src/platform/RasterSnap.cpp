@@ -14,6 +14,8 @@ namespace platform {
 
 namespace {
 
+// The largest search radius taken (pixels).
+constexpr double kLargestRadius = 64.0;
 // Marks are up to about 20 pixels across; a component may reach this far past the radius.
 constexpr int kMarkReach = 10;
 // A stroke at least this long (in pixels) through a pixel makes it part of a line, not of a
@@ -1014,6 +1016,8 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
         !std::isfinite(positionTwips.y())) {
         return std::nullopt;
     }
+    // The search window grows with the radius; beyond this it would only cost time.
+    radiusPixels = std::min(radiusPixels, kLargestRadius);
     const Vec position{positionTwips.x() / kTwipsPerPixel, positionTwips.y() / kTwipsPerPixel};
     // Far outside the picture there is nothing to look at (and no int to hold the index).
     const double margin = radiusPixels + kMarkReach;

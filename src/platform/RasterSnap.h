@@ -26,7 +26,7 @@ struct RasterSnap {
 // line (the nearest centre among several); thin strokes through or touching a mark (the
 // series' line, gridlines, axes, a neighbouring mark) are kept out of its centre. Without a
 // mark the position moves across the nearest thin line to its centre line. Empty when no ink
-// lies within the radius.
+// lies within the radius. Radii beyond 64 pixels are taken as 64.
 std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwips,
                                      double radiusPixels = kSnapRadiusPixels);
 

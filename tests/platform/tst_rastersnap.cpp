@@ -24,6 +24,7 @@ private slots:
     void findsNothing_data();
     void findsNothing();
     void keepsPositionAlongSlantedLine();
+    void takesHugeRadiusAsLargest();
 };
 
 namespace {
@@ -197,6 +198,9 @@ void TestRasterSnap::findsNothing_data() {
         circleMarker(p, {32, 32}, 7);
     }) << QPointF(-5000, 1e9);
     QTest::addRow("empty picture") << QImage() << QPointF(0, 0);
+    QTest::addRow("position not a number") << drawn({64, 64}, [](QPainter &p) {
+        circleMarker(p, {32, 32}, 7);
+    }) << QPointF(std::nan(""), 480);
 }
 
 void TestRasterSnap::findsNothing() {
@@ -222,6 +226,15 @@ void TestRasterSnap::keepsPositionAlongSlantedLine() {
     const double moveAlong = QPointF::dotProduct(got - from, d);
     QVERIFY2(std::abs(offLine) <= 0.05, qPrintable(QString::number(offLine)));
     QVERIFY2(std::abs(moveAlong) <= 0.05, qPrintable(QString::number(moveAlong)));
+}
+
+void TestRasterSnap::takesHugeRadiusAsLargest() {
+    const QImage picture = drawn({200, 200}, [](QPainter &p) { circleMarker(p, {40.5, 40.5}, 7); });
+    const std::optional<RasterSnap> near = platform::snapRaster(picture, twips({90, 40.5}), 1e12);
+    QVERIFY(near.has_value());
+    const QPointF off = near->positionTwips - twips({40.5, 40.5});
+    QVERIFY(std::hypot(off.x(), off.y()) <= 0.05 * 15);
+    QVERIFY(!platform::snapRaster(picture, twips({150, 150}), 1e12).has_value());
 }
 
 QTEST_MAIN(TestRasterSnap)
