@@ -166,7 +166,9 @@ void CalibrationDialog::receivePicturePosition(float x, float y) {
     const float position = row < 2 ? x : y;
     m_positionLabels[row]->setText(model::shortestFloatText(position));
     activateWindow();
+    // The old value is selected, so what the user types replaces it instead of joining it.
     m_valueFields[row]->setFocus(Qt::OtherFocusReason);
+    m_valueFields[row]->selectAll();
 }
 
 void CalibrationDialog::calibrate() {
