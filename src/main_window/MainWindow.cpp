@@ -8,6 +8,7 @@
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "model/Workspace.h"
 #include "platform/ProgramFacts.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
@@ -170,6 +171,10 @@ void MainWindow::connectCommands() {
     route(m_menus.helpContentsAction, &MainWindow::showHelpContents);
     route(m_menus.aboutAction, &MainWindow::showAbout);
     connect(m_menus.crosshairAction, &QAction::toggled, this, &MainWindow::toggleCrosshair);
+
+    const auto newReadoutCause = [this] { m_readoutFailureShown = false; };
+    connect(&m_workspace, &model::Workspace::calibrationChanged, this, newReadoutCause);
+    connect(&m_workspace, &model::Workspace::liveFormatChanged, this, newReadoutCause);
 
     connect(m_statusBar, &StatusPanels::panelClicked, this, &MainWindow::clickStatusPanel);
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);

@@ -125,6 +125,9 @@ private:
     std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
+    // Whether the box for a readout that cannot be shown was shown since the calibration or the
+    // display format last changed.
+    bool m_readoutFailureShown = false;
 };
 
 } // namespace mainwindow

@@ -23,8 +23,14 @@ void MainWindow::updateReadout(QPointF twips) {
     const auto y = static_cast<float>(twips.y());
     const model::ReadoutOutcome outcome = m_workspace.readout(x, y);
     if (!outcome.ok) {
-        m_services.messageBox().show(model::readoutErrorText(), platform::MsgIcon::Critical,
-                                     model::readoutErrorTitle());
+        // The panel says it on every such move; the box only once for each calibration and
+        // format, since a box on every move would keep the user from the menus that mend it.
+        m_statusBar->setPanelText(StatusPanel::Readout, QStringLiteral("桁数オーバー"));
+        if (!m_readoutFailureShown) {
+            m_readoutFailureShown = true;
+            m_services.messageBox().show(model::readoutErrorText(), platform::MsgIcon::Critical,
+                                         model::readoutErrorTitle());
+        }
         return;
     }
     m_statusBar->setPanelText(StatusPanel::Readout, outcome.statusLine);
