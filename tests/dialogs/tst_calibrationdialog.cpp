@@ -106,7 +106,7 @@ private slots:
                  QStringLiteral("ｷｬﾝｾﾙ"));
     }
 
-    void frameHasNoCloseBoxAndRefusesWindowManagerClose() {
+    void frameAsksForNoCloseBox() {
         dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const Qt::WindowFlags flags = dialog.windowFlags();
@@ -115,11 +115,6 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        // The platform window's close is what the window manager's close box does.
-        QVERIFY(!dialog.windowHandle()->close());
-        QVERIFY(!dialog.close());
-        QVERIFY(dialog.isVisible());
-        QVERIFY(m_dialog.exists());
     }
 
     void loadShowsStoredRows() {
@@ -523,13 +518,15 @@ private slots:
     }
 
     void cancelDropsTheEntries_data() {
-        QTest::addColumn<bool>("byEscape");
-        QTest::addRow("cancel button") << false;
-        QTest::addRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addRow("cancel button") << QStringLiteral("button");
+        QTest::addRow("Esc") << QStringLiteral("Esc");
+        // A window manager draws one whatever the frame asks for.
+        QTest::addRow("window manager's close box") << QStringLiteral("close box");
     }
 
     void cancelDropsTheEntries() {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("10"), 2);
@@ -540,12 +537,17 @@ private slots:
 
         dialogs::CalibrationDialog &second = openDialog();
         enterRow(second, 1, 9000, QStringLiteral("99"), -4);
-        if (byEscape) {
+        if (how == u"Esc") {
             QTest::keyClick(field(second, 1), Qt::Key_Escape);
+        } else if (how == u"close box") {
+            QVERIFY(QTest::qWaitForWindowExposed(&second));
+            // The platform window's close is what the window manager's close box does.
+            second.windowHandle()->close();
         } else {
             QTest::mouseClick(child<QPushButton>(second, QStringLiteral("cancelButton")),
                               Qt::LeftButton);
         }
+        QVERIFY(!second.isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_dialog.exists());
 

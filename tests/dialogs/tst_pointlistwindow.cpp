@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 using testing::child;
 
@@ -118,18 +120,55 @@ private slots:
         QVERIFY(textBox(list)->textCursor().atEnd());
     }
 
-    void typingEnablesApplyAndKeepsTheCaretAtTheEnd() {
+    // Typed mid-list, the keys land one after another where the user put the caret.
+    void editingKeepsTheCaretWhereTheUserPutIt_data() {
+        QTest::addColumn<int>("line"); // the line the caret is put at the start of
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("start of the list")
+            << 0 << QStringLiteral("ab") << QStringLiteral("ab") + pointLines(1, 2);
+        QTest::addRow("start of a point's line")
+            << 1 << QStringLiteral("ab") << QStringLiteral("X,Y\r\nab1.,10.\r\n2.,20.\r\n");
+        QTest::addRow("a new line mid-list")
+            << 2 << QStringLiteral("9.,90.\n")
+            << QStringLiteral("X,Y\r\n1.,10.\r\n9.,90.\r\n2.,20.\r\n");
+    }
+
+    void editingKeepsTheCaretWhereTheUserPutIt() {
+        QFETCH(int, line);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
         dialogs::PointListWindow &list = openList();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         appendPoints(list, 1, 2);
         click(list, "applyButton");
         QPlainTextEdit *text = textBox(list);
-        QTextCursor start = text->textCursor();
-        start.movePosition(QTextCursor::Start);
-        text->setTextCursor(start);
-        QTest::keyClick(text, Qt::Key_Z);
+        // The user clicks at the start of the line.
+        const QTextBlock block = text->document()->findBlockByNumber(line);
+        QTextCursor at(block);
+        const QPoint start =
+            text->cursorRect(at).center() - QPoint(text->cursorRect(at).width(), 0);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(text->textCursor().position(), block.position());
+        for (const QChar ch : typed) {
+            if (ch == u'\n') {
+                QTest::keyClick(text, Qt::Key_Return);
+            } else {
+                QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            }
+        }
         QVERIFY(button(list, "applyButton")->isEnabled());
+        QCOMPARE(pointText(list), expected);
+        QCOMPARE(text->textCursor().position(), block.position() + typed.size());
+
+        // Undo and paste leave the caret where they leave it, not at the end.
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!text->textCursor().atEnd());
+
+        // A point collected meanwhile still brings the caret to the end, so it is in view.
+        workspace().appendPoint(QStringLiteral("7."), QStringLiteral("70."));
         QVERIFY(text->textCursor().atEnd());
-        QCOMPARE(pointText(list), QStringLiteral("z") + pointLines(1, 2));
     }
 
     void applyThenCancelKeepsTheAppliedPoints() {
@@ -171,16 +210,40 @@ private slots:
         QCOMPARE(pointText(openList()), pointLines(1, 3));
     }
 
-    void escAndEnterBelongToTheTextBox() {
+    void enterBelongsToTheTextBox() {
         dialogs::PointListWindow &list = openList();
         QPlainTextEdit *text = textBox(list);
-        QTest::keyClick(text, Qt::Key_Escape);
-        QVERIFY(list.isVisible());
         QTest::keyClicks(text, QStringLiteral("1,2"));
         QTest::keyClick(text, Qt::Key_Return);
         QVERIFY(list.isVisible());
         QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n1,2\r\n"));
         QCOMPARE(workspace().keptPointList(), QStringLiteral("X,Y\r\n"));
+    }
+
+    // Esc and the close box a window manager draws whatever the frame asks are the cancel
+    // button: the window hides with the kept copy.
+    void escAndCloseBoxAreCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Esc in the text box") << QStringLiteral("Esc");
+        QTest::addRow("window manager's close box") << QStringLiteral("close box");
+    }
+
+    void escAndCloseBoxAreCancel() {
+        QFETCH(QString, how);
+        dialogs::PointListWindow &list = openList();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        appendPoints(list, 1, 2);
+        click(list, "applyButton");
+        appendPoints(list, 3, 1);
+        if (how == u"Esc") {
+            QTest::keyClick(textBox(list), Qt::Key_Escape);
+        } else {
+            list.windowHandle()->close();
+        }
+        QVERIFY(!list.isVisible());
+        QVERIFY(m_list.exists());
+        QCOMPARE(pointText(list), pointLines(1, 2));
+        QCOMPARE(pointText(openList()), pointLines(1, 2));
     }
 
     // A no-break space (AltGr+Space on many keyboards, or pasted) is text like any other: the
