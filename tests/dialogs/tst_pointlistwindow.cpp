@@ -277,7 +277,8 @@ private slots:
         QCOMPARE(request.filter,
                  QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*"));
         QCOMPARE(request.filterIndex, 1);
-        QCOMPARE(request.flags, 12);
+        // Hide the read-only box (4), keep the current folder (8), ask before replacing (2).
+        QCOMPARE(request.flags, 14);
         QVERIFY(m_services->messages->shown.isEmpty());
     }
 
@@ -288,7 +289,7 @@ private slots:
         QTest::addRow("list never opened") << false << false << QByteArray("\r\nX,Y\r\n\r\n");
         QTest::addRow("two unapplied points")
             << true << false << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
-        QTest::addRow("replaces an existing file")
+        QTest::addRow("replaces an existing file after Yes")
             << true << true << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
     }
 
@@ -307,12 +308,51 @@ private slots:
             workspace().appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
         }
         answerSave(path);
-        dialogs::savePointList(workspace(), services());
+        m_services->files->overwriteAnswers.push_back(true);
+        QVERIFY(dialogs::savePointList(workspace(), services()));
         QVERIFY(m_services->messages->shown.isEmpty());
+        QCOMPARE(m_services->files->overwriteQuestions,
+                 existingFile ? QStringList{path} : QStringList());
         QCOMPARE(fileBytes(path), bytes);
         // The save makes no list window of its own.
         QCOMPARE(m_list.exists(), openFirst);
         QCOMPARE(m_list.ifExists() != nullptr && m_list.ifExists()->isVisible(), openFirst);
+    }
+
+    // No to the overwrite question goes back to the save dialog, where the user picks another
+    // name or cancels; the file that was there keeps its bytes.
+    void overwriteNeedsYes_data() {
+        QTest::addColumn<bool>("cancelAfterNo");
+        QTest::addRow("No, then another name") << false;
+        QTest::addRow("No, then Cancel") << true;
+    }
+
+    void overwriteNeedsYes() {
+        QFETCH(bool, cancelAfterNo);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("earlier.csv"));
+        const QString other = dir.filePath(QStringLiteral("other.csv"));
+        const QByteArray old("\r\nX,Y\r\n1.,2.\r\n\r\n");
+        QVERIFY(writeFile(earlier, old));
+        openList();
+        workspace().appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
+        answerSave(earlier);
+        m_services->files->overwriteAnswers.push_back(false);
+        answerSave(cancelAfterNo ? std::optional<QString>() : std::optional<QString>(other));
+
+        QCOMPARE(dialogs::savePointList(workspace(), services()), !cancelAfterNo);
+        QCOMPARE(m_services->files->overwriteQuestions, QStringList{earlier});
+        QCOMPARE(m_services->files->saveRequests.size(), 1);
+        QCOMPARE(fileBytes(earlier), old);
+        if (cancelAfterNo) {
+            QCOMPARE(m_services->messages->shown.size(), 1);
+            QCOMPARE(m_services->messages->shown.first().text,
+                     QStringLiteral("名前が入力されていません"));
+            QVERIFY(!QFile::exists(other));
+        } else {
+            QVERIFY(m_services->messages->shown.isEmpty());
+            QCOMPARE(fileBytes(other), QByteArray("\r\nX,Y\r\n1455.,300.\r\n\r\n"));
+        }
     }
 
     void noNameSavesNothing_data() {
