@@ -135,8 +135,13 @@ void MainWindow::buildControls() {
     QWidget::setTabOrder(m_horizontalBar, m_surface);
     QWidget::setTabOrder(m_surface, m_toolBar);
 
-    m_sources =
-        std::make_unique<PictureSources>(*m_surface, m_services, [this] { layoutViewport(); });
+    // After a new picture the crosshair waits off the picture for the pointer, rather than
+    // marking a place on the old one.
+    m_sources = std::make_unique<PictureSources>(*m_surface, m_services, [this] {
+        m_horizontalLine->placeAt(-1);
+        m_verticalLine->placeAt(-1);
+        layoutViewport();
+    });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
@@ -162,7 +167,7 @@ void MainWindow::connectCommands() {
     route(m_menus.openAction, &MainWindow::openPicture);
     route(m_menus.closeAction, &MainWindow::closePicture);
     route(m_menus.savePointListAction, &MainWindow::savePointList);
-    route(m_menus.exitAction, &MainWindow::exitProgram);
+    route(m_menus.exitAction, &MainWindow::quitProgram);
     route(m_menus.pasteAction, &MainWindow::pastePicture);
     route(m_menus.pointListAction, &MainWindow::showPointList);
     route(m_menus.calibrationAction, &MainWindow::showCalibration);
@@ -204,6 +209,10 @@ void MainWindow::startUp(const StartFacts &facts) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!m_exiting && !mayQuit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     exitProgram();
 }
