@@ -4,6 +4,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
@@ -498,8 +499,10 @@ void MainWindowCommandsTest::menuCommandsReachTheirWindows() {
     QCOMPARE(fakes.colors->requests.size(), 1);
 
     window.action(u"helpContentsAction"_qs)->trigger();
-    QCOMPARE(fakes.messages->shown.size(), 1);
-    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Information);
+    auto *help = window->findChild<dialogs::HelpWindow *>();
+    QVERIFY(help != nullptr);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(fakes.messages->shown.isEmpty());
 
     window.action(u"savePointListAction"_qs)->trigger();
     QCOMPARE(fakes.files->saveRequests.size(), 1);
@@ -534,7 +537,10 @@ void MainWindowCommandsTest::exitEndsEverything() {
     window.action(u"calibrationAction"_qs)->trigger();
     window.action(u"pointListAction"_qs)->trigger();
     window.action(u"displayFormatAction"_qs)->trigger();
+    window.action(u"helpContentsAction"_qs)->trigger();
     QTRY_VERIFY(testing::isShown(window.pointList()));
+    QPointer<dialogs::HelpWindow> help = window->findChild<dialogs::HelpWindow *>();
+    QVERIFY(testing::isShown(help));
 
     if (byCloseBox) {
         QVERIFY(window->close());
@@ -549,6 +555,7 @@ void MainWindowCommandsTest::exitEndsEverything() {
     QVERIFY(!(window.displayFormat() != nullptr));
     QTRY_VERIFY(window.window() == nullptr);
     QVERIFY(window.window() == nullptr);
+    QVERIFY(help.isNull());
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().cbegin(),
                          QApplication::topLevelWidgets().cend(),
