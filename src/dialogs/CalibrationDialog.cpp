@@ -77,7 +77,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
                       Border::Single, Qt::AlignRight | Qt::AlignVCenter);
         m_positionLabels[row]->setAccessibleDescription(rowCaption(i) + QStringLiteral("の位置"));
 
-        connect(m_rowChoices[row], &QRadioButton::toggled, this, [this, i](bool checked) {
+        connect(m_rowChoices[row], &QRadioButton::toggled, this, [this](bool checked) {
             if (checked) {
                 showSelectedRow();
             }
