@@ -136,6 +136,8 @@ private:
     // Whether the box for a readout that cannot be shown was shown since the calibration or the
     // display format last changed.
     bool m_readoutFailureShown = false;
+    // Whether the last pointer move could not be read out.
+    bool m_readoutFailed = false;
 };
 
 } // namespace mainwindow

@@ -447,16 +447,27 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     QCOMPARE(vertical->geometry(), verticalBefore);
     compareStates(snapshot(window.workspace()), stateBefore);
 
+    // A click there collects nothing: the last good texts belong to another place.
+    window.action(QStringLiteral("pointListAction"))->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, outside);
+    QCOMPARE(window.workspace().pointList(), QStringLiteral("X,Y\r\n"));
+    QCOMPARE(status->text(), overflow);
+
     // The box comes once for the cause, however long the pointer stays out there.
     QTest::mouseMove(window.surface(), outside + QPoint(1, 0));
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(status->text(), overflow);
 
-    // Back in range, the readout goes on as before.
+    // Back in range, the readout and the clicks go on as before.
     QTest::mouseMove(window.surface(), inside + QPoint(0, 3));
     QCOMPARE(fakes.messages->shown.size(), 1);
     QVERIFY(status->text().startsWith(QStringLiteral("X=")));
     QVERIFY(horizontal->geometry() != horizontalBefore);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(0, 3));
+    QCOMPARE(window.workspace().pointList(),
+             QStringLiteral("X,Y\r\n") + window.workspace().readoutX() + u',' +
+                 window.workspace().readoutY() + QStringLiteral("\r\n"));
     // Out again for the same cause: the panel, but no box.
     QTest::mouseMove(window.surface(), outside);
     QCOMPARE(fakes.messages->shown.size(), 1);
