@@ -1,7 +1,7 @@
-// Access to the program's compiled icons.
+// Access to the program's compiled icons and help pages.
 #pragma once
 
 namespace resources {
-// Registers the icons; safe to call more than once.
+// Registers the icons and help pages; safe to call more than once.
 void initResources();
 } // namespace resources

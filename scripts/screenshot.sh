@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes docs/screenshot.png, the README's picture of Quorvane at work: it draws a chart, starts
-# the program with it under a private Xvfb, calibrates the axes through the calibration dialog,
-# picks one decimal in the display format dialog, switches the crosshair on, collects points
-# into the point list with real clicks and photographs the two windows.
+# Makes docs/screenshot.png, the README's picture of Quorvane at work, and the pictures of the
+# help's five steps (resources/help/step*.png): it draws a chart, starts the program with it
+# under a private Xvfb, calibrates the axes through the calibration dialog, picks one decimal in
+# the display format dialog, switches the crosshair on, collects points into the point list with
+# real clicks, opens the save dialog and photographs each step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
@@ -13,6 +14,7 @@ cmake --preset default -S "$root" -DQUORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$root/build/default" --target quorvane
 program="$root/build/default/src/quorvane"
 output="$root/docs/screenshot.png"
+help_pictures="$root/resources/help"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -89,8 +91,11 @@ wait_for test -s "$work/display"
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 mkdir -m 700 "$work/runtime"
-XDG_RUNTIME_DIR="$work/runtime" LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
-    "$program" "$work/chart.bmp" >"$work/program.log" 2>&1 &
+# The program runs in a folder of measurements, which the save dialog shows.
+mkdir -p "$work/measurements"
+printf '\r\nX,Y\r\n1.0,28.3\r\n\r\n' >"$work/measurements/earlier.csv"
+(cd "$work/measurements" && XDG_RUNTIME_DIR="$work/runtime" LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+    exec "$program" "$work/chart.bmp" >"$work/program.log" 2>&1) &
 program_pid=$!
 
 # The program's shown window with the caption; xdotool's own name search cannot take the
@@ -106,6 +111,14 @@ window_of() {
     return 1
 }
 no_window() { ! window_of "$1"; }
+# One of the help's pictures: the window as it is now, kept small (a palette of its own colours;
+# scaled down when wider than the help window shows).
+help_picture() {
+    # The window has drawn what its last input changed by then.
+    sleep 0.5
+    import -window "$1" "$work/help.png"
+    convert "$work/help.png" -resize '640x>' -strip +dither -colors 96 "PNG8:$help_pictures/$2"
+}
 wait_for window_of Quorvane
 main=$(window_of Quorvane)
 # The user moves the window to the corner and makes it large enough for the whole chart.
@@ -119,6 +132,7 @@ frame_box() {
 }
 frame_shown() { [[ "$(frame_box)" == "$((right - left + 1))x$((bottom - top + 1))+"* ]]; }
 wait_for frame_shown
+help_picture "$main" step1-open.png
 box=$(frame_box)
 origin_x=$(($(echo "$box" | cut -d+ -f2) - left))
 origin_y=$(($(echo "$box" | cut -d+ -f3) - top))
@@ -160,6 +174,7 @@ for row in 0 1 2 3; do
     wait_for has_focus "$calibration"
     type_value "${row_values[$row]}"
 done
+help_picture "$calibration" step2-calibrate.png
 click_in "$calibration" 1830 2835
 wait_for no_window ＸＹ座標入力
 
@@ -169,6 +184,7 @@ wait_for window_of ＸＹ表示書式設定
 format=$(window_of ＸＹ表示書式設定)
 click_in "$format" 1417 940
 click_in "$format" 1417 1540
+help_picture "$format" step3-format.png
 click_in "$format" 1147 2017
 wait_for no_window ＸＹ表示書式設定
 
@@ -203,4 +219,12 @@ convert -size "${canvas_w}x${canvas_h}" xc:'#E9EDF2' \
     \( "$work/list.png" -bordercolor '#9AA5B1' -border 1 \) \
     -geometry "+$((margin + list_x - 1))+$((margin + list_y - 1))" -composite \
     "$output"
-echo "wrote $output"
+convert "$output" -resize '640x>' -strip +dither -colors 96 "PNG8:$help_pictures/step4-collect.png"
+
+# ---- the save dialog, as step 5 of the help shows it
+xdotool windowfocus --sync "$main" key ctrl+k
+wait_for window_of 保存
+save=$(window_of 保存)
+xdotool windowsize --sync "$save" 560 300 type temperature.csv
+help_picture "$save" step5-save.png
+echo "wrote $output and $help_pictures/step1-open.png ... step5-save.png"

@@ -77,7 +77,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
                       Border::Single, Qt::AlignRight | Qt::AlignVCenter);
         m_positionLabels[row]->setAccessibleDescription(rowCaption(i) + QStringLiteral("の位置"));
 
-        connect(m_rowChoices[row], &QRadioButton::toggled, this, [this, i](bool checked) {
+        connect(m_rowChoices[row], &QRadioButton::toggled, this, [this](bool checked) {
             if (checked) {
                 showSelectedRow();
             }
@@ -166,7 +166,9 @@ void CalibrationDialog::receivePicturePosition(float x, float y) {
     const float position = row < 2 ? x : y;
     m_positionLabels[row]->setText(model::shortestFloatText(position));
     activateWindow();
+    // The old value is selected, so what the user types replaces it instead of joining it.
     m_valueFields[row]->setFocus(Qt::OtherFocusReason);
+    m_valueFields[row]->selectAll();
 }
 
 void CalibrationDialog::calibrate() {

@@ -33,8 +33,8 @@ public:
     CalibrationDialog(model::Workspace &workspace, platform::Services &services, QWidget *owner);
 
     // A left click on the picture: the selected row's position label takes x (X-axis rows) or y
-    // (Y-axis rows), the window becomes active and the row's value field takes the focus, so
-    // that what the user types next lands there.
+    // (Y-axis rows), the window becomes active and the row's value field takes the focus with
+    // its text selected, so that what the user types next replaces it.
     void receivePicturePosition(float x, float y);
 
     // The row whose option button is selected.

@@ -2,32 +2,11 @@
 
 #include "platform/Twips.h"
 
-#include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace dialogs {
-
-namespace {
-
-// Refuses every close request (the window manager's close button, Alt+F4, a close of the
-// platform window): the program hides and discards its windows itself and never closes them.
-class WindowCloseGuard final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Close) {
-            event->ignore();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
 
 void applyDialogFrame(QDialog &dialog, const QRect &clientRect, Ownership ownership) {
     // An owned dialog has no task-bar entry of its own; a window without owner needs the tool
@@ -37,7 +16,8 @@ void applyDialogFrame(QDialog &dialog, const QRect &clientRect, Ownership owners
     dialog.setSizeGripEnabled(false);
     dialog.setGeometry(clientRect);
     dialog.setFixedSize(clientRect.size());
-    dialog.installEventFilter(new WindowCloseGuard(&dialog));
+    // A close request needs nothing here: QDialog answers it with reject(), each dialog's
+    // cancel, and keeps the window only when reject left it shown.
 }
 
 QRect primaryScreenArea() {

@@ -1,5 +1,6 @@
 // The frame every tool window of the program shares: a fixed dialog frame with a title but no
-// system menu, close, minimise or maximise box, no task-bar entry, left only by its own buttons.
+// system menu, close, minimise or maximise box, and no task-bar entry. A window manager that
+// draws a close box all the same gets the dialog's reject, its cancel button, from it.
 #pragma once
 
 #include <QRect>
@@ -11,7 +12,7 @@ namespace dialogs {
 enum class Ownership { Owned, Unowned };
 
 // Gives dialog the frame and a fixed client area of clientRect (logical pixels, in screen
-// coordinates). Every close request is refused, so the window is left only through its buttons.
+// coordinates). A close request (the close box, Alt+F4) is the dialog's reject, as Esc is.
 void applyDialogFrame(QDialog &dialog, const QRect &clientRect, Ownership ownership);
 
 // The primary screen's geometry, or a 1024 x 768 area at the origin when there is no screen: what

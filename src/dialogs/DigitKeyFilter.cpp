@@ -31,7 +31,9 @@ bool typesCharacter(const QKeyEvent &event) {
 } // namespace
 
 bool DigitKeyFilter::isAllowed(QChar ch) {
-    return (ch >= u'0' && ch <= u'9') || ch == u'-' || ch.unicode() == kBackspace;
+    // "." too: a mantissa such as 12.5 is typed as it is written; without it the digits would
+    // run together into 125 and every reading would be ten times off.
+    return (ch >= u'0' && ch <= u'9') || ch == u'-' || ch == u'.' || ch.unicode() == kBackspace;
 }
 
 QString DigitKeyFilter::allowedPart(const QString &text) {

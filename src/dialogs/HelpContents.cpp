@@ -1,5 +1,6 @@
 #include "dialogs/HelpContents.h"
 
+#include "dialogs/HelpWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
 #include "platform/Services.h"
@@ -14,12 +15,17 @@ void showHelpContents(QWidget *mainWindow, platform::Services &services) {
 
 void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile) {
     if (helpFile.isEmpty()) {
-        const QString caption =
-            mainWindow ? mainWindow->windowTitle() : platform::applicationTitle();
-        services.messageBox().show(
-            QStringLiteral(
-                "ﾍﾙﾌﾟの目次を表示できません。 このﾌﾟﾛｼﾞｪｸﾄに関連付けられたﾍﾙﾌﾟが存在しません。"),
-            platform::MsgIcon::Information, caption);
+        HelpWindow *help =
+            mainWindow ? mainWindow->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly)
+                       : nullptr;
+        if (help == nullptr) {
+            // Owned by the main window; without one, by itself until it is closed.
+            help = new HelpWindow(mainWindow);
+            if (mainWindow == nullptr) {
+                help->setAttribute(Qt::WA_DeleteOnClose);
+            }
+        }
+        help->showContents();
         return;
     }
     const QString error = services.help().showContents(mainWindow, helpFile);

@@ -1,4 +1,5 @@
-// The help-contents command: opens the program's help file, or says that there is none.
+// The help-contents command: opens the help built into the program, or a help file when the
+// program is given one.
 #pragma once
 
 #include <QString>
@@ -14,7 +15,8 @@ namespace dialogs {
 // With the program's help file name.
 void showHelpContents(QWidget *mainWindow, platform::Services &services);
 
-// With the given help file name; an empty name means the program has no help.
+// With the given help file name; an empty name opens the built-in help window, owned by the main
+// window and made on its first opening.
 void showHelpContents(QWidget *mainWindow, platform::Services &services, const QString &helpFile);
 
 } // namespace dialogs

@@ -9,23 +9,27 @@
 
 namespace dialogs {
 
-void savePointList(const model::Workspace &workspace, platform::Services &services) {
+bool savePointList(const model::Workspace &workspace, platform::Services &services) {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("保存");
     request.filter = QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*");
     request.filterIndex = 1;
-    request.flags = platform::kHideReadOnly | platform::kKeepCurrentDirectory;
+    // Replacing a file the user made earlier would lose it, so the dialog asks first.
+    request.flags =
+        platform::kOverwritePrompt | platform::kHideReadOnly | platform::kKeepCurrentDirectory;
     const std::optional<QString> chosen = services.fileDialogs().getSaveFileName(request);
     if (!chosen || chosen->isEmpty()) {
         services.messageBox().show(QStringLiteral("名前が入力されていません"),
                                    platform::MsgIcon::None, platform::applicationTitle());
-        return;
+        return false;
     }
     // A failed save is said, so the user knows the points are still only in the list.
     if (!writePointsFile(*chosen, workspace.pointList()).isEmpty()) {
         services.messageBox().show(QStringLiteral("ファイルを保存できませんでした"),
                                    platform::MsgIcon::Critical, platform::applicationTitle());
+        return false;
     }
+    return true;
 }
 
 QString writePointsFile(const QString &path, const QString &list) {

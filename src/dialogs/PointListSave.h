@@ -12,8 +12,9 @@ class Services;
 
 namespace dialogs {
 
-// The whole save command: asks for a file name and writes the workspace's list there.
-void savePointList(const model::Workspace &workspace, platform::Services &services);
+// The whole save command: asks for a file name (a file that exists is replaced only when the
+// user says so) and writes the workspace's list there. True when the list was written.
+bool savePointList(const model::Workspace &workspace, platform::Services &services);
 
 // Writes pointList (lines ended by CR LF) to path as the file holds it. Returns an empty string
 // on success, else the error text; on failure an existing file is left as it was.

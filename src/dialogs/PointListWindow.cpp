@@ -89,6 +89,8 @@ void PointListWindow::showPointList() {
         m_writing = true;
         m_edit->setPlainText(list);
         m_writing = false;
+        // A list shown afresh is read from its end, where the next point goes.
+        m_edit->moveCursor(QTextCursor::End);
     }
 }
 
@@ -99,12 +101,13 @@ void PointListWindow::showAppendedPoint(const QString &line) {
     m_writing = true;
     end.insertText(toEditorText(line));
     m_writing = false;
+    // The newest point stays in view. The user's own typing keeps the caret where the user put
+    // it, or the next key would land at the end of the list.
+    m_edit->moveCursor(QTextCursor::End);
 }
 
 void PointListWindow::takeEditedText() {
     m_applyButton->setEnabled(true);
-    // The newest line stays in view.
-    m_edit->moveCursor(QTextCursor::End);
     if (!m_writing) {
         m_workspace.setPointList(toProgramText(editorText(*m_edit)));
     }
@@ -126,6 +129,8 @@ void PointListWindow::restoreListAndHide() {
     hide();
 }
 
-void PointListWindow::reject() {}
+void PointListWindow::reject() {
+    restoreListAndHide();
+}
 
 } // namespace dialogs

@@ -20,7 +20,7 @@ public:
     // Builds the window showing the workspace's point list.
     PointListWindow(model::Workspace &workspace, QWidget *owner);
 
-    // Esc belongs to the text box: the window has no cancel button.
+    // Esc and the window manager's close box: the same as the cancel button.
     void reject() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "model/Workspace.h"
 #include "platform/ProgramFacts.h"
 #include "platform/SingleInstance.h"
 #include "platform/Twips.h"
@@ -134,8 +135,13 @@ void MainWindow::buildControls() {
     QWidget::setTabOrder(m_horizontalBar, m_surface);
     QWidget::setTabOrder(m_surface, m_toolBar);
 
-    m_sources =
-        std::make_unique<PictureSources>(*m_surface, m_services, [this] { layoutViewport(); });
+    // After a new picture the crosshair waits off the picture for the pointer, rather than
+    // marking a place on the old one.
+    m_sources = std::make_unique<PictureSources>(*m_surface, m_services, [this] {
+        m_horizontalLine->placeAt(-1);
+        m_verticalLine->placeAt(-1);
+        layoutViewport();
+    });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
@@ -161,7 +167,7 @@ void MainWindow::connectCommands() {
     route(m_menus.openAction, &MainWindow::openPicture);
     route(m_menus.closeAction, &MainWindow::closePicture);
     route(m_menus.savePointListAction, &MainWindow::savePointList);
-    route(m_menus.exitAction, &MainWindow::exitProgram);
+    route(m_menus.exitAction, &MainWindow::quitProgram);
     route(m_menus.pasteAction, &MainWindow::pastePicture);
     route(m_menus.pointListAction, &MainWindow::showPointList);
     route(m_menus.calibrationAction, &MainWindow::showCalibration);
@@ -170,6 +176,10 @@ void MainWindow::connectCommands() {
     route(m_menus.helpContentsAction, &MainWindow::showHelpContents);
     route(m_menus.aboutAction, &MainWindow::showAbout);
     connect(m_menus.crosshairAction, &QAction::toggled, this, &MainWindow::toggleCrosshair);
+
+    const auto newReadoutCause = [this] { m_readoutFailureShown = false; };
+    connect(&m_workspace, &model::Workspace::calibrationChanged, this, newReadoutCause);
+    connect(&m_workspace, &model::Workspace::liveFormatChanged, this, newReadoutCause);
 
     connect(m_statusBar, &StatusPanels::panelClicked, this, &MainWindow::clickStatusPanel);
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);
@@ -206,6 +216,10 @@ void MainWindow::startUp(const StartFacts &facts) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!m_exiting && !mayQuit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     exitProgram();
 }

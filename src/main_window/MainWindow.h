@@ -64,7 +64,11 @@ public:
     void openPicture();
     void closePicture();
     void savePointList();
-    // Closes every window, this one last; the program ends when the main window is gone.
+    // ﾌｧｲﾙ > 終了 and the close box: asks first when collected or edited points were not saved,
+    // and ends the program unless the user answers No.
+    void quitProgram();
+    // Closes every window, this one last, without asking; the program ends when the main
+    // window is gone.
     void exitProgram();
     void pastePicture();
 
@@ -103,6 +107,8 @@ private:
     void dockBars();
     void centreOnScreen();
     void discardCalibration();
+    // Whether ending now may go ahead: nothing unsaved in the point list, or the user's Yes.
+    bool mayQuit();
 
     model::Workspace &m_workspace;
     platform::Services &m_services;
@@ -125,6 +131,13 @@ private:
     std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
+    // The point list as last written by the save command; what quitting compares with.
+    QString m_savedPointList;
+    // Whether the box for a readout that cannot be shown was shown since the calibration or the
+    // display format last changed.
+    bool m_readoutFailureShown = false;
+    // Whether the last pointer move could not be read out.
+    bool m_readoutFailed = false;
 };
 
 } // namespace mainwindow

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's ﾌｧｲﾙ and 編集 commands: pictures in and out, saving the point list, ending.
+// The main window's ﾌｧｲﾙ and 編集 commands: pictures in and out, saving the point list, and
+// ending, which asks first when collected points were not saved.
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListSave.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
+#include "model/Workspace.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFacts.h"
+#include "platform/Services.h"
 
 namespace mainwindow {
 
@@ -18,11 +23,31 @@ void MainWindow::closePicture() {
 }
 
 void MainWindow::savePointList() {
-    dialogs::savePointList(m_workspace, m_services);
+    if (dialogs::savePointList(m_workspace, m_services)) {
+        m_savedPointList = m_workspace.pointList();
+    }
 }
 
 void MainWindow::pastePicture() {
     m_sources->pastePicture();
+}
+
+bool MainWindow::mayQuit() {
+    // Only the header, or nothing at all, holds no work to lose.
+    const QString list = m_workspace.pointList();
+    const QString trimmed = list.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("X,Y") || list == m_savedPointList) {
+        return true;
+    }
+    return m_services.messageBox().askYesNo(
+        QStringLiteral("保存されていない点があります。終了しますか？"), platform::MsgIcon::Warning,
+        platform::applicationTitle());
+}
+
+void MainWindow::quitProgram() {
+    if (!m_exiting && mayQuit()) {
+        exitProgram();
+    }
 }
 
 void MainWindow::exitProgram() {

@@ -22,9 +22,16 @@ void MainWindow::updateReadout(QPointF twips) {
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
     const model::ReadoutOutcome outcome = m_workspace.readout(x, y);
+    m_readoutFailed = !outcome.ok;
     if (!outcome.ok) {
-        m_services.messageBox().show(model::readoutErrorText(), platform::MsgIcon::Critical,
-                                     model::readoutErrorTitle());
+        // The panel says it on every such move; the box only once for each calibration and
+        // format, since a box on every move would keep the user from the menus that mend it.
+        m_statusBar->setPanelText(StatusPanel::Readout, QStringLiteral("桁数オーバー"));
+        if (!m_readoutFailureShown) {
+            m_readoutFailureShown = true;
+            m_services.messageBox().show(model::readoutErrorText(), platform::MsgIcon::Critical,
+                                         model::readoutErrorTitle());
+        }
         return;
     }
     m_statusBar->setPanelText(StatusPanel::Readout, outcome.statusLine);
@@ -40,7 +47,9 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }
-    if (button == Qt::LeftButton && isPointListOpen()) {
+    // Where the readout failed, the last good texts belong to another place: collecting them
+    // would add a wrong point in silence.
+    if (button == Qt::LeftButton && isPointListOpen() && !m_readoutFailed) {
         m_workspace.appendPoint(m_workspace.readoutX(), m_workspace.readoutY());
     }
     if (button == Qt::RightButton && isCalibrationOpen()) {

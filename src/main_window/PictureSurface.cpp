@@ -118,6 +118,11 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
         // is filtered.
         const qreal ratio = devicePixelRatioF();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
+        // A see-through picture is drawn over the background, not over what was painted there
+        // before (a crosshair line that moved on would leave its dots behind).
+        if (m_picture.hasAlphaChannel()) {
+            painter.fillRect(covered, palette().color(QPalette::Button));
+        }
         painter.drawImage(covered.topLeft(), m_picture, covered);
     }
 }

@@ -34,6 +34,10 @@ std::optional<QString> runDialog(const FileDialogRequest &request, QFileDialog::
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & kOverwritePrompt));
+    // The label of each filter is its description alone; the patterns Qt needs after it would
+    // show "データーファイル(*.csv)" with its pattern twice.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     const QStringList filters = toQtNameFilters(request.filter);
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size()) {
@@ -42,8 +46,6 @@ std::optional<QString> runDialog(const FileDialogRequest &request, QFileDialog::
     if (!request.fileName.isEmpty()) {
         dialog.selectFile(request.fileName);
     }
-    // The program never asks before replacing a file; the save command says so itself.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     // kHideReadOnly needs nothing here: Qt's file dialog has no read-only check box to hide.
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (request.flags & kKeepCurrentDirectory) {

@@ -7,21 +7,36 @@
 
 namespace platform {
 
-void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString &caption) {
-    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+namespace {
+
+QMessageBox::Icon qtIcon(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::Critical:
-        qtIcon = QMessageBox::Critical;
-        break;
+        return QMessageBox::Critical;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
     case MsgIcon::Information:
-        qtIcon = QMessageBox::Information;
-        break;
+        return QMessageBox::Information;
     case MsgIcon::None:
         break;
     }
-    QMessageBox box(qtIcon, caption.isEmpty() ? applicationTitle() : caption, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString &caption) {
+    QMessageBox box(qtIcon(icon), caption.isEmpty() ? applicationTitle() : caption, text,
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+bool QtMessageBoxService::askYesNo(const QString &text, MsgIcon icon, const QString &caption) {
+    QMessageBox box(qtIcon(icon), caption.isEmpty() ? applicationTitle() : caption, text,
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 } // namespace platform

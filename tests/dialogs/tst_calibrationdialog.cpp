@@ -106,7 +106,7 @@ private slots:
                  QStringLiteral("ｷｬﾝｾﾙ"));
     }
 
-    void frameHasNoCloseBoxAndRefusesWindowManagerClose() {
+    void frameAsksForNoCloseBox() {
         dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const Qt::WindowFlags flags = dialog.windowFlags();
@@ -115,11 +115,6 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        // The platform window's close is what the window manager's close box does.
-        QVERIFY(!dialog.windowHandle()->close());
-        QVERIFY(!dialog.close());
-        QVERIFY(dialog.isVisible());
-        QVERIFY(m_dialog.exists());
     }
 
     void loadShowsStoredRows() {
@@ -183,10 +178,14 @@ private slots:
         }
     }
 
-    void keyFilterLetsOnlyDigitsAndMinusThrough_data() {
+    void keyFilterLetsOnlyDigitsMinusAndPointThrough_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("decimal point dropped") << QStringLiteral("1.5") << QStringLiteral("15");
+        QTest::addRow("decimal point kept") << QStringLiteral("1.5") << QStringLiteral("1.5");
+        QTest::addRow("lone decimal point") << QStringLiteral(".") << QStringLiteral(".");
+        QTest::addRow("two decimal points kept for the check")
+            << QStringLiteral("1.2.3") << QStringLiteral("1.2.3");
+        QTest::addRow("comma dropped") << QStringLiteral("1,5") << QStringLiteral("15");
         QTest::addRow("letter dropped") << QStringLiteral("a") << QString();
         QTest::addRow("minus in front") << QStringLiteral("-12") << QStringLiteral("-12");
         QTest::addRow("minus anywhere") << QStringLiteral("1-2") << QStringLiteral("1-2");
@@ -196,7 +195,7 @@ private slots:
         QTest::addRow("space") << QStringLiteral("1 2") << QStringLiteral("12");
     }
 
-    void keyFilterLetsOnlyDigitsAndMinusThrough() {
+    void keyFilterLetsOnlyDigitsMinusAndPointThrough() {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         dialogs::CalibrationDialog &dialog = openDialog();
@@ -231,7 +230,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addRow("letter") << QStringLiteral("a") << QString();
         QTest::addRow("digits") << QStringLiteral("12") << QStringLiteral("12");
-        QTest::addRow("mixed") << QStringLiteral("1a-2.") << QStringLiteral("1-2");
+        QTest::addRow("mixed") << QStringLiteral("1a-2.") << QStringLiteral("1-2.");
+        QTest::addRow("full-width point") << QStringLiteral("1．5") << QStringLiteral("15");
         QTest::addRow("full-width digits") << QStringLiteral("１２") << QString();
     }
 
@@ -334,9 +334,9 @@ private slots:
         }
         QTRY_COMPARE(QApplication::activeWindow(), &dialog);
         QTRY_COMPARE(QApplication::focusWidget(), field(dialog, row));
-        // What the user types next lands in the row's field.
+        // What the user types next replaces the row's old value.
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-        QCOMPARE(field(dialog, row)->text(), QStringLiteral("07"));
+        QCOMPARE(field(dialog, row)->text(), QStringLiteral("7"));
     }
 
     void okRefusesBadInput_data() {
@@ -407,6 +407,55 @@ private slots:
         QCOMPARE(workspace().calibration().xLog, false);
     }
 
+    // Typed as the user types them, key by key into the field the picture click focused.
+    void typedDecimalsCalibrate_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("exponent");
+        QTest::addColumn<double>("value"); // the X right end's value; NaN: refused
+        const double refused = std::nan("");
+        QTest::addRow("12.5") << QStringLiteral("12.5") << 0 << 12.5;
+        QTest::addRow("2.5 with E-1") << QStringLiteral("2.5") << -1 << 0.25;
+        QTest::addRow("-0.75 with E2") << QStringLiteral("-0.75") << 2 << -75.0;
+        QTest::addRow("1.2.3 refused") << QStringLiteral("1.2.3") << 0 << refused;
+        QTest::addRow("lone point refused") << QStringLiteral(".") << 0 << refused;
+        QTest::addRow("point at the end refused") << QStringLiteral("12.") << 0 << refused;
+    }
+
+    void typedDecimalsCalibrate() {
+        QFETCH(QString, typed);
+        QFETCH(int, exponent);
+        QFETCH(double, value);
+        dialogs::CalibrationDialog &dialog = openDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
+        QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", 1)), Qt::LeftButton);
+        dialog.receivePicturePosition(7500, 7500);
+        QTRY_COMPARE(QApplication::focusWidget(), field(dialog, 1));
+        for (const QChar ch : typed) {
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                                QString(ch), Qt::NoModifier);
+        }
+        QCOMPARE(field(dialog, 1)->text(), typed);
+        child<QScrollBar>(dialog, indexed("exponentBar", 1))->setValue(exponent);
+        enterRow(dialog, 2, 300, QStringLiteral("1"), 0);
+        enterRow(dialog, 3, 900, QStringLiteral("0"), 0);
+        pressOK(dialog);
+
+        if (std::isnan(value)) {
+            QCOMPARE(m_services->messages->shown.size(), 1);
+            QCOMPARE(m_services->messages->shown.first().text,
+                     QStringLiteral("数値として読めない入力があります"));
+            QVERIFY(m_dialog.exists());
+            QCOMPARE(workspace().calibration().xSlope, 1.0);
+            return;
+        }
+        QVERIFY(m_services->messages->shown.isEmpty());
+        QVERIFY(!m_dialog.exists());
+        const model::Calibration &state = workspace().calibration();
+        QCOMPARE(state.xIntercept + state.xSlope * 7500, value);
+        QCOMPARE(workspace().referenceRows()[1].valueText, typed);
+    }
+
     void okWithALoneMinusIsRefused() {
         dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("-"), 0);
@@ -469,13 +518,15 @@ private slots:
     }
 
     void cancelDropsTheEntries_data() {
-        QTest::addColumn<bool>("byEscape");
-        QTest::addRow("cancel button") << false;
-        QTest::addRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addRow("cancel button") << QStringLiteral("button");
+        QTest::addRow("Esc") << QStringLiteral("Esc");
+        // A window manager draws one whatever the frame asks for.
+        QTest::addRow("window manager's close box") << QStringLiteral("close box");
     }
 
     void cancelDropsTheEntries() {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         dialogs::CalibrationDialog &dialog = openDialog();
         enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
         enterRow(dialog, 1, 7500, QStringLiteral("10"), 2);
@@ -486,12 +537,17 @@ private slots:
 
         dialogs::CalibrationDialog &second = openDialog();
         enterRow(second, 1, 9000, QStringLiteral("99"), -4);
-        if (byEscape) {
+        if (how == u"Esc") {
             QTest::keyClick(field(second, 1), Qt::Key_Escape);
+        } else if (how == u"close box") {
+            QVERIFY(QTest::qWaitForWindowExposed(&second));
+            // The platform window's close is what the window manager's close box does.
+            second.windowHandle()->close();
         } else {
             QTest::mouseClick(child<QPushButton>(second, QStringLiteral("cancelButton")),
                               Qt::LeftButton);
         }
+        QVERIFY(!second.isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!m_dialog.exists());
 

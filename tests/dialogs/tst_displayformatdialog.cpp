@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 using testing::child;
 
@@ -138,20 +139,24 @@ private slots:
     }
 
     void cancelReturnsToTheAppliedChoice_data() {
-        QTest::addColumn<bool>("byEscape");
-        QTest::addRow("cancel button") << false;
-        QTest::addRow("Esc") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addRow("cancel button") << QStringLiteral("button");
+        QTest::addRow("Esc") << QStringLiteral("Esc");
+        QTest::addRow("window manager's close box") << QStringLiteral("close box");
     }
 
     void cancelReturnsToTheAppliedChoice() {
-        QFETCH(bool, byEscape);
+        QFETCH(QString, how);
         dialogs::DisplayFormatDialog &dialog = openDialog();
         choose(dialog, 0, 2, true);
         click(dialog, "applyButton");
         choose(dialog, 0, 5, false);
         choose(dialog, 1, 1, true);
-        if (byEscape) {
+        if (how == u"Esc") {
             QTest::keyClick(decimalsBar(dialog, 0), Qt::Key_Escape);
+        } else if (how == u"close box") {
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.windowHandle()->close();
         } else {
             click(dialog, "cancelButton");
         }

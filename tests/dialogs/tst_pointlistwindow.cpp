@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 using testing::child;
 
@@ -118,18 +120,55 @@ private slots:
         QVERIFY(textBox(list)->textCursor().atEnd());
     }
 
-    void typingEnablesApplyAndKeepsTheCaretAtTheEnd() {
+    // Typed mid-list, the keys land one after another where the user put the caret.
+    void editingKeepsTheCaretWhereTheUserPutIt_data() {
+        QTest::addColumn<int>("line"); // the line the caret is put at the start of
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("start of the list")
+            << 0 << QStringLiteral("ab") << QStringLiteral("ab") + pointLines(1, 2);
+        QTest::addRow("start of a point's line")
+            << 1 << QStringLiteral("ab") << QStringLiteral("X,Y\r\nab1.,10.\r\n2.,20.\r\n");
+        QTest::addRow("a new line mid-list")
+            << 2 << QStringLiteral("9.,90.\n")
+            << QStringLiteral("X,Y\r\n1.,10.\r\n9.,90.\r\n2.,20.\r\n");
+    }
+
+    void editingKeepsTheCaretWhereTheUserPutIt() {
+        QFETCH(int, line);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
         dialogs::PointListWindow &list = openList();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
         appendPoints(list, 1, 2);
         click(list, "applyButton");
         QPlainTextEdit *text = textBox(list);
-        QTextCursor start = text->textCursor();
-        start.movePosition(QTextCursor::Start);
-        text->setTextCursor(start);
-        QTest::keyClick(text, Qt::Key_Z);
+        // The user clicks at the start of the line.
+        const QTextBlock block = text->document()->findBlockByNumber(line);
+        QTextCursor at(block);
+        const QPoint start =
+            text->cursorRect(at).center() - QPoint(text->cursorRect(at).width(), 0);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+        QCOMPARE(text->textCursor().position(), block.position());
+        for (const QChar ch : typed) {
+            if (ch == u'\n') {
+                QTest::keyClick(text, Qt::Key_Return);
+            } else {
+                QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch),
+                                    Qt::NoModifier);
+            }
+        }
         QVERIFY(button(list, "applyButton")->isEnabled());
+        QCOMPARE(pointText(list), expected);
+        QCOMPARE(text->textCursor().position(), block.position() + typed.size());
+
+        // Undo and paste leave the caret where they leave it, not at the end.
+        QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!text->textCursor().atEnd());
+
+        // A point collected meanwhile still brings the caret to the end, so it is in view.
+        workspace().appendPoint(QStringLiteral("7."), QStringLiteral("70."));
         QVERIFY(text->textCursor().atEnd());
-        QCOMPARE(pointText(list), QStringLiteral("z") + pointLines(1, 2));
     }
 
     void applyThenCancelKeepsTheAppliedPoints() {
@@ -171,16 +210,40 @@ private slots:
         QCOMPARE(pointText(openList()), pointLines(1, 3));
     }
 
-    void escAndEnterBelongToTheTextBox() {
+    void enterBelongsToTheTextBox() {
         dialogs::PointListWindow &list = openList();
         QPlainTextEdit *text = textBox(list);
-        QTest::keyClick(text, Qt::Key_Escape);
-        QVERIFY(list.isVisible());
         QTest::keyClicks(text, QStringLiteral("1,2"));
         QTest::keyClick(text, Qt::Key_Return);
         QVERIFY(list.isVisible());
         QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n1,2\r\n"));
         QCOMPARE(workspace().keptPointList(), QStringLiteral("X,Y\r\n"));
+    }
+
+    // Esc and the close box a window manager draws whatever the frame asks are the cancel
+    // button: the window hides with the kept copy.
+    void escAndCloseBoxAreCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Esc in the text box") << QStringLiteral("Esc");
+        QTest::addRow("window manager's close box") << QStringLiteral("close box");
+    }
+
+    void escAndCloseBoxAreCancel() {
+        QFETCH(QString, how);
+        dialogs::PointListWindow &list = openList();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        appendPoints(list, 1, 2);
+        click(list, "applyButton");
+        appendPoints(list, 3, 1);
+        if (how == u"Esc") {
+            QTest::keyClick(textBox(list), Qt::Key_Escape);
+        } else {
+            list.windowHandle()->close();
+        }
+        QVERIFY(!list.isVisible());
+        QVERIFY(m_list.exists());
+        QCOMPARE(pointText(list), pointLines(1, 2));
+        QCOMPARE(pointText(openList()), pointLines(1, 2));
     }
 
     // A no-break space (AltGr+Space on many keyboards, or pasted) is text like any other: the
@@ -214,7 +277,8 @@ private slots:
         QCOMPARE(request.filter,
                  QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*"));
         QCOMPARE(request.filterIndex, 1);
-        QCOMPARE(request.flags, 12);
+        // Hide the read-only box (4), keep the current folder (8), ask before replacing (2).
+        QCOMPARE(request.flags, 14);
         QVERIFY(m_services->messages->shown.isEmpty());
     }
 
@@ -225,7 +289,7 @@ private slots:
         QTest::addRow("list never opened") << false << false << QByteArray("\r\nX,Y\r\n\r\n");
         QTest::addRow("two unapplied points")
             << true << false << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
-        QTest::addRow("replaces an existing file")
+        QTest::addRow("replaces an existing file after Yes")
             << true << true << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
     }
 
@@ -244,12 +308,51 @@ private slots:
             workspace().appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
         }
         answerSave(path);
-        dialogs::savePointList(workspace(), services());
+        m_services->files->overwriteAnswers.push_back(true);
+        QVERIFY(dialogs::savePointList(workspace(), services()));
         QVERIFY(m_services->messages->shown.isEmpty());
+        QCOMPARE(m_services->files->overwriteQuestions,
+                 existingFile ? QStringList{path} : QStringList());
         QCOMPARE(fileBytes(path), bytes);
         // The save makes no list window of its own.
         QCOMPARE(m_list.exists(), openFirst);
         QCOMPARE(m_list.ifExists() != nullptr && m_list.ifExists()->isVisible(), openFirst);
+    }
+
+    // No to the overwrite question goes back to the save dialog, where the user picks another
+    // name or cancels; the file that was there keeps its bytes.
+    void overwriteNeedsYes_data() {
+        QTest::addColumn<bool>("cancelAfterNo");
+        QTest::addRow("No, then another name") << false;
+        QTest::addRow("No, then Cancel") << true;
+    }
+
+    void overwriteNeedsYes() {
+        QFETCH(bool, cancelAfterNo);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(QStringLiteral("earlier.csv"));
+        const QString other = dir.filePath(QStringLiteral("other.csv"));
+        const QByteArray old("\r\nX,Y\r\n1.,2.\r\n\r\n");
+        QVERIFY(writeFile(earlier, old));
+        openList();
+        workspace().appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
+        answerSave(earlier);
+        m_services->files->overwriteAnswers.push_back(false);
+        answerSave(cancelAfterNo ? std::optional<QString>() : std::optional<QString>(other));
+
+        QCOMPARE(dialogs::savePointList(workspace(), services()), !cancelAfterNo);
+        QCOMPARE(m_services->files->overwriteQuestions, QStringList{earlier});
+        QCOMPARE(m_services->files->saveRequests.size(), 1);
+        QCOMPARE(fileBytes(earlier), old);
+        if (cancelAfterNo) {
+            QCOMPARE(m_services->messages->shown.size(), 1);
+            QCOMPARE(m_services->messages->shown.first().text,
+                     QStringLiteral("名前が入力されていません"));
+            QVERIFY(!QFile::exists(other));
+        } else {
+            QVERIFY(m_services->messages->shown.isEmpty());
+            QCOMPARE(fileBytes(other), QByteArray("\r\nX,Y\r\n1455.,300.\r\n\r\n"));
+        }
     }
 
     void noNameSavesNothing_data() {

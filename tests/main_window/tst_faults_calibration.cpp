@@ -1,7 +1,7 @@
 // The fault table for calibrating and reading out: every kind of bad value text, values past
 // the double range and bad reference positions are refused by the calibration window with a
 // message while it stays open and nothing is stored; and a logarithmic axis read far outside
-// its calibrated range says so on the move without touching the status line or the crosshair.
+// its calibrated range says so, once for each cause, without moving the crosshair.
 // Everything goes through the real main window and calibration window, by clicks and keys.
 #include "MainWindowFixture.h"
 #include "dialogs/CalibrationDialog.h"
@@ -71,11 +71,11 @@ Rows withClick(int row, const QPoint &click) {
     return rows;
 }
 
-// Only digits, the minus sign and backspace can be typed; anything else reaches the field
-// only by pasting.
+// Only digits, the minus sign, the decimal point and backspace can be typed; anything else
+// reaches the field only by pasting.
 bool typeable(const QString &text) {
     return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-'; });
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; });
 }
 
 bool clipboardWorks() {
@@ -152,6 +152,8 @@ private slots:
     void badCalibrationChangesNothing();
     void readoutFarOutsideLogRange_data();
     void readoutFarOutsideLogRange();
+    void readoutFailureIsToldAgainForANewCause_data();
+    void readoutFailureIsToldAgainForANewCause();
 
 private:
     // The started main window with a picture to click on and the calibration window open.
@@ -262,9 +264,9 @@ void FaultsCalibrationTest::badCalibrationChangesNothing_data() {
         << withValue(1, QStringLiteral("  ")) << false << false << notANumberText();
     QTest::addRow("exponent letter, pasted (1e5)")
         << withValue(1, QStringLiteral("1e5")) << false << false << notANumberText();
-    QTest::addRow("point without decimals, pasted (1.)")
+    QTest::addRow("point without decimals (1.)")
         << withValue(1, QStringLiteral("1.")) << false << false << notANumberText();
-    QTest::addRow("point without integer digits, pasted (.5)")
+    QTest::addRow("point without integer digits (.5)")
         << withValue(1, QStringLiteral(".5")) << false << false << notANumberText();
     QTest::addRow("comma as decimal point, pasted (1,5)")
         << withValue(1, QStringLiteral("1,5")) << false << false << notANumberText();
@@ -272,6 +274,10 @@ void FaultsCalibrationTest::badCalibrationChangesNothing_data() {
         << withValue(1, QStringLiteral("+-1")) << false << false << notANumberText();
     QTest::addRow("full-width digits, pasted")
         << withValue(1, QStringLiteral("１２")) << false << false << notANumberText();
+    QTest::addRow("two decimal points (1.2.3)")
+        << withValue(1, QStringLiteral("1.2.3")) << false << false << notANumberText();
+    QTest::addRow("lone decimal point")
+        << withValue(1, QStringLiteral(".")) << false << false << notANumberText();
     QTest::addRow("bad text in the last row")
         << withValue(3, QStringLiteral("-")) << false << false << notANumberText();
 
@@ -433,23 +439,87 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     QCOMPARE(shown.text, QStringLiteral("桁数オーバー、再設定入力してください"));
     QCOMPARE(shown.icon, platform::MsgIcon::Critical);
     QCOMPARE(shown.caption, QStringLiteral("ＸＹ座標入力のエラー"));
-    // The failed move changes nothing the user sees or the next click would collect.
-    QCOMPARE(status->text(), insideStatus);
+    // The failed move changes nothing else: the crosshair stays and the next click would
+    // collect the last good texts; the panel says why it shows no numbers.
+    const QString overflow = QStringLiteral("桁数オーバー");
+    QCOMPARE(status->text(), overflow);
     QCOMPARE(horizontal->geometry(), horizontalBefore);
     QCOMPARE(vertical->geometry(), verticalBefore);
     compareStates(snapshot(window.workspace()), stateBefore);
 
-    // Every move is told for as long as the pointer stays out there.
-    QTest::mouseMove(window.surface(), outside + QPoint(1, 0));
-    QCOMPARE(fakes.messages->shown.size(), 2);
-    QCOMPARE(status->text(), insideStatus);
+    // A click there collects nothing: the last good texts belong to another place.
+    window.action(QStringLiteral("pointListAction"))->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, outside);
+    QCOMPARE(window.workspace().pointList(), QStringLiteral("X,Y\r\n"));
+    QCOMPARE(status->text(), overflow);
 
-    // Back in range, the readout goes on as before.
+    // The box comes once for the cause, however long the pointer stays out there.
+    QTest::mouseMove(window.surface(), outside + QPoint(1, 0));
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(status->text(), overflow);
+
+    // Back in range, the readout and the clicks go on as before.
     QTest::mouseMove(window.surface(), inside + QPoint(0, 3));
-    QCOMPARE(fakes.messages->shown.size(), 2);
-    QVERIFY(status->text() != insideStatus);
+    QCOMPARE(fakes.messages->shown.size(), 1);
     QVERIFY(status->text().startsWith(QStringLiteral("X=")));
     QVERIFY(horizontal->geometry() != horizontalBefore);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(0, 3));
+    QCOMPARE(window.workspace().pointList(),
+             QStringLiteral("X,Y\r\n") + window.workspace().readoutX() + u',' +
+                 window.workspace().readoutY() + QStringLiteral("\r\n"));
+    // Out again for the same cause: the panel, but no box.
+    QTest::mouseMove(window.surface(), outside);
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(status->text(), overflow);
+}
+
+void FaultsCalibrationTest::readoutFailureIsToldAgainForANewCause_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addRow("display format changed") << QStringLiteral("format");
+    QTest::addRow("calibrated again") << QStringLiteral("calibration");
+}
+
+void FaultsCalibrationTest::readoutFailureIsToldAgainForANewCause() {
+    QFETCH(QString, change);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(openCalibration(window, fakes));
+    const QList<QPoint> clicks{QPoint(10, 0), QPoint(20, 0), QPoint(0, 10), QPoint(0, 20)};
+    enterRows(window, Rows{clicks,
+                           {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("5"),
+                            QStringLiteral("0")},
+                           {0, 300, 0, 0}});
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    setLogarithmic(window, 0, true);
+    pressOK(window);
+    QVERIFY(fakes.messages->shown.isEmpty());
+    QTest::mouseMove(window.surface(), QPoint(300, 12));
+    QTest::mouseMove(window.surface(), QPoint(301, 12));
+    QCOMPARE(fakes.messages->shown.size(), 1);
+
+    if (change == u"format") {
+        // One more decimal for Y, through the format window's own bar.
+        window.action(QStringLiteral("displayFormatAction"))->trigger();
+        auto *bar =
+            window.displayFormat()->findChild<QScrollBar *>(QStringLiteral("decimalsBar_1"));
+        QVERIFY(bar != nullptr);
+        QTest::keyClick(bar, Qt::Key_Down);
+        QCOMPARE(window.workspace().liveFormat().y.decimals, 1);
+    } else {
+        window.action(QStringLiteral("calibrationAction"))->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&*window.calibration()));
+        pressOK(window);
+        QVERIFY(!(window.calibration() != nullptr));
+    }
+    QTest::mouseMove(window.surface(), QPoint(302, 12));
+    QCOMPARE(fakes.messages->shown.size(), 2);
+    QCOMPARE(fakes.messages->shown.last().text,
+             QStringLiteral("桁数オーバー、再設定入力してください"));
+    QTest::mouseMove(window.surface(), QPoint(303, 12));
+    QCOMPARE(fakes.messages->shown.size(), 2);
 }
 
 QTEST_MAIN(FaultsCalibrationTest)

@@ -4,6 +4,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
@@ -11,20 +12,26 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -78,6 +85,13 @@ private slots:
 
     void exitEndsEverything_data();
     void exitEndsEverything();
+    void quitAsksAboutUnsavedPoints_data();
+    void quitAsksAboutUnsavedPoints();
+
+    void saveDialogShowsEachFilterOnce();
+    void saveDialogAsksBeforeReplacingAFile();
+    void pictureChangeLeavesNoCrosshairBehind_data();
+    void pictureChangeLeavesNoCrosshairBehind();
 };
 
 void MainWindowCommandsTest::startsCentredWithItsCaptionAndIcon() {
@@ -485,8 +499,10 @@ void MainWindowCommandsTest::menuCommandsReachTheirWindows() {
     QCOMPARE(fakes.colors->requests.size(), 1);
 
     window.action(u"helpContentsAction"_qs)->trigger();
-    QCOMPARE(fakes.messages->shown.size(), 1);
-    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Information);
+    auto *help = window->findChild<dialogs::HelpWindow *>();
+    QVERIFY(help != nullptr);
+    QTRY_VERIFY(help->isVisible());
+    QVERIFY(fakes.messages->shown.isEmpty());
 
     window.action(u"savePointListAction"_qs)->trigger();
     QCOMPARE(fakes.files->saveRequests.size(), 1);
@@ -521,24 +537,237 @@ void MainWindowCommandsTest::exitEndsEverything() {
     window.action(u"calibrationAction"_qs)->trigger();
     window.action(u"pointListAction"_qs)->trigger();
     window.action(u"displayFormatAction"_qs)->trigger();
+    window.action(u"helpContentsAction"_qs)->trigger();
     QTRY_VERIFY(testing::isShown(window.pointList()));
+    QPointer<dialogs::HelpWindow> help = window->findChild<dialogs::HelpWindow *>();
+    QVERIFY(testing::isShown(help));
 
     if (byCloseBox) {
         QVERIFY(window->close());
     } else {
         window.action(u"exitAction"_qs)->trigger();
     }
-    // Nothing is asked on the way out.
+    // Nothing is asked on the way out: no point was collected.
     QVERIFY(fakes.messages->shown.isEmpty());
+    QVERIFY(fakes.messages->asked.isEmpty());
     QVERIFY(!(window.calibration() != nullptr));
     QVERIFY(!(window.pointList() != nullptr));
     QVERIFY(!(window.displayFormat() != nullptr));
     QTRY_VERIFY(window.window() == nullptr);
     QVERIFY(window.window() == nullptr);
+    QVERIFY(help.isNull());
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().cbegin(),
                          QApplication::topLevelWidgets().cend(),
                          [](const QWidget *w) { return w->isVisible(); }));
+}
+
+namespace {
+
+enum class Work { HeaderOnly, Unsaved, Saved, EditedAfterSave, EditedBackToHeader };
+
+} // namespace
+
+void MainWindowCommandsTest::quitAsksAboutUnsavedPoints_data() {
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::addColumn<int>("work");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("asked");
+    for (const bool byCloseBox : {true, false}) {
+        const QString how = byCloseBox ? u"close box: "_qs : u"終了: "_qs;
+        const auto row = [&](const char *tag) -> QTestData & {
+            return QTest::addRow("%s%s", qPrintable(how), tag);
+        };
+        row("points unsaved, No keeps them") << byCloseBox << int(Work::Unsaved) << false << true;
+        row("points unsaved, Yes quits") << byCloseBox << int(Work::Unsaved) << true << true;
+        row("saved since the last point, not asked")
+            << byCloseBox << int(Work::Saved) << false << false;
+        row("edited after the save, asked")
+            << byCloseBox << int(Work::EditedAfterSave) << false << true;
+        row("only the header, not asked") << byCloseBox << int(Work::HeaderOnly) << false << false;
+        row("points deleted again, not asked")
+            << byCloseBox << int(Work::EditedBackToHeader) << false << false;
+    }
+}
+
+void MainWindowCommandsTest::quitAsksAboutUnsavedPoints() {
+    QFETCH(bool, byCloseBox);
+    QFETCH(int, work);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, asked);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(300, 200))));
+    window.action(u"pointListAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    auto *edit = window.pointList()->findChild<QPlainTextEdit *>(u"pointListEdit"_qs);
+    QVERIFY(edit != nullptr);
+    if (work != int(Work::HeaderOnly)) {
+        for (const QPoint &at : {QPoint(97, 20), QPoint(134, 65)}) {
+            QTest::mouseMove(window.surface(), at);
+            QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QCOMPARE(window.workspace().pointList(), u"X,Y\r\n1455.,300.\r\n2010.,975.\r\n"_qs);
+    }
+    QTemporaryDir dir;
+    if (work == int(Work::Saved) || work == int(Work::EditedAfterSave)) {
+        fakes.files->saveAnswers.push_back(dir.filePath(u"points.csv"_qs));
+        window.action(u"savePointListAction"_qs)->trigger();
+        QVERIFY(QFile::exists(dir.filePath(u"points.csv"_qs)));
+    }
+    if (work == int(Work::EditedAfterSave)) {
+        QTest::keyClicks(edit, u"1,2"_qs);
+    }
+    if (work == int(Work::EditedBackToHeader)) {
+        // The two point lines are selected from the end and deleted with the keyboard.
+        for (int i = 0; i < 2; ++i) {
+            QTest::keyClick(edit, Qt::Key_Up, Qt::ShiftModifier);
+        }
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(window.workspace().pointList(), u"X,Y\r\n"_qs);
+    }
+    const QString listBefore = window.workspace().pointList();
+    fakes.messages->answers.push_back(answerYes);
+
+    if (byCloseBox) {
+        window->windowHandle()->close();
+    } else {
+        window.action(u"exitAction"_qs)->trigger();
+    }
+    testing::flushDeletes();
+
+    if (!asked) {
+        QVERIFY(fakes.messages->asked.isEmpty());
+        QVERIFY(window.window() == nullptr);
+        return;
+    }
+    QCOMPARE(fakes.messages->asked.size(), 1);
+    const testing::ShownMessage question = fakes.messages->asked.first();
+    QCOMPARE(question.text, u"保存されていない点があります。終了しますか？"_qs);
+    QCOMPARE(question.icon, platform::MsgIcon::Warning);
+    QCOMPARE(question.caption, u"Quorvane"_qs);
+    if (answerYes) {
+        QVERIFY(window.window() == nullptr);
+        return;
+    }
+    // No: everything as it was, the tool window and its points included.
+    QVERIFY(window.window() != nullptr);
+    QVERIFY(window->isVisible());
+    QVERIFY(testing::isShown(window.pointList()));
+    QCOMPARE(window.workspace().pointList(), listBefore);
+    QCOMPARE(edit->toPlainText(), QString(listBefore).remove(u'\r'));
+}
+
+void MainWindowCommandsTest::saveDialogShowsEachFilterOnce() {
+    // The real save dialog, as the save command opens it; it is looked at and cancelled.
+    testing::FakeServices fakes;
+    fakes.services.setFileDialogs(std::make_unique<platform::QtFileDialogService>());
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QStringList shown;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        if (auto *kinds = dialog->findChild<QComboBox *>(u"fileTypeCombo"_qs)) {
+            for (int i = 0; i < kinds->count(); ++i) {
+                shown << kinds->itemText(i);
+            }
+        }
+        dialog->reject();
+    });
+    window.action(u"savePointListAction"_qs)->trigger();
+    QCOMPARE(shown, (QStringList{u"データーファイル(*.csv)"_qs, u"すべてのファイル(*.*)"_qs}));
+}
+
+void MainWindowCommandsTest::saveDialogAsksBeforeReplacingAFile() {
+    // The real save dialog and its own overwrite question, answered No and then Yes.
+    testing::FakeServices fakes;
+    fakes.services.setFileDialogs(std::make_unique<platform::QtFileDialogService>());
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"earlier.csv"_qs);
+    QVERIFY(testing::writeFile(path, "earlier work"));
+    window.workspace().appendPoint(u"1455."_qs, u"300."_qs);
+
+    QStringList questions;
+    bool openAfterNo = false;
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, this, [&, button] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                questions << box->text();
+                box->button(button)->click();
+            }
+        });
+    };
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs) : nullptr;
+        if (name == nullptr) {
+            return;
+        }
+        name->setText(path);
+        answer(QMessageBox::No);
+        QTest::keyClick(name, Qt::Key_Return);
+        openAfterNo = dialog->isVisible();
+        answer(QMessageBox::Yes);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    window.action(u"savePointListAction"_qs)->trigger();
+    QCOMPARE(questions.size(), 2);
+    QVERIFY(openAfterNo);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("\r\nX,Y\r\n1455.,300.\r\n\r\n"));
+}
+
+void MainWindowCommandsTest::pictureChangeLeavesNoCrosshairBehind_data() {
+    QTest::addColumn<bool>("transparent");
+    QTest::addRow("a pasted picture with transparency, pointer moved on") << true;
+    QTest::addRow("a new picture pasted under the crosshair") << false;
+}
+
+void MainWindowCommandsTest::pictureChangeLeavesNoCrosshairBehind() {
+    QFETCH(bool, transparent);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QImage picture(300, 200, QImage::Format_ARGB32);
+    picture.fill(transparent ? Qt::transparent : QColor(Qt::white));
+    QVERIFY(testing::exposeAndPaste(fakes, window, picture));
+    window.action(u"crosshairAction"_qs)->trigger();
+    fakes.colors->answers.push_back(0x000000FFu); // red lines
+    window.action(u"lineColourAction"_qs)->trigger();
+    const QColor lines(Qt::red);
+
+    // What the screen shows, from the window's backing store: a fresh rendering of the widgets
+    // would hide what a repaint left behind.
+    const auto seen = [&](QPoint at) {
+        const QPoint inWindow = window.surface()->mapTo(window.window(), at);
+        return window->screen()
+            ->grabWindow(window->winId(), inWindow.x(), inWindow.y(), 1, 1)
+            .toImage()
+            .pixelColor(0, 0);
+    };
+    QTest::mouseMove(window.surface(), QPoint(100, 50));
+    QTRY_COMPARE(seen(QPoint(100, 150)), lines);
+    QCOMPARE(seen(QPoint(200, 50)), lines);
+    if (transparent) {
+        QTest::mouseMove(window.surface(), QPoint(160, 120));
+    } else {
+        // The user goes to the menu for another picture; the pointer is not on the picture.
+        QImage next(300, 200, QImage::Format_RGB32);
+        next.fill(Qt::white);
+        testing::pastePicture(fakes, window, next);
+    }
+    // Where the lines were, nothing of them is left.
+    QTRY_VERIFY(seen(QPoint(100, 150)) != lines);
+    QVERIFY(seen(QPoint(200, 50)) != lines);
+    QVERIFY(seen(QPoint(20, 50)) != lines);
 }
 
 QTEST_MAIN(MainWindowCommandsTest)

@@ -130,14 +130,14 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
         c.yIntercept = 1000;
     });
     movePointer(window.surface(), QPoint(150, 60));
-    // One box for every move while the cause lasts.
-    QTRY_VERIFY(!fakes.messages->shown.isEmpty());
+    // One box for the cause, however many moves it lasts.
+    QTRY_COMPARE(fakes.messages->shown.size(), 1);
     for (const testing::ShownMessage &shown : std::as_const(fakes.messages->shown)) {
         QCOMPARE(shown.text, model::readoutErrorText());
         QCOMPARE(shown.caption, model::readoutErrorTitle());
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
     }
-    QCOMPARE(readout(window), u"X=1455.  Y=300."_qs);
+    QCOMPARE(readout(window), u"桁数オーバー"_qs);
     QCOMPARE(window.widget(u"horizontalCrosshair"_qs)->geometry(), line1);
 }
 

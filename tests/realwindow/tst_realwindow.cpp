@@ -115,6 +115,7 @@ private slots:
     void calibrationThroughTheDialogChangesTheReadout();
     void decimalsChosenInTheFormatDialogShowInTheReadout();
     void clickedPointsAreSavedToTheChosenFile();
+    void quittingWithUnsavedPointsAsksFirst();
 
 private:
     // The program under test, started afresh for every test with the fixture picture.
@@ -127,6 +128,11 @@ private:
     bool click(QString *error);
     bool clickAccessible(const QString &windowCaption, const QString &role, const QString &name,
                          QString *error);
+    bool clickAt(const AccessibleNode &control, QString *error);
+    // The shown window that holds a label reading text, such as a message box's question.
+    std::optional<AccessibleRef> windowSaying(const QString &text);
+    // Collects the point at pixel of the picture into the open point list.
+    bool collectPoint(QPoint pixel, QString *error);
 
     // Whether the X server sends typed keys to the program's window with this caption.
     bool hasKeyboard(const QString &caption);
@@ -339,6 +345,38 @@ bool tst_realwindow::clickAccessible(const QString &windowCaption, const QString
     return pointAt(box.center(), error) && click(error);
 }
 
+bool tst_realwindow::clickAt(const AccessibleNode &control, QString *error) {
+    const QRect box = m_accessibility->extents(control.ref);
+    if (box.isEmpty()) {
+        *error = QStringLiteral("%1 %2 has no place on the screen").arg(control.role, control.name);
+        return false;
+    }
+    return pointAt(box.center(), error) && click(error);
+}
+
+std::optional<AccessibleRef> tst_realwindow::windowSaying(const QString &text) {
+    const std::optional<AccessibleRef> app = application();
+    if (!app) {
+        return std::nullopt;
+    }
+    for (const AccessibleRef &window : m_accessibility->children(*app)) {
+        if (m_accessibility->showing(window) &&
+            m_accessibility->find(window, [&](const AccessibleNode &node) {
+                return node.name == text || m_accessibility->text(node.ref) == text;
+            })) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+bool tst_realwindow::collectPoint(QPoint pixel, QString *error) {
+    return pointAtPicture(pixel, error) &&
+           waitForReadout(QStringLiteral("X=%1.  Y=%2.").arg(pixel.x() * 15).arg(pixel.y() * 15),
+                          error) &&
+           click(error);
+}
+
 bool tst_realwindow::hasKeyboard(const QString &caption) {
     QString error;
     const std::optional<QByteArray> focused =
@@ -522,7 +560,8 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
 
     // Each row: its option, where on the picture its axis end is, the position the click
     // writes (twips), and the value the user types. The X axis runs from 0 at pixel 40 to
-    // 100 at pixel 420, the Y axis from 50 at pixel 20 down to 0 at pixel 200.
+    // 100 at pixel 420, the Y axis from 12.5 (typed with its decimal point) at pixel 20 down
+    // to 0 at pixel 200.
     struct Row {
         QString option;
         QPoint pixel;
@@ -532,7 +571,7 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
     const Row rows[] = {
         {QStringLiteral("Ｘ軸左端"), {40, 120}, QStringLiteral("600"), QStringLiteral("0")},
         {QStringLiteral("Ｘ軸右端"), {420, 120}, QStringLiteral("6300"), QStringLiteral("100")},
-        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("300"), QStringLiteral("50")},
+        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("300"), QStringLiteral("12.5")},
         {QStringLiteral("Ｙ軸下端"), {200, 200}, QStringLiteral("3000"), QStringLiteral("0")},
     };
     for (const Row &row : rows) {
@@ -541,8 +580,8 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
                  qPrintable(error));
         QVERIFY2(pointAtPicture(row.pixel, &error), qPrintable(error));
         QVERIFY2(click(&error), qPrintable(error));
-        // The click writes the position into the row and puts the caret into its value field,
-        // where the user replaces the old value.
+        // The click writes the position into the row and puts the caret into its value field
+        // with the old value selected, so what the user types replaces it.
         QVERIFY2(waitFor([&] {
                      const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
                      return dialog && m_accessibility->find(*dialog, [&](const AccessibleNode &n) {
@@ -552,11 +591,9 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
                  qPrintable(row.option + QStringLiteral(" got no position ") + row.position));
         QVERIFY2(waitFor([&] { return hasKeyboard(kCalibrationCaption); }),
                  "the click leaves the keyboard outside the calibration dialog");
-        QVERIFY2(key(QStringLiteral("End BackSpace BackSpace BackSpace BackSpace"), &error),
-                 qPrintable(error));
         QVERIFY2(typeText(row.value, &error), qPrintable(error));
     }
-    const QStringList typed{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("50"),
+    const QStringList typed{QStringLiteral("0"), QStringLiteral("100"), QStringLiteral("12.5"),
                             QStringLiteral("0")};
     QStringList fields;
     QVERIFY2(waitFor([&] {
@@ -572,10 +609,11 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
     QVERIFY2(waitFor([&] { return !shownWindow(kCalibrationCaption).has_value(); }),
              "OK leaves the calibration dialog open");
 
+    // Ten times these if the decimal point had been lost on the way.
     QVERIFY2(pointAtPicture({230, 110}, &error), qPrintable(error));
-    QVERIFY2(waitForReadout(QStringLiteral("X=50.  Y=25."), &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=50.  Y=6."), &error), qPrintable(error));
     QVERIFY2(pointAtPicture({336, 56}, &error), qPrintable(error));
-    QVERIFY2(waitForReadout(QStringLiteral("X=78.  Y=40."), &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=78.  Y=10."), &error), qPrintable(error));
 }
 
 void tst_realwindow::decimalsChosenInTheFormatDialogShowInTheReadout() {
@@ -664,6 +702,68 @@ void tst_realwindow::clickedPointsAreSavedToTheChosenFile() {
                                QString::fromLatin1(bytes.toPercentEncoding())));
     QVERIFY2(waitFor([&] { return !shownWindow(kSaveCaption).has_value(); }),
              "the save dialog stays open");
+}
+
+void tst_realwindow::quittingWithUnsavedPointsAsksFirst() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
+             "Ctrl+I shows no point list");
+    QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
+    const auto listHolds = [&](const QString &expected) {
+        return waitFor([&] {
+            const std::optional<AccessibleRef> window = shownWindow(kPointListCaption);
+            const QStringList boxes =
+                window ? texts(*window, QStringLiteral("text")) : QStringList();
+            return !boxes.isEmpty() && QString(boxes.constFirst()).remove(u'\r') == expected;
+        });
+    };
+    QVERIFY2(listHolds(QStringLiteral("X,Y\n1455.,300.\n")), "the click collected no point");
+
+    const QString question = QStringLiteral("保存されていない点があります。終了しますか？");
+    // The answer buttons by their caption, in the toolkit's Japanese or in English.
+    const auto answer = [&](const QString &japanese, const QString &english) {
+        const std::optional<AccessibleRef> box = windowSaying(question);
+        if (!box) {
+            error = QStringLiteral("no question is shown");
+            return false;
+        }
+        const std::optional<AccessibleNode> button =
+            m_accessibility->find(*box, [&](const AccessibleNode &node) {
+                const QString name = QString(node.name).remove(u'&');
+                return node.role == u"push button" &&
+                       (name.startsWith(japanese) || name == english);
+            });
+        if (!button) {
+            error = QStringLiteral("the question has no button ") + english;
+            return false;
+        }
+        return clickAt(*button, &error);
+    };
+
+    // ﾌｧｲﾙ > 終了 by its access keys, then No: everything stays.
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("alt+f"), &error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return windowSaying(question).has_value(); }),
+             "ﾌｧｲﾙ > 終了 with an unsaved point asks nothing");
+    QVERIFY2(answer(QStringLiteral("いいえ"), QStringLiteral("No")), qPrintable(error));
+    QVERIFY2(waitFor([&] { return !windowSaying(question).has_value(); }),
+             "No leaves the question open");
+    QVERIFY(m_program->running());
+    QVERIFY(shownWindow(kMainCaption).has_value());
+    QVERIFY2(listHolds(QStringLiteral("X,Y\n1455.,300.\n")), "No lost the collected point");
+
+    // Asked again, Yes ends the program.
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("alt+f"), &error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return windowSaying(question).has_value(); }),
+             "the second 終了 asks nothing");
+    QVERIFY2(answer(QStringLiteral("はい"), QStringLiteral("Yes")), qPrintable(error));
+    QVERIFY2(m_program->process().waitForFinished(kWaitMs), "Yes leaves the program running");
+    QCOMPARE(m_program->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_program->process().exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)

@@ -4,6 +4,7 @@
 
 #include "platform/Services.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -24,7 +25,19 @@ public:
     void show(const QString &text, platform::MsgIcon icon, const QString &caption) override {
         shown.append({text, icon, caption});
     }
+    // Answers in order, true for Yes; with no answer left, No (the box's default button).
+    bool askYesNo(const QString &text, platform::MsgIcon icon, const QString &caption) override {
+        asked.append({text, icon, caption});
+        if (answers.empty()) {
+            return false;
+        }
+        const bool yes = answers.front();
+        answers.pop_front();
+        return yes;
+    }
     QList<ShownMessage> shown;
+    QList<ShownMessage> asked;
+    std::deque<bool> answers;
 };
 
 class ScriptedFileDialogs final : public platform::FileDialogService {
@@ -33,15 +46,35 @@ public:
         openRequests.append(request);
         return next(openAnswers);
     }
+    // As the toolkit's dialog does: with kOverwritePrompt, a chosen file that exists is asked
+    // about, and No leaves the dialog open for the next answer.
     std::optional<QString> getSaveFileName(const platform::FileDialogRequest &request) override {
         saveRequests.append(request);
-        return next(saveAnswers);
+        for (;;) {
+            std::optional<QString> answer = next(saveAnswers);
+            if (!answer || !(request.flags & platform::kOverwritePrompt) ||
+                !QFileInfo(*answer).isFile()) {
+                return answer;
+            }
+            overwriteQuestions.append(*answer);
+            if (overwriteAnswers.empty() || overwriteAnswers.front()) {
+                if (!overwriteAnswers.empty()) {
+                    overwriteAnswers.pop_front();
+                }
+                return answer;
+            }
+            overwriteAnswers.pop_front();
+        }
     }
     // Answers in order; nullopt is a cancelled dialog. With no answer left, the dialog cancels.
     std::deque<std::optional<QString>> openAnswers;
     std::deque<std::optional<QString>> saveAnswers;
     QList<platform::FileDialogRequest> openRequests;
     QList<platform::FileDialogRequest> saveRequests;
+    // The overwrite questions' answers in order, true for Yes; with none left, Yes (the user
+    // meant the file chosen). The files asked about, in order.
+    std::deque<bool> overwriteAnswers;
+    QStringList overwriteQuestions;
 
 private:
     static std::optional<QString> next(std::deque<std::optional<QString>> &answers) {
