@@ -1,5 +1,6 @@
 // The main window at a scale factor of 2: the picture is drawn with hard edges, and positions
-// stay in the picture's own twips, so readouts and calibration positions are those of scale 1.
+// stay in the picture's own twips, so a whole picture pixel reads as at scale 1 and the pointer
+// keeps the screen's finer resolution: a device pixel is 7.5 twips.
 #include "MainWindowFixture.h"
 #include "dialogs/CalibrationDialog.h"
 #include "support/FakeServices.h"
@@ -62,12 +63,14 @@ void ScaleFactorTest::initTestCase() {
 void ScaleFactorTest::readoutIsThatOfScaleOne_data() {
     QTest::addColumn<QPointF>("at"); // pixels on the picture
     QTest::addColumn<QString>("line");
-    QTest::addRow("pixel 97, 20") << QPointF(97, 20) << u"X=1455.  Y=300."_qs;
-    QTest::addRow("second device pixel of 97, 20") << QPointF(97.5, 20.5) << u"X=1455.  Y=300."_qs;
-    QTest::addRow("next to the top-left corner") << QPointF(1, 1) << u"X=15.  Y=15."_qs;
-    QTest::addRow("far corner") << QPointF(299, 199) << u"X=4485.  Y=2985."_qs;
+    QTest::addRow("pixel 97, 20") << QPointF(97, 20) << u"X=1455.0  Y=300.0"_qs;
+    // The pointer keeps the screen's resolution: a device pixel is half a picture pixel.
+    QTest::addRow("second device pixel of 97, 20")
+        << QPointF(97.5, 20.5) << u"X=1462.5  Y=307.5"_qs;
+    QTest::addRow("next to the top-left corner") << QPointF(1, 1) << u"X=15.0  Y=15.0"_qs;
+    QTest::addRow("far corner") << QPointF(299, 199) << u"X=4485.0  Y=2985.0"_qs;
     QTest::addRow("second device pixel of the far corner's neighbour")
-        << QPointF(298.5, 198.5) << u"X=4470.  Y=2970."_qs;
+        << QPointF(298.5, 198.5) << u"X=4477.5  Y=2977.5"_qs;
 }
 
 void ScaleFactorTest::readoutIsThatOfScaleOne() {
@@ -77,6 +80,8 @@ void ScaleFactorTest::readoutIsThatOfScaleOne() {
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
+    window.workspace().setLiveFormat(model::Axis::X, {1, false});
+    window.workspace().setLiveFormat(model::Axis::Y, {1, false});
 
     // From a neighbouring pixel first, so the move to the position is never dropped as none.
     movePointer(window, at - QPointF(3, 3));
