@@ -109,6 +109,7 @@ void MainWindow::buildControls() {
     m_viewportFrame->setGeometry(platform::twipsRect(-120, 420, 7215, 3975));
 
     m_surface = new PictureSurface(m_viewport);
+    m_surface->installEventFilter(this);
     m_surface->setGeometry(platform::twipsRect(120, 120, 6975, 3735));
     m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
     m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
@@ -220,8 +221,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         dockBars();
         layoutViewport();
     }
-    if (watched == m_viewport && event->type() == QEvent::Wheel) {
-        return turnWheel(static_cast<QWheelEvent *>(event));
+    if ((watched == m_viewport || watched == m_surface) && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        return turnWheel(wheel,
+                         static_cast<QWidget *>(watched)->mapTo(m_viewport, wheel->position()));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -117,8 +117,9 @@ private:
     void centreOnScreen();
     void discardCalibration();
     void connectView();
-    // The wheel over the viewport: Ctrl zooms about the pointer, Shift scrolls sideways.
-    bool turnWheel(QWheelEvent *event);
+    // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
+    // Shift scrolls sideways.
+    bool turnWheel(QWheelEvent *event, QPointF at);
     void placeCrosshair();
     void showZoom();
 

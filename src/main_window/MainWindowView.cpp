@@ -180,14 +180,14 @@ void MainWindow::placeCrosshair() {
     }
 }
 
-bool MainWindow::turnWheel(QWheelEvent *event) {
+bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {
     event->accept();
     if (event->modifiers().testFlag(Qt::ControlModifier)) {
         m_wheelZoomAngle += event->angleDelta().y();
         const int notches = m_wheelZoomAngle / kWheelNotch;
         m_wheelZoomAngle -= notches * kWheelNotch;
         if (notches != 0) {
-            zoomAbout(steppedZoom(m_surface->zoom(), notches), event->position());
+            zoomAbout(steppedZoom(m_surface->zoom(), notches), at);
         }
         return true;
     }
