@@ -53,6 +53,8 @@ private slots:
     void calibrationPositionsAreThoseOfScaleOne_data();
     void calibrationPositionsAreThoseOfScaleOne();
     void pictureKeepsHardEdges();
+    void zoomedPointerKeepsDevicePixels_data();
+    void zoomedPointerKeepsDevicePixels();
 };
 
 void ScaleFactorTest::initTestCase() {
@@ -144,6 +146,40 @@ void ScaleFactorTest::pictureKeepsHardEdges() {
             }
         }
     }
+}
+
+void ScaleFactorTest::zoomedPointerKeepsDevicePixels_data() {
+    QTest::addColumn<int>("steps");  // zoom steps from 100 %
+    QTest::addColumn<QPointF>("at"); // logical pixels on the zoomed surface
+    QTest::addColumn<QString>("line");
+    QTest::newRow("400 %: a device pixel is 1.875 twips")
+        << 4 << QPointF(97.5, 20.5) << u"X=365.6250  Y=76.8750"_qs;
+    QTest::newRow("800 %: a device pixel is 0.9375 twips")
+        << 6 << QPointF(97.5, 20.5) << u"X=182.8125  Y=38.4375"_qs;
+    QTest::newRow("50 %: a device pixel is a picture pixel")
+        << -2 << QPointF(97.5, 20.5) << u"X=2925.0000  Y=615.0000"_qs;
+}
+
+void ScaleFactorTest::zoomedPointerKeepsDevicePixels() {
+    QFETCH(int, steps);
+    QFETCH(QPointF, at);
+    QFETCH(QString, line);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
+    window.workspace().setLiveFormat(model::Axis::X, {4, false});
+    window.workspace().setLiveFormat(model::Axis::Y, {4, false});
+    QAction *zoom = window.action(steps > 0 ? u"zoomInAction"_qs : u"zoomOutAction"_qs);
+    for (int i = 0; i < std::abs(steps); ++i) {
+        zoom->trigger();
+    }
+    window.hScroll()->setValue(0);
+    window.vScroll()->setValue(0);
+
+    movePointer(window, at - QPointF(3, 3));
+    movePointer(window, at);
+    QTRY_COMPARE(readout(window), line);
 }
 
 // The scale factor is read once, when the application object is made.
