@@ -172,6 +172,14 @@ void LoupeView::paintRaster(QPainter &painter, const QPointF &origin) {
     } else {
         const QImage part = image.copy(source).convertToFormat(QImage::Format_RGB32);
         const bool grid = m_magnification >= kGridFrom;
+        // The picture's pixels as they look under the grid, each tinted once.
+        QImage tinted = part;
+        if (grid) {
+            for (int y = 0; y < tinted.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+                std::transform(line, line + tinted.width(), line, gridTinted);
+            }
+        }
         // For each device column: the pixel of part it shows (-1: none), and whether a picture
         // pixel's border runs along it. A device row repeats the one above it unless it starts
         // a picture row.
@@ -200,21 +208,16 @@ void LoupeView::paintRaster(QPainter &painter, const QPointF &origin) {
                 continue;
             }
             previousWasBorder = rowBorder;
-            const auto *in = reinterpret_cast<const QRgb *>(part.constScanLine(row - source.top()));
+            const int partRow = row - source.top();
+            const auto *in = reinterpret_cast<const QRgb *>(part.constScanLine(partRow));
+            const auto *tintedIn = reinterpret_cast<const QRgb *>(tinted.constScanLine(partRow));
+            const QRgb *from = rowBorder ? tintedIn : in;
             for (int x = 0; x < device.width(); ++x) {
                 const int column = columns[x];
-                out[x] = column < 0 ? background : in[column];
+                out[x] = column < 0 ? background : from[column];
             }
-            if (rowBorder) {
-                for (int x = 0; x < device.width(); ++x) {
-                    if (columns[x] >= 0) {
-                        out[x] = gridTinted(out[x]);
-                    }
-                }
-            } else {
-                for (int x : borders) {
-                    out[x] = gridTinted(out[x]);
-                }
+            for (int x : borders) {
+                out[x] = tintedIn[columns[x]];
             }
         }
     }
