@@ -99,6 +99,10 @@ public:
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
     void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    // The keys' reading position: moved by delta twips within the picture, read out as a
+    // pointer move is; clicked where it is.
+    void stepReading(QPointF delta);
+    void clickReading();
     void clickStatusPanel(StatusPanel which);
 
 protected:
@@ -121,6 +125,8 @@ private:
     // Shift scrolls sideways.
     bool turnWheel(QWheelEvent *event, QPointF at);
     void placeCrosshair();
+    // Scrolls so the reading position is inside the view.
+    void showReading();
     void showZoom();
 
     model::Workspace &m_workspace;

@@ -15,12 +15,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 namespace mainwindow {
 
 void MainWindow::updateReadout(QPointF twips) {
-    // The readout takes single precision; every position a pointer can reach at 100 % and on
-    // a 1x or 2x screen is exact in it.
+    // The readout takes single precision, as picture positions always were.
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
     const model::ReadoutOutcome outcome = m_workspace.readout(x, y);
@@ -50,6 +50,24 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (button == Qt::RightButton && isCalibrationOpen()) {
         m_menus.settingsMenu->popup(
             m_surface->mapToGlobal(m_surface->surfacePoint(QPointF(x, y)).toPoint()));
+    }
+}
+
+void MainWindow::stepReading(QPointF delta) {
+    if (!m_surface->document()) {
+        return;
+    }
+    // Within the picture: from its corner to the last twip of its last pixel.
+    const QSizeF size = QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel;
+    const QPointF next = m_reading + delta;
+    updateReadout(QPointF(std::clamp(next.x(), 0.0, size.width() - 1),
+                          std::clamp(next.y(), 0.0, size.height() - 1)));
+    showReading();
+}
+
+void MainWindow::clickReading() {
+    if (m_surface->document()) {
+        pressOnPicture(Qt::LeftButton, m_reading);
     }
 }
 

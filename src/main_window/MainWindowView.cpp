@@ -107,6 +107,8 @@ void MainWindow::connectView() {
     connect(m_menus.actualSizeAction, &QAction::triggered, this, &MainWindow::zoomToActualSize);
     connect(m_menus.fitAction, &QAction::triggered, this, &MainWindow::zoomToFit);
     connect(m_menus.loupeAction, &QAction::toggled, this, &MainWindow::toggleLoupe);
+    connect(m_surface, &PictureSurface::readingStepped, this, &MainWindow::stepReading);
+    connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
     connect(m_surface, &PictureSurface::documentChanged, this, [this] {
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
@@ -178,6 +180,25 @@ void MainWindow::placeCrosshair() {
         m_horizontalLine->placeAt(m_surface->surfacePixel(m_reading.y()));
         m_verticalLine->placeAt(m_surface->surfacePixel(m_reading.x()));
     }
+}
+
+void MainWindow::showReading() {
+    // A few pixels from the edge, so the crosshair is seen beside its position.
+    constexpr double kMargin = 8;
+    const QPointF at = m_surface->surfacePoint(m_reading) + QPointF(m_surface->pos());
+    const QSizeF view = m_viewport->size();
+    const auto overshoot = [&](double position, double length) {
+        const double margin = std::min(kMargin, length / 2);
+        if (position < margin) {
+            return position - margin;
+        }
+        if (position > length - margin) {
+            return position - (length - margin);
+        }
+        return 0.0;
+    };
+    scrollBy(m_horizontalBar, platform::pixelsToTwips(overshoot(at.x(), view.width())));
+    scrollBy(m_verticalBar, platform::pixelsToTwips(overshoot(at.y(), view.height())));
 }
 
 bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {

@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -218,6 +219,38 @@ void PictureSurface::mousePressEvent(QMouseEvent *event) {
 // The second press of a double click is no press of its own: a double click on a point
 // collects that point once.
 void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
+
+void PictureSurface::keyPressEvent(QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    double step = platform::kTwipsPerPixel;
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        step = 1;
+    } else if (modifiers.testFlag(Qt::ShiftModifier)) {
+        step = 10 * platform::kTwipsPerPixel;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit readingStepped(QPointF(-step, 0));
+        break;
+    case Qt::Key_Right:
+        emit readingStepped(QPointF(step, 0));
+        break;
+    case Qt::Key_Up:
+        emit readingStepped(QPointF(0, -step));
+        break;
+    case Qt::Key_Down:
+        emit readingStepped(QPointF(0, step));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit readingClicked();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
 }
 

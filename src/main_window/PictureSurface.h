@@ -14,6 +14,7 @@
 
 class QDragMoveEvent;
 class QDropEvent;
+class QKeyEvent;
 class QMouseEvent;
 
 namespace mainwindow {
@@ -54,12 +55,18 @@ signals:
     void dropped(QDropEvent *event);
     // A new picture (or none) has been set.
     void documentChanged();
+    // While the surface has the focus: an arrow key asks to move the reading position by
+    // delta twips (one picture pixel, ten with Shift, one twip with Ctrl), Return or Enter to
+    // click there.
+    void readingStepped(QPointF delta);
+    void readingClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
