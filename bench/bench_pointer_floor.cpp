@@ -2,6 +2,7 @@
 // The floor of a pointer move: a window whose only work for a move is to show a new line of
 // text in one label, in the readout panel's font. The main window's move (bench_pointer_move)
 // is measured against it, in CPU time, with the same events and the same repaint.
+#include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
 #include <QCoreApplication>
@@ -50,20 +51,8 @@ void BM_LabelOnlyMove(benchmark::State &st) {
     LabelWindow window;
     window.show();
     QCoreApplication::processEvents();
-    QWidget *surface = window.surface();
-    const QSize visible = surface->size();
-    const int spanX = std::max(2, visible.width() - 4);
-    const int spanY = std::max(2, visible.height() - 4);
-    int step = 0;
-    for (auto _ : st) {
-        // The same walk over the surface as the main window's benchmark takes.
-        const QPointF at(2 + (step * 7) % spanX, 2 + (step * 5) % spanY);
-        ++step;
-        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface, &move);
-        QCoreApplication::processEvents();
-    }
+    // The same walk over the surface as the main window's benchmark takes.
+    bench::walkPointer(st, window.surface(), window.surface()->size());
 }
 
 } // namespace

@@ -96,18 +96,7 @@ void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool l
         watched->installEventFilter(&counter);
     }
     // Positions inside the visible part of the viewport, a different one at every move.
-    const QSize visible = surface->parentWidget()->size();
-    const int spanX = std::max(2, visible.width() - 4);
-    const int spanY = std::max(2, visible.height() - 4);
-    int step = 0;
-    for (auto _ : st) {
-        const QPointF at(2 + (step * 7) % spanX, 2 + (step * 5) % spanY);
-        ++step;
-        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface, &move);
-        QCoreApplication::processEvents();
-    }
+    const int step = bench::walkPointer(st, surface, surface->parentWidget()->size());
     st.counters["paints_per_move"] = double(counter.paints) / double(std::max(1, step));
     for (QObject *watched : watchedObjects) {
         watched->removeEventFilter(&counter);

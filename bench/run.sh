@@ -74,8 +74,8 @@ grep -v '^|' "$work/startup.out" >&2 || true
 grep '^|' "$work/startup.out" >"$work/rows.first"
 # The same start-up in instructions, which the machine's load does not change.
 if command -v valgrind >/dev/null && command -v callgrind_control >/dev/null; then
-    echo "running startup_instructions.sh" >&2
-    "$here/startup_instructions.sh" "$build" >"$work/instructions.out"
+    echo "running startup.sh --instructions" >&2
+    "$here/startup.sh" --instructions "$build" >"$work/instructions.out"
     grep -v '^|' "$work/instructions.out" >&2 || true
     grep '^|' "$work/instructions.out" >>"$work/rows.first"
 fi

@@ -2,7 +2,12 @@
 # Whole-process figures: start-up time and peak resident memory of Quorvane against a minimal Qt
 # program (bench_minimal_window), under one private Xvfb.
 #
-#   bench/startup.sh [--runs N] [--session-bus] BUILD_DIR
+#   bench/startup.sh [--runs N] [--session-bus] [--instructions] BUILD_DIR
+#
+# With --instructions the figures are instruction counts instead, which a busy machine does
+# not change: each program runs once under callgrind until its window is mapped, when the
+# counts so far are taken (Quorvane against the window with one line of text, without and
+# with the picture).
 #
 # Without --session-bus the programs run with no session bus, as on a bare X server (the
 # accessibility bridge then asks libdbus, which tries to start one); with it, a session bus of
@@ -20,14 +25,16 @@ set -euo pipefail
 
 runs=10
 session_bus=no
+instructions=no
 while [ $# -gt 1 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --session-bus) session_bus=yes; shift ;;
+    --instructions) instructions=yes; shift ;;
     *) break ;;
     esac
 done
-build=${1:?usage: startup.sh [--runs N] [--session-bus] BUILD_DIR}
+build=${1:?usage: startup.sh [--runs N] [--session-bus] [--instructions] BUILD_DIR}
 quorvane=$build/src/quorvane
 minimal=$build/bench/bench_minimal_window
 maker=$build/bench/bench_make_chart_jpeg
@@ -121,6 +128,44 @@ run() {
     wait "$pid" 2>/dev/null || true
     awk -v s="$start" -v m="$mapped" -v h="$hwm" 'BEGIN { printf "%.6f %d\n", m - s, h }'
 }
+
+# count PROGRAM [ARGS]: instructions from launch to the window mapped, under callgrind.
+count() {
+    drain
+    local out=$work/callgrind.$RANDOM pid line
+    "${run_env[@]}" valgrind --tool=callgrind --callgrind-out-file="$out" "$@" \
+        >/dev/null 2>&1 &
+    pid=$!
+    while read -r -t 120 -u 4 line; do
+        [[ $line == MapNotify* ]] && break
+    done
+    callgrind_control -d "$pid" >/dev/null 2>&1
+    sleep 1
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+    awk '/^totals:/ { print $2; exit }' "$out".1
+}
+
+if [ "$instructions" = yes ]; then
+    for tool in valgrind callgrind_control; do
+        command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing" >&2; exit 1; }
+    done
+    q_empty=$(count "$quorvane")
+    m_text=$(count "$minimal" --text)
+    q_picture=$(count "$quorvane" "$picture")
+    m_text_picture=$(count "$minimal" --text "$picture")
+    mi() { awk -v v="$1" 'BEGIN { printf "%.1f M", v / 1e6 }'; }
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+    echo "# instructions to map: quorvane $(mi "$q_empty") / $(mi "$q_picture") with the JPEG;"\
+         "minimal with a line of text $(mi "$m_text") / $(mi "$m_text_picture") with the JPEG"
+    printf '| %s | %s | %s | %s |\n' \
+        "… in instructions to map, no picture / minimal window with one line of Japanese text" \
+        "—" "$(ratio "$q_empty" "$m_text")" "—"
+    printf '| %s | %s | %s | %s |\n' \
+        "… in instructions to map, with the JPEG / that window decoding the same JPEG" "—" \
+        "$(ratio "$q_picture" "$m_text_picture")" "—"
+    exit 0
+fi
 
 median() {
     sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) { print "nan"; exit }

@@ -1,9 +1,12 @@
 #include "support/BenchInputs.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -260,6 +263,21 @@ QString scratchFilePath(const QString &name) {
 QString corpusDir() {
     const QString fromEnvironment = qEnvironmentVariable("QUORVANE_CORPUS_DIR");
     return fromEnvironment.isEmpty() ? QStringLiteral(QUORVANE_BENCH_CORPUS_DIR) : fromEnvironment;
+}
+
+int walkPointer(benchmark::State &state, QWidget *surface, const QSize &visible) {
+    const int spanX = std::max(2, visible.width() - 4);
+    const int spanY = std::max(2, visible.height() - 4);
+    int step = 0;
+    for (auto _ : state) {
+        const QPointF at(2 + (step * 7) % spanX, 2 + (step * 5) % spanY);
+        ++step;
+        QMouseEvent move(QEvent::MouseMove, at, surface->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QCoreApplication::processEvents();
+    }
+    return step;
 }
 
 } // namespace bench

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <benchmark/benchmark.h>
+
+class QWidget;
 
 namespace bench {
 
@@ -23,6 +26,11 @@ QByteArray makeChartMetafile(int records);
 
 // How many records a metafile holds, the end-of-file record included; 0 if it is not one.
 int countMetafileRecords(const QByteArray &bytes);
+
+// Moves the pointer over `surface` once per benchmark iteration, to a different place inside
+// `visible` each time (a real QMouseEvent, then the event loop carries out the repaints it
+// caused); returns the number of moves.
+int walkPointer(benchmark::State &state, QWidget *surface, const QSize &visible);
 
 // A temporary folder for the files a benchmark writes, made on first use and removed when the
 // process ends.
