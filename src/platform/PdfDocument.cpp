@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QVariant>
 #include <cmath>
+#include <cstring>
 #include <poppler-qt6.h>
 
 namespace platform {
@@ -80,6 +81,37 @@ private:
     QImage m_image;
     VectorTileCache m_tiles;
 };
+
+} // namespace
+
+namespace {
+
+// The page at 100 %, rendered in bands: Poppler holds its own copy of what it renders, so a
+// page near the limit would otherwise take twice the limit at once.
+QImage renderWholePage(PdfFile::Private &file, int index, const QSize &size) {
+    constexpr qint64 kBandPixels = qint64(16) << 20;
+    const int bandRows = int(std::max<qint64>(1, kBandPixels / size.width()));
+    if (bandRows >= size.height()) {
+        QImage image = file.render(index, 1, 1, QRect(QPoint(0, 0), size));
+        return image.size() == size ? image : QImage();
+    }
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return image;
+    }
+    for (int top = 0; top < size.height(); top += bandRows) {
+        const QRect band(0, top, size.width(), std::min(bandRows, size.height() - top));
+        const QImage part = file.render(index, 1, 1, band);
+        if (part.size() != band.size() || part.format() != image.format()) {
+            return QImage();
+        }
+        for (int row = 0; row < band.height(); ++row) {
+            std::memcpy(image.scanLine(top + row), part.constScanLine(row),
+                        size_t(image.bytesPerLine()));
+        }
+    }
+    return image;
+}
 
 } // namespace
 
@@ -180,8 +212,8 @@ PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
         return nullptr;
     }
     const QSize size(int(std::round(exact.width())), int(std::round(exact.height())));
-    QImage image = d->render(index, 1, 1, QRect(QPoint(0, 0), size));
-    if (image.isNull() || image.size() != size) {
+    QImage image = renderWholePage(*d, index, size);
+    if (image.isNull()) {
         setError(errorKind, QStringLiteral("damaged page"));
         return nullptr;
     }
