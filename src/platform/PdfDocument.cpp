@@ -49,8 +49,7 @@ struct PdfFile::Private {
             return QImage();
         }
         QImage image = page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY,
-                                           pixels.x(), pixels.y(), pixels.width(),
-                                           pixels.height());
+                                           pixels.x(), pixels.y(), pixels.width(), pixels.height());
         if (!image.isNull() && image.format() != QImage::Format_RGB32) {
             image.convertTo(QImage::Format_RGB32);
         }

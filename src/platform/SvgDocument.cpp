@@ -66,7 +66,8 @@ std::optional<RootLength> parseRootLength(const QString &text) {
 }
 
 std::optional<QRectF> parseViewBox(const QString &text) {
-    const QStringList parts = QString(text).replace(QLatin1Char(','), QLatin1Char(' '))
+    const QStringList parts = QString(text)
+                                  .replace(QLatin1Char(','), QLatin1Char(' '))
                                   .simplified()
                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != 4) {
@@ -90,12 +91,12 @@ std::optional<QRectF> parseViewBox(const QString &text) {
 // proportions for a missing or relative one, the viewBox itself when neither is absolute.
 std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<QRectF> &viewBox,
                                   QString *errorKind) {
-    const std::optional<RootLength> width =
-        svg.width.isEmpty() ? std::optional<RootLength>(RootLength{0, true})
-                            : parseRootLength(svg.width);
-    const std::optional<RootLength> height =
-        svg.height.isEmpty() ? std::optional<RootLength>(RootLength{0, true})
-                             : parseRootLength(svg.height);
+    const std::optional<RootLength> width = svg.width.isEmpty()
+                                                ? std::optional<RootLength>(RootLength{0, true})
+                                                : parseRootLength(svg.width);
+    const std::optional<RootLength> height = svg.height.isEmpty()
+                                                 ? std::optional<RootLength>(RootLength{0, true})
+                                                 : parseRootLength(svg.height);
     if (!width || !height) {
         *errorKind = QStringLiteral("no usable width or height");
         return std::nullopt;

@@ -30,8 +30,7 @@ Inflated inflateGzip(QByteArrayView bytes, QByteArray *out) {
     for (;;) {
         if (stream.avail_in == 0 && consumed < bytes.size()) {
             const qsizetype step = std::min<qsizetype>(bytes.size() - consumed, 1 << 20);
-            stream.next_in =
-                reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data() + consumed));
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data() + consumed));
             stream.avail_in = uInt(step);
             consumed += step;
         }
@@ -49,8 +48,8 @@ Inflated inflateGzip(QByteArrayView bytes, QByteArray *out) {
             break;
         }
         // Out of input before the end of the stream: the file was cut short.
-        const bool stalled = status == Z_BUF_ERROR && stream.avail_in == 0 &&
-                             consumed == bytes.size();
+        const bool stalled =
+            status == Z_BUF_ERROR && stream.avail_in == 0 && consumed == bytes.size();
         if ((status != Z_OK && status != Z_BUF_ERROR) || stalled) {
             break;
         }
@@ -80,8 +79,8 @@ bool isUsableEmbeddedImage(QStringView href) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    static const std::array<QByteArray, 8> bitmapKinds = {"bmp",  "gif",  "jpeg", "jpg",
-                                                          "png",  "tif",  "tiff", "webp"};
+    static const std::array<QByteArray, 8> bitmapKinds = {"bmp", "gif", "jpeg", "jpg",
+                                                          "png", "tif", "tiff", "webp"};
     const QByteArray format = reader.format();
     if (std::find(bitmapKinds.begin(), bitmapKinds.end(), format) == bitmapKinds.end()) {
         return false;
@@ -167,7 +166,8 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
                  reader.namespaceDeclarations()) {
                 writer.writeAttribute(declaration.prefix().isEmpty()
                                           ? QStringLiteral("xmlns")
-                                          : QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                                          : QStringLiteral("xmlns:") +
+                                                declaration.prefix().toString(),
                                       declaration.namespaceUri().toString());
             }
             for (const QXmlStreamAttribute &attribute : attributes) {

@@ -24,8 +24,7 @@ QRect pixelsCovering(const QRectF &part, double scaleX, double scaleY) {
 
 void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF &source,
                            const QImage &natural, const Render &render) const {
-    if (!(source.width() > 0 && source.height() > 0 && target.width() > 0 &&
-          target.height() > 0) ||
+    if (!(source.width() > 0 && source.height() > 0 && target.width() > 0 && target.height() > 0) ||
         painter.device() == nullptr) {
         return;
     }
@@ -78,8 +77,7 @@ void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF
     QRect cachedPixels;
     {
         const QMutexLocker lock(&m_mutex);
-        if (m_last.scaleX == scaleX && m_last.scaleY == scaleY &&
-            m_last.pixels.contains(pixels)) {
+        if (m_last.scaleX == scaleX && m_last.scaleY == scaleY && m_last.pixels.contains(pixels)) {
             image = m_last.image;
             cachedPixels = m_last.pixels;
         } else {

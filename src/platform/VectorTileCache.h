@@ -24,8 +24,8 @@ public:
     // into target (the painter's logical coordinates), rendering only what the painter's clip
     // and device show; at 100 % on a device of ratio 1 it draws natural itself. Beyond
     // kMaxVectorRenderPixels the render is made coarser and drawn enlarged.
-    void draw(QPainter &painter, const QRectF &target, const QRectF &source,
-              const QImage &natural, const Render &render) const;
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QImage &natural,
+              const Render &render) const;
 
 private:
     struct Tile {

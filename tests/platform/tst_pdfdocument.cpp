@@ -118,14 +118,14 @@ private slots:
         QTest::addColumn<QString>("errorKind");
         QTest::addRow("truncated") << readFixture(QStringLiteral("truncated.pdf"))
                                    << QStringLiteral("cut short: no end-of-file marker");
-        QTest::addRow("locked by a password") << readFixture(QStringLiteral("locked.pdf"))
-                                              << QStringLiteral("locked by a password");
+        QTest::addRow("locked by a password")
+            << readFixture(QStringLiteral("locked.pdf")) << QStringLiteral("locked by a password");
         QTest::addRow("damaged") << readFixture(QStringLiteral("damaged.pdf"))
                                  << QStringLiteral("no pages");
         QTest::addRow("a PNG") << pngBytes() << QStringLiteral("not a PDF file");
         QTest::addRow("empty") << QByteArray() << QStringLiteral("not a PDF file");
-        QTest::addRow("only a header") << QByteArray("%PDF-1.4\n%%EOF\n")
-                                       << QStringLiteral("damaged");
+        QTest::addRow("only a header")
+            << QByteArray("%PDF-1.4\n%%EOF\n") << QStringLiteral("damaged");
     }
 
     void badFileIsRefusedWithAReason() {

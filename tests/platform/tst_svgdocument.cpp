@@ -66,14 +66,13 @@ private slots:
     void naturalSizeFollowsUnits_data() {
         QTest::addColumn<QByteArray>("attributes");
         QTest::addColumn<QSize>("size");
-        QTest::addRow("bare numbers are pixels") << QByteArray("width=\"200\" height=\"100\"")
-                                                 << QSize(200, 100);
+        QTest::addRow("bare numbers are pixels")
+            << QByteArray("width=\"200\" height=\"100\"") << QSize(200, 100);
         QTest::addRow("px") << QByteArray("width=\"30px\" height=\"20px\"") << QSize(30, 20);
-        QTest::addRow("pt at 96 dpi") << QByteArray("width=\"72pt\" height=\"36pt\"")
-                                      << QSize(96, 48);
+        QTest::addRow("pt at 96 dpi")
+            << QByteArray("width=\"72pt\" height=\"36pt\"") << QSize(96, 48);
         QTest::addRow("pc") << QByteArray("width=\"6pc\" height=\"3pc\"") << QSize(96, 48);
-        QTest::addRow("mm") << QByteArray("width=\"25.4mm\" height=\"50.8mm\"")
-                            << QSize(96, 192);
+        QTest::addRow("mm") << QByteArray("width=\"25.4mm\" height=\"50.8mm\"") << QSize(96, 192);
         QTest::addRow("cm") << QByteArray("width=\"2.54cm\" height=\"1.27cm\"") << QSize(96, 48);
         QTest::addRow("in") << QByteArray("width=\"2in\" height=\"0.5in\"") << QSize(192, 48);
         QTest::addRow("viewBox only") << QByteArray("viewBox=\"0 0 320 240\"") << QSize(320, 240);
@@ -84,8 +83,8 @@ private slots:
             << QByteArray("width=\"400\" viewBox=\"0,0,200,100\"") << QSize(400, 200);
         QTest::addRow("height and the viewBox's proportions")
             << QByteArray("height=\"1in\" viewBox=\"0 0 50 100\"") << QSize(48, 96);
-        QTest::addRow("largest allowed") << QByteArray("width=\"16384\" height=\"64\"")
-                                         << QSize(16384, 64);
+        QTest::addRow("largest allowed")
+            << QByteArray("width=\"16384\" height=\"64\"") << QSize(16384, 64);
     }
 
     void naturalSizeFollowsUnits() {
@@ -124,8 +123,8 @@ private slots:
     void badFileIsRefusedWithAReason_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("errorKind");
-        QTest::addRow("truncated") << readFixture(QStringLiteral("truncated.svg"))
-                                   << QStringLiteral("malformed XML");
+        QTest::addRow("truncated")
+            << readFixture(QStringLiteral("truncated.svg")) << QStringLiteral("malformed XML");
         QTest::addRow("size past the limit")
             << readFixture(QStringLiteral("bomb-size.svg")) << platform::tooLargeErrorKind();
         QTest::addRow("one side past 16384")
@@ -138,8 +137,8 @@ private slots:
             << readFixture(QStringLiteral("chart.svgz")).left(200)
             << QStringLiteral("damaged compression");
         QTest::addRow("a PNG") << pngBytes(Qt::red) << QStringLiteral("malformed XML");
-        QTest::addRow("other XML") << readFixture(QStringLiteral("not-svg.xml"))
-                                   << QStringLiteral("not an SVG drawing");
+        QTest::addRow("other XML")
+            << readFixture(QStringLiteral("not-svg.xml")) << QStringLiteral("not an SVG drawing");
         QTest::addRow("plain text") << QByteArray("svg") << QStringLiteral("malformed XML");
         QTest::addRow("empty") << QByteArray() << QStringLiteral("malformed XML");
         QTest::addRow("no size at all") << svgOfSize("")
@@ -149,8 +148,8 @@ private slots:
                                     << QStringLiteral("no usable width or height");
         QTest::addRow("unknown unit") << svgOfSize("width=\"10furlongs\" height=\"10\"")
                                       << QStringLiteral("no usable width or height");
-        QTest::addRow("smaller than a pixel") << svgOfSize("width=\"0.2\" height=\"10\"")
-                                              << QStringLiteral("empty size");
+        QTest::addRow("smaller than a pixel")
+            << svgOfSize("width=\"0.2\" height=\"10\"") << QStringLiteral("empty size");
     }
 
     void badFileIsRefusedWithAReason() {
@@ -206,9 +205,9 @@ private slots:
         }
         const QString previous = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        const QByteArray svg =
-            svgWithImage(reference.contains(QLatin1String("%1")) ? reference.arg(dir.path()).toUtf8()
-                                                                 : reference.toUtf8());
+        const QByteArray svg = svgWithImage(reference.contains(QLatin1String("%1"))
+                                                ? reference.arg(dir.path()).toUtf8()
+                                                : reference.toUtf8());
         // Shown as Qt SVG alone would show it (through its image plugin): the local picture
         // is read.
         const QImage unsafe = QImage::fromData(svg, "SVG");
@@ -264,8 +263,8 @@ private slots:
         const PictureDocumentPtr document =
             platform::loadSvgDocument(readFixture(QStringLiteral("chart.svg")));
         QVERIFY(document);
-        const QImage full = drawn(*document, document->size() * 8,
-                                  QRectF(QPointF(0, 0), QSizeF(document->size())));
+        const QImage full =
+            drawn(*document, document->size() * 8, QRectF(QPointF(0, 0), QSizeF(document->size())));
         const QRect part(50, 20, 40, 50);
         const QImage partial = drawn(*document, part.size() * 8, QRectF(part));
         QCOMPARE(partial, full.copy(QRect(part.topLeft() * 8, part.size() * 8)));
