@@ -127,6 +127,9 @@ QRectF drawingRect(const QSize &size, const QRectF &viewBox, const QString &pres
     }
     const double scale =
         std::min(whole.width() / viewBox.width(), whole.height() / viewBox.height());
+    if (!std::isfinite(scale)) {
+        return whole;
+    }
     QRectF rect(0, 0, viewBox.width() * scale, viewBox.height() * scale);
     rect.moveCenter(whole.center());
     return rect;

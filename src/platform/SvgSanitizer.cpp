@@ -99,6 +99,12 @@ bool isInternalReference(QStringView element, QStringView value) {
     return href.startsWith(QLatin1Char('#'));
 }
 
+bool isAnimation(QStringView element) {
+    return element == QLatin1String("animate") || element == QLatin1String("animateColor") ||
+           element == QLatin1String("animateMotion") ||
+           element == QLatin1String("animateTransform") || element == QLatin1String("set");
+}
+
 bool isHref(const QXmlStreamAttribute &attribute) {
     return localName(attribute.qualifiedName()) == QLatin1String("href");
 }
@@ -148,6 +154,12 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
                 result.viewBox = attributes.value(QLatin1String("viewBox")).toString();
                 result.preserveAspectRatio =
                     attributes.value(QLatin1String("preserveAspectRatio")).toString();
+            }
+            // A chart is read off a still picture: Qt SVG plays animations by the clock, so
+            // each re-render would show the drawing at another moment.
+            if (isAnimation(localName(element))) {
+                reader.skipCurrentElement();
+                break;
             }
             // A picture whose reference goes outside the file is left out whole.
             if (localName(element) == QLatin1String("image") &&

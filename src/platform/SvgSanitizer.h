@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a safe copy of an SVG file for Qt SVG to draw: inflated if compressed (within a cap),
-// checked as XML, with every reference to anything outside the file removed.
+// checked as XML, with every reference to anything outside the file and every animation
+// removed.
 #pragma once
 
 #include <QByteArray>

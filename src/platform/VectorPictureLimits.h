@@ -14,6 +14,10 @@ constexpr qint64 kMaxVectorPictureBytes = qint64(1) << 30; // 1 GiB at four byte
 // A zoomed render of the visible part never takes more than this: about four 4K screens.
 constexpr qint64 kMaxVectorRenderPixels = qint64(32) << 20;
 
+// The longest side a re-render may scale the whole picture to: 16384 pixels at 3200 % on a
+// display of ratio 8, far within what an int and the renderers hold.
+constexpr double kMaxVectorScaledSide = double(1 << 22);
+
 // Whether a picture of this many pixels may be rendered at 100 %.
 inline bool isVectorPictureSizeAllowed(double width, double height) {
     return width >= 1 && height >= 1 && width <= kMaxVectorPictureSide &&

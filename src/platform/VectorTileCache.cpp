@@ -61,9 +61,16 @@ void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF
         painter.drawImage(target, natural, source);
         return;
     }
+    // However small the source, the scaled picture's pixels stay well within an int.
+    const double largestSide = std::max(natural.width(), natural.height());
+    const double finest = kMaxVectorScaledSide / largestSide;
+    const bool clamped = scaleX > finest || scaleY > finest;
+    scaleX = std::min(scaleX, finest);
+    scaleY = std::min(scaleY, finest);
     const double area = part.width() * scaleX * part.height() * scaleY;
-    const bool coarser = area > double(kMaxVectorRenderPixels);
-    if (coarser) {
+    const bool overBudget = area > double(kMaxVectorRenderPixels);
+    const bool coarser = clamped || overBudget;
+    if (overBudget) {
         const double shrink = std::sqrt(double(kMaxVectorRenderPixels) / area);
         scaleX *= shrink;
         scaleY *= shrink;

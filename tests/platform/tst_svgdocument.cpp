@@ -258,6 +258,19 @@ private slots:
         QCOMPARE(document->image(), white);
     }
 
+    // Qt SVG would play this colour change by the clock (red from the start); the picture
+    // shows the drawing's still state.
+    void animationIsNotPlayed() {
+        const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
+                               "height=\"10\"><rect width=\"10\" height=\"10\" fill=\"blue\">"
+                               "<animateColor attributeName=\"fill\" from=\"red\" to=\"red\" "
+                               "begin=\"0s\" dur=\"1000s\"/></rect></svg>";
+        QCOMPARE(QImage::fromData(svg, "SVG").pixelColor(5, 5), QColor(Qt::red));
+        const PictureDocumentPtr document = platform::loadSvgDocument(svg);
+        QVERIFY(document);
+        QCOMPARE(document->image().pixelColor(5, 5), QColor(Qt::blue));
+    }
+
     // A part re-rendered at 8x is the same as that part of the whole drawing at 8x.
     void partialRenderMatchesFullRender() {
         const PictureDocumentPtr document =

@@ -132,6 +132,20 @@ private slots:
         QVERIFY(pixels.width() > 4000);
     }
 
+    // A source of a billionth of a pixel: the scale is held where the picture's pixels still
+    // fit an int, and the render is drawn enlarged.
+    void extremeZoomIsHeldWithinRange() {
+        VectorTileCache cache;
+        RecordingRender render;
+        QImage device(64, 64, QImage::Format_RGB32);
+        QPainter painter(&device);
+        cache.draw(painter, QRectF(0, 0, 64, 64), QRectF(50, 50, 1e-9, 1e-9),
+                   natural(QSize(100, 100)), render.function());
+        QCOMPARE(render.requests.size(), 1);
+        QCOMPARE(render.requests[0].scaleX, platform::kMaxVectorScaledSide / 100);
+        QCOMPARE(render.requests[0].pixels.size(), QSize(1, 1));
+    }
+
     void emptyPartsDrawNothing_data() {
         QTest::addColumn<QRectF>("target");
         QTest::addColumn<QRectF>("source");
