@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace dialogs {
@@ -88,23 +89,50 @@ PageChoiceDialog::PageChoiceDialog(int pageCount, Thumbnail thumbnail, QWidget *
     resize(4 * (kThumbnailSide + 40) + 40, 2 * (kThumbnailSide + 48) + 90);
     m_pages->setFocus(Qt::OtherFocusReason);
 
+    m_drawn = QList<bool>(std::max(pageCount, 0), false);
     m_thumbnailTimer.setInterval(0);
     connect(&m_thumbnailTimer, &QTimer::timeout, this, &PageChoiceDialog::showNextThumbnail);
-    if (m_thumbnail && pageCount > 0) {
+    connect(m_pages->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &PageChoiceDialog::scheduleThumbnails);
+    scheduleThumbnails();
+}
+
+void PageChoiceDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    // The pages' places are known before the first thumbnail is chosen by them.
+    m_pages->doItemsLayout();
+    scheduleThumbnails();
+}
+
+void PageChoiceDialog::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    scheduleThumbnails();
+}
+
+void PageChoiceDialog::scheduleThumbnails() {
+    if (m_thumbnail && m_drawn.contains(false)) {
         m_thumbnailTimer.start();
     }
 }
 
 void PageChoiceDialog::showNextThumbnail() {
-    if (m_nextThumbnail >= m_pages->count()) {
+    if (!isVisible()) {
         m_thumbnailTimer.stop();
         return;
     }
-    const int index = m_nextThumbnail++;
-    const QImage image = m_thumbnail(index, QSize(kThumbnailSide, kThumbnailSide));
-    if (!image.isNull()) {
-        m_pages->item(index)->setIcon(QIcon(framedIcon(image)));
+    const QRect view = m_pages->viewport()->rect();
+    for (int index = 0; index < m_drawn.size(); ++index) {
+        if (m_drawn[index] || !m_pages->visualItemRect(m_pages->item(index)).intersects(view)) {
+            continue;
+        }
+        m_drawn[index] = true;
+        const QImage image = m_thumbnail(index, QSize(kThumbnailSide, kThumbnailSide));
+        if (!image.isNull()) {
+            m_pages->item(index)->setIcon(QIcon(framedIcon(image)));
+        }
+        return;
     }
+    m_thumbnailTimer.stop();
 }
 
 void PageChoiceDialog::accept() {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QTimer>
 #include <functional>
@@ -39,15 +40,21 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
-    // Thumbnails are drawn one at a time from the event loop, so a long file opens at once.
+    // Thumbnails are drawn one at a time from the event loop, and only for the pages in view,
+    // so a long file opens at once and keeps only what the user has seen.
     void showNextThumbnail();
+    void scheduleThumbnails();
 
     Thumbnail m_thumbnail;
     QListWidget *m_pages = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     QTimer m_thumbnailTimer;
-    int m_nextThumbnail = 0;
+    QList<bool> m_drawn;
     std::optional<int> m_chosen;
 };
 

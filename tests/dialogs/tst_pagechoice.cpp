@@ -68,6 +68,40 @@ private slots:
         QVERIFY(!m_dialog->chosenPage());
     }
 
+    // Of a long file only the pages in view are drawn, the others once scrolled to.
+    void drawsOnlyThePagesInView() {
+        cleanup();
+        m_owner = std::make_unique<QWidget>();
+        QList<int> drawn;
+        m_dialog = std::make_unique<PageChoiceDialog>(
+            200,
+            [&drawn](int index, const QSize &box) {
+                drawn.append(index);
+                return greyPage(index, box);
+            },
+            m_owner.get());
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+        m_pages = m_dialog->findChild<QListWidget *>(QStringLiteral("pagesList"));
+        const auto pagesInView = [this] {
+            int count = 0;
+            for (int row = 0; row < m_pages->count(); ++row) {
+                count += m_pages->visualItemRect(m_pages->item(row))
+                                 .intersects(m_pages->viewport()->rect())
+                             ? 1
+                             : 0;
+            }
+            return count;
+        };
+        QTRY_VERIFY(drawn.contains(0));
+        QTRY_COMPARE(drawn.size(), pagesInView());
+        QVERIFY(drawn.size() < 50);
+        QVERIFY(!drawn.contains(199));
+        QTest::keyClick(m_pages, Qt::Key_End);
+        QTRY_VERIFY(drawn.contains(199));
+        QVERIFY(drawn.size() < 100);
+    }
+
     void clickAndOkOpensTheChosenPage() {
         QTest::mouseClick(m_pages->viewport(), Qt::LeftButton, {},
                           m_pages->visualItemRect(m_pages->item(1)).center());
