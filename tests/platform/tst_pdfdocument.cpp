@@ -5,6 +5,7 @@
 #include "platform/VectorPictureLimits.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -240,6 +241,37 @@ private slots:
         QVERIFY(page);
         const QImage zoomed = drawn(*page, QSize(40, 40), QRectF(20, 100, 10, 10));
         QVERIFY(zoomed.pixelColor(20, 20).green() > 100);
+    }
+
+    // Hostile files and what the fuzz target found: each is refused with a reason or shown,
+    // and a zoomed part of it drawn, without a fault.
+    void hostileFileIsRefusedOrShown_data() {
+        QTest::addColumn<QString>("path");
+        const QDir findings(QStringLiteral(QUORVANE_TEST_DATA "/fuzz/pdf"));
+        const QFileInfoList files = findings.entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo &file : files) {
+            QTest::newRow(qPrintable(file.fileName())) << file.filePath();
+        }
+    }
+
+    void hostileFileIsRefusedOrShown() {
+        QFETCH(QString, path);
+        QFile input(path);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        QString errorKind;
+        const std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
+        QVERIFY(file || !errorKind.isEmpty());
+        for (int index = 0; file && index < std::min(file->pageCount(), 2); ++index) {
+            file->thumbnail(index, QSize(96, 96));
+            const PictureDocumentPtr page = file->page(index, &errorKind);
+            QVERIFY(page || !errorKind.isEmpty());
+            if (page) {
+                const QSizeF middle = QSizeF(page->size()) / 2;
+                drawn(*page, QSize(64, 64), QRectF(middle.width() - 4, middle.height() - 4, 8, 8));
+            }
+        }
     }
 };
 

@@ -334,6 +334,32 @@ private slots:
         QVERIFY(!platform::loadSvgFromMimeData(data, &errorKind));
         QCOMPARE(errorKind, QStringLiteral("malformed XML"));
     }
+
+    // Hostile files and what the fuzz target found: each is refused with a reason or shown,
+    // and a zoomed part of it drawn, without a fault.
+    void hostileFileIsRefusedOrShown_data() {
+        QTest::addColumn<QString>("path");
+        const QDir findings(QStringLiteral(QUORVANE_TEST_DATA "/fuzz/svg"));
+        const QFileInfoList files = findings.entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!files.isEmpty());
+        for (const QFileInfo &file : files) {
+            QTest::newRow(qPrintable(file.fileName())) << file.filePath();
+        }
+    }
+
+    void hostileFileIsRefusedOrShown() {
+        QFETCH(QString, path);
+        QFile input(path);
+        QVERIFY(input.open(QIODevice::ReadOnly));
+        const QByteArray bytes = input.readAll();
+        QString errorKind;
+        const PictureDocumentPtr document = platform::loadSvgDocument(bytes, &errorKind);
+        QVERIFY(document || !errorKind.isEmpty());
+        if (document) {
+            const QSizeF middle = QSizeF(document->size()) / 2;
+            drawn(*document, QSize(64, 64), QRectF(middle.width() - 4, middle.height() - 4, 8, 8));
+        }
+    }
 };
 
 QTEST_MAIN(TestSvgDocument)
