@@ -90,6 +90,17 @@ private slots:
         QVERIFY(file->page(2)->image().pixelColor(26, 170).green() > 100);
     }
 
+    // Turned a quarter clockwise by its /Rotate entry: shown upright as every viewer shows it.
+    void rotatedPageShowsTurned() {
+        const PictureDocumentPtr page = firstPage(QStringLiteral("rotated.pdf"));
+        QVERIFY(page);
+        QCOMPARE(page->size(), QSize(96, 192));
+        const QColor square = page->image().pixelColor(47, 88);
+        QVERIFY(square.red() > 200 && square.green() < 60 && square.blue() < 60);
+        const QImage zoomed = drawn(*page, QSize(64, 64), QRectF(43, 84, 8, 8));
+        QCOMPARE(zoomed.pixelColor(32, 32), QColor(Qt::red));
+    }
+
     void thumbnailsFitTheirBox() {
         const std::optional<PdfFile> file =
             PdfFile::open(readFixture(QStringLiteral("three-pages.pdf")));
