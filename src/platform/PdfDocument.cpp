@@ -87,7 +87,7 @@ namespace {
 
 // The page at 100 %, rendered in bands: Poppler holds its own copy of what it renders, so a
 // page near the limit would otherwise take twice the limit at once.
-QImage renderWholePage(PdfFile::Private &file, int index, const QSize &size) {
+QImage renderWholePage(PdfFile::Private &file, int index, const QSize &size, bool *outOfMemory) {
     constexpr qint64 kBandPixels = qint64(16) << 20;
     const int bandRows = int(std::max<qint64>(1, kBandPixels / size.width()));
     if (bandRows >= size.height()) {
@@ -96,6 +96,7 @@ QImage renderWholePage(PdfFile::Private &file, int index, const QSize &size) {
     }
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull()) {
+        *outOfMemory = true;
         return image;
     }
     for (int top = 0; top < size.height(); top += bandRows) {
@@ -211,7 +212,12 @@ PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
         return nullptr;
     }
     const QSize size(int(std::round(exact.width())), int(std::round(exact.height())));
-    QImage image = renderWholePage(*d, index, size);
+    bool outOfMemory = false;
+    QImage image = renderWholePage(*d, index, size, &outOfMemory);
+    if (outOfMemory) {
+        setError(errorKind, tooLargeErrorKind());
+        return nullptr;
+    }
     if (image.isNull()) {
         setError(errorKind, QStringLiteral("damaged page"));
         return nullptr;

@@ -230,7 +230,13 @@ PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) 
     const QRectF userBox = viewBox ? *viewBox : QRectF(QPointF(0, 0), *exact);
     renderer->setViewBox(userBox);
     const QRectF drawRect = drawingRect(size, userBox, svg.preserveAspectRatio);
-    return std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
+    auto document = std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
+    // Within the limit, memory can still run short for the picture at 100 %.
+    if (document->image().isNull()) {
+        setError(errorKind, tooLargeErrorKind());
+        return nullptr;
+    }
+    return document;
 }
 
 PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data, QString *errorKind) {
