@@ -98,6 +98,50 @@ enum RasterOperation : quint32 {
 
 enum MapMode : quint16 { MapText = 1, MapIsotropic = 7, MapAnisotropic = 8 };
 
+// Binary raster operations of SETROP2 that the player distinguishes.
+enum BinaryRasterOperation : quint16 {
+    Rop2Black = 1,
+    Rop2Not = 6,
+    Rop2XorPen = 7,
+    Rop2MaskPen = 9,
+    Rop2Nop = 11,
+    Rop2CopyPen = 13,
+    Rop2MergePen = 15,
+    Rop2White = 16,
+};
+
+enum PenStyle : quint16 {
+    PenNull = 5,
+    PenStyleMask = 0x000F,
+    PenCapMask = 0x0F00,
+    PenJoinMask = 0xF000
+};
+
+enum BrushStyle : quint16 {
+    BrushSolid = 0,
+    BrushNull = 1,
+    BrushHatched = 2,
+    BrushPattern = 3,
+    BrushDibPattern = 5,
+};
+
+enum BackgroundMode : quint16 { BackgroundTransparent = 1, BackgroundOpaque = 2 };
+
+enum PolyFillMode : quint16 { PolyFillAlternate = 1, PolyFillWinding = 2 };
+
+// Bits of SETTEXTALIGN: the horizontal and vertical choices are fields, not single flags.
+enum TextAlign : quint16 {
+    TextAlignUpdateCp = 0x0001,
+    TextAlignRight = 0x0002,
+    TextAlignCenter = 0x0006,
+    TextAlignHorizontalMask = 0x0006,
+    TextAlignBottom = 0x0008,
+    TextAlignBaseline = 0x0018,
+    TextAlignVerticalMask = 0x0018,
+};
+
+enum ExtTextOutOption : quint16 { ExtTextOutOpaque = 0x0002, ExtTextOutClipped = 0x0004 };
+
 // Limits against hostile files: beyond them playback stops or a file is refused.
 constexpr int kMaxWmfSide = 16384;         // pixels per side of a rendered metafile
 constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
@@ -108,5 +152,9 @@ constexpr qint64 kMaxEmbeddedDibBytes = qint64(256) << 20; // one decoded bitmap
 // Pixels the drawing records may cover in all: a file drawing huge shapes over and over stops
 // instead of keeping the program busy for hours.
 constexpr qint64 kMaxPaintedPixels = qint64(8) * 1000 * 1000 * 1000;
+// Fonts taller than this many device pixels are not drawn.
+constexpr double kMaxTextPixels = 16384;
+// Device coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
+constexpr double kDeviceCoordinateLimit = 1.0e7;
 
 } // namespace platform::wmf
