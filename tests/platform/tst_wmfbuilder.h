@@ -5,6 +5,7 @@
 #include "platform/wmf/WmfConstants.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QtGlobal>
 #include <initializer_list>
 #include <utility>
@@ -156,6 +157,54 @@ public:
         }
         params.append(dib);
         return raw(wmf::StretchDib, params);
+    }
+    // CREATEREGION from scans as given: each a row range and its x ranges, in the file's order.
+    struct Scan {
+        int top;
+        int bottom;
+        std::vector<std::pair<int, int>> spans;
+    };
+    WmfBuilder &region(const std::vector<Scan> &scans, const QRect &bounds = QRect()) {
+        QByteArray params;
+        for (const int word : {0, 6, 0, 0, 0}) { // chain, type, count, size
+            appendWord(params, quint16(word));
+        }
+        appendWord(params, quint16(scans.size()));
+        appendWord(params, 0); // longest scan
+        for (const int word :
+             {bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}) {
+            appendWord(params, quint16(word));
+        }
+        for (const Scan &scan : scans) {
+            const int count = int(scan.spans.size()) * 2;
+            appendWord(params, quint16(count));
+            appendWord(params, quint16(scan.top));
+            appendWord(params, quint16(scan.bottom));
+            for (const auto &[left, right] : scan.spans) {
+                appendWord(params, quint16(left));
+                appendWord(params, quint16(right));
+            }
+            appendWord(params, quint16(count));
+        }
+        return raw(wmf::CreateRegion, params);
+    }
+    WmfBuilder &fillRegion(int region, int brush) {
+        return record(wmf::FillRegion, {region, brush});
+    }
+    WmfBuilder &frameRegion(int region, int brush, int width, int height) {
+        return record(wmf::FrameRegion, {region, brush, height, width});
+    }
+    WmfBuilder &selectClipRegion(int region) { return record(wmf::SelectClipRegion, {region}); }
+    WmfBuilder &offsetClip(int x, int y) { return record(wmf::OffsetClipRegion, {y, x}); }
+    WmfBuilder &scaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) {
+        return record(wmf::ScaleWindowExt, {yDenom, yNum, xDenom, xNum});
+    }
+    WmfBuilder &scaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) {
+        return record(wmf::ScaleViewportExt, {yDenom, yNum, xDenom, xNum});
+    }
+    WmfBuilder &patBlt(quint32 rasterOp, int x, int y, int width, int height) {
+        return record(wmf::PatBlt,
+                      {int(rasterOp & 0xFFFF), int(rasterOp >> 16), height, width, y, x});
     }
     WmfBuilder &end() { return record(wmf::EndOfFile, {}); }
 

@@ -159,6 +159,9 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
             QRectF(-kMeasureLimit, -kMeasureLimit, 2 * kMeasureLimit, 2 * kMeasureLimit);
         WmfPlayer player(records, measure, nullptr);
         player.play();
+        if (player.outOfWork()) {
+            return fail(WmfError::TooComplex);
+        }
         const QRectF drawn = player.drawnBounds();
         if (!(drawn.width() > 0 && drawn.height() > 0)) {
             return fail(WmfError::Empty);
@@ -195,16 +198,17 @@ WmfFrame WmfDocument::frameFor(const QSize &target) const {
     return frame;
 }
 
-void WmfDocument::play(QPainter &painter) const {
-    play(painter, m_naturalSize);
+bool WmfDocument::play(QPainter &painter) const {
+    return play(painter, m_naturalSize);
 }
 
-void WmfDocument::play(QPainter &painter, const QSize &target) const {
+bool WmfDocument::play(QPainter &painter, const QSize &target) const {
     if (target.isEmpty()) {
-        return;
+        return true;
     }
     WmfPlayer player(records(), frameFor(target), &painter);
     player.play();
+    return !player.outOfWork();
 }
 
 } // namespace platform::wmf

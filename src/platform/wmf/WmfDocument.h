@@ -18,6 +18,7 @@ enum class WmfError {
     Malformed,    // the header is there but inconsistent
     Empty,        // nothing to draw and no size to show
     TooLarge,     // the natural size passes the limits
+    TooComplex,   // drawing it needs more work than one playback may do
 };
 
 class WmfDocument {
@@ -33,9 +34,10 @@ public:
     QSize naturalSize() const { return m_naturalSize; }
     bool isPlaceable() const { return m_placeable; }
 
-    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels.
-    void play(QPainter &painter) const;
-    void play(QPainter &painter, const QSize &target) const;
+    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels. False when
+    // playback stopped because the work budget ran out; what was drawn until then stays.
+    bool play(QPainter &painter) const;
+    bool play(QPainter &painter, const QSize &target) const;
 
 private:
     WmfDocument() = default;

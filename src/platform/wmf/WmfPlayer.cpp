@@ -40,6 +40,9 @@ void WmfPlayer::play() {
             break;
         }
         ++m_recordsPlayed;
+        if (!spend(kRecordCost)) {
+            break;
+        }
         // Escapes, palettes, and records without a visible effect here have no handler.
         if (const RecordHandler handler = handlerFor(record->function)) {
             (this->*handler)(*record);

@@ -5,10 +5,13 @@
 #include "platform/wmf/WmfDeviceContext.h"
 #include "platform/wmf/WmfFrame.h"
 #include "platform/wmf/WmfObjectTable.h"
+#include "platform/wmf/WmfWorkBudget.h"
 
 #include <QByteArrayView>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSet>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -35,6 +38,8 @@ public:
     // True when playback stopped at a limit or a broken record rather than at the end.
     bool stoppedEarly() const { return m_stoppedEarly; }
     qsizetype recordsPlayed() const { return m_recordsPlayed; }
+    // True when playback stopped because the file needed more work than one playback may do.
+    bool outOfWork() const { return m_budget.exhausted(); }
 
 private:
     using RecordHandler = void (WmfPlayer::*)(const WmfRecord &record);
@@ -79,7 +84,7 @@ private:
     void selectClipRegion(const WmfRecord &record);
     void regionRecord(const WmfRecord &record);
     QRect toDeviceClipRect(double left, double top, double right, double bottom) const;
-    QRegion toDeviceRegion(const QRegion &logical) const;
+    std::optional<QRegion> toDeviceRegion(const QRegion &logical);
     void applyClip();
     void setClip(std::optional<QRegion> clip);
 
@@ -92,6 +97,7 @@ private:
     void setPixel(const WmfRecord &record);
     QPolygonF readPoints(WmfRecordReader &reader, int count) const;
     bool admit(const QRectF &deviceBounds);
+    bool spend(qint64 units);
     QPen devicePen() const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
     void drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
@@ -103,7 +109,8 @@ private:
     void extTextOut(const WmfRecord &record);
     void drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
                   quint16 options, const std::optional<QRectF> &logicalRect);
-    std::optional<QFont> deviceFont() const;
+    std::optional<QFont> deviceFont();
+    QString admittedFaceName(const QString &faceName);
 
     // Bitmaps.
     void patBlt(const WmfRecord &record);
@@ -120,7 +127,12 @@ private:
     qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched
     WmfObjectTable m_objects;
     QRectF m_drawnBounds;
-    qint64 m_paintedPixels = 0;
+    WmfWorkBudget m_budget;
+    qint64 m_clipRects = 0; // of the clip handed to the painter
+    qint64 m_clipSpans = 0;
+    bool m_clipSetUpPending = false; // Qt has not drawn with the clip yet
+    QSet<QString> m_faceNames;       // face names admitted so far
+    QSet<QString> m_fontsMade;       // device fonts asked for so far, by their description
     qsizetype m_recordsPlayed = 0;
     bool m_stoppedEarly = false;
     bool m_stop = false;

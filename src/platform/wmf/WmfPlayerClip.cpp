@@ -5,6 +5,7 @@
 #include "platform/wmf/WmfPlayer.h"
 #include "platform/wmf/WmfPlayerSupport.h"
 #include "platform/wmf/WmfRecordReader.h"
+#include "platform/wmf/WmfRegion.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -20,17 +21,23 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
     }
     const QRegion rect(toDeviceClipRect(box.left, box.top, box.right, box.bottom));
     const QRegion base = m_dc.clip ? *m_dc.clip : QRegion(m_frame.canvas.toAlignedRect());
+    if (!spend((base.rectCount() + 1) * kRegionRectCost)) {
+        return;
+    }
     setClip(record.function == IntersectClipRect ? base.intersected(rect) : base.subtracted(rect));
 }
 
 void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
     WmfRecordReader r(record.params);
-    if (const auto offset = readPoint(r); offset && m_dc.clip) {
-        const QPointF s = scale();
-        const QPoint shift(int(clampCoordinate(std::round(offset->x() * s.x()))),
-                           int(clampCoordinate(std::round(offset->y() * s.y()))));
-        setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
+    const auto offset = readPoint(r);
+    if (!offset || !m_dc.clip || !spend(m_dc.clip->rectCount() * kRegionRectCost)) {
+        return;
     }
+    const QPointF s = scale();
+    const int limit = int(kDeviceCoordinateLimit);
+    const QPoint shift(boundedInt(offset->x() * s.x(), -limit, limit),
+                       boundedInt(offset->y() * s.y(), -limit, limit));
+    setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
 }
 
 void WmfPlayer::selectClipRegion(const WmfRecord &record) {
@@ -78,17 +85,27 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
         }
         brush = qtBrush(*logicalBrush);
     }
-    QRegion region = toDeviceRegion(*logicalRegion);
+    std::optional<QRegion> region = toDeviceRegion(*logicalRegion);
+    if (!region) {
+        return;
+    }
     if (function == FrameRegion) {
+        // Four shifted copies and their intersections.
+        if (!spend(region->rectCount() * 8 * kRegionRectCost)) {
+            return;
+        }
         const QPointF s = scale();
-        const int w = std::clamp(int(std::lround(std::abs(frameWidth * s.x()))), 1, 4096);
-        const int h = std::clamp(int(std::lround(std::abs(frameHeight * s.y()))), 1, 4096);
-        const QRegion inner = region.translated(w, 0) & region.translated(-w, 0) &
-                              region.translated(0, h) & region.translated(0, -h);
-        region -= inner;
+        const int w = boundedInt(std::abs(frameWidth * s.x()), 1, 4096);
+        const int h = boundedInt(std::abs(frameHeight * s.y()), 1, 4096);
+        const QRegion inner = region->translated(w, 0) & region->translated(-w, 0) &
+                              region->translated(0, h) & region->translated(0, -h);
+        *region -= inner;
+    }
+    if (!spend(region->rectCount() * kRegionFillRectCost)) {
+        return;
     }
     QPainterPath path;
-    path.addRegion(region);
+    path.addRegion(*region);
     if (function == InvertRegion) {
         fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
     } else {
@@ -98,32 +115,37 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
 
 QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double bottom) const {
     const QRectF rect = toDeviceRect(left, top, right, bottom);
-    const QPoint topLeft(int(std::lround(rect.left())), int(std::lround(rect.top())));
-    const QPoint bottomRight(int(std::lround(rect.right())) - 1,
-                             int(std::lround(rect.bottom())) - 1);
+    const int limit = int(kDeviceCoordinateLimit);
+    const QPoint topLeft(boundedInt(rect.left(), -limit, limit),
+                         boundedInt(rect.top(), -limit, limit));
+    const QPoint bottomRight(boundedInt(rect.right(), -limit, limit) - 1,
+                             boundedInt(rect.bottom(), -limit, limit) - 1);
     return QRect(topLeft, bottomRight).intersected(m_frame.canvas.toAlignedRect());
 }
 
-QRegion WmfPlayer::toDeviceRegion(const QRegion &logical) const {
-    QVector<QRect> rects;
-    rects.reserve(logical.rectCount());
+std::optional<QRegion> WmfPlayer::toDeviceRegion(const QRegion &logical) {
+    // Mapping may turn the rectangles' order around (a y axis pointing up reverses the bands),
+    // so the device region is built anew rather than from the rectangles in their old order.
+    std::vector<QRect> rects;
+    rects.reserve(size_t(logical.rectCount()));
     for (const QRect &rect : logical) {
-        const QRect device =
-            toDeviceClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
-        if (!device.isEmpty()) {
-            rects.append(device);
-        }
+        rects.push_back(
+            toDeviceClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     }
-    QRegion region;
-    region.setRects(rects.constData(), int(rects.size()));
+    qint64 work = 0;
+    std::optional<QRegion> region = regionFromRects(std::move(rects), work);
+    spend(work * kRegionRectCost);
     return region;
 }
 
 void WmfPlayer::applyClip() {
+    m_clipRects = m_dc.clip ? m_dc.clip->rectCount() : 0;
+    m_clipSpans = m_dc.clip ? regionSpans(*m_dc.clip) : 0;
     if (!m_painter) {
         return;
     }
     if (m_dc.clip) {
+        m_clipSetUpPending = true;
         m_painter->setClipRegion(*m_dc.clip);
     } else {
         m_painter->setClipping(false);
@@ -131,6 +153,11 @@ void WmfPlayer::applyClip() {
 }
 
 void WmfPlayer::setClip(std::optional<QRegion> clip) {
+    // A clip too complex for Qt is not used: drawing goes on without a clip until the next
+    // clip record, rather than risking the raster engine's clip buffers.
+    if (clip && !regionIsSimpleEnough(*clip)) {
+        clip.reset();
+    }
     m_dc.clip = std::move(clip);
     applyClip();
 }

@@ -6,6 +6,7 @@
 #include "platform/wmf/WmfPlayer.h"
 #include "platform/wmf/WmfPlayerSupport.h"
 #include "platform/wmf/WmfRecordReader.h"
+#include "platform/wmf/WmfRegion.h"
 #include "platform/wmf/WmfText.h"
 
 #include <algorithm>
@@ -99,7 +100,9 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
         m_objects.insert(WmfPlaceholder{});
         return;
     }
-    QVector<QRect> rects;
+    // The scans are taken as plain rectangles and joined by union: their order and overlaps
+    // are the file's, and Qt's band structure is never built from them directly.
+    std::vector<QRect> rects;
     bool scansOk = true;
     for (int scan = 0; scan < scanCount && scansOk; ++scan) {
         const quint16 count = r.readUInt16();
@@ -113,7 +116,7 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
             const qint16 x1 = r.readInt16();
             const qint16 x2 = r.readInt16();
             if (x2 > x1 && scanBottom > scanTop) {
-                rects.append(QRect(QPoint(x1, scanTop), QPoint(x2 - 1, scanBottom - 1)));
+                rects.emplace_back(QPoint(x1, scanTop), QPoint(x2 - 1, scanBottom - 1));
             }
         }
         if (count % 2 != 0) {
@@ -122,13 +125,18 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
         r.readUInt16(); // the count again
         scansOk = r.ok();
     }
-    QRegion region;
-    if (scansOk && !rects.isEmpty()) {
-        region.setRects(rects.constData(), int(rects.size()));
+    std::optional<QRegion> region;
+    if (scansOk && !rects.empty()) {
+        qint64 work = 0;
+        region = regionFromRects(std::move(rects), work);
+        spend(work * kRegionRectCost);
     } else if (right > left && bottom > top) {
         region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    } else {
+        region = QRegion();
     }
-    m_objects.insert(region);
+    // A region too complex to use still takes its slot, so the indexes after it stay right.
+    m_objects.insert(region ? WmfObject(*region) : WmfObject(WmfPlaceholder{}));
 }
 
 void WmfPlayer::createPalette(const WmfRecord &) {

@@ -190,8 +190,22 @@ bool WmfPlayer::admit(const QRectF &deviceBounds) {
     if (visible.isEmpty()) {
         return false;
     }
-    m_paintedPixels += qint64(visible.width() * visible.height()) + 1;
-    if (m_paintedPixels > kMaxPaintedPixels) {
+    qint64 cost = qint64(visible.width() * visible.height()) + 1;
+    if (m_dc.clip) {
+        // Qt turns a new clip into one span per row of each rectangle when it first draws with
+        // it, and then walks the clip's rectangles on every row drawn, at most all its rows.
+        const qint64 rows = qint64(visible.height()) + 1;
+        cost += std::min(m_clipSpans, rows * m_clipRects) * kClipSpanCost;
+        if (m_clipSetUpPending) {
+            cost += m_clipRects * kRegionRectCost + m_clipSpans * kClipSpanCost;
+            m_clipSetUpPending = false;
+        }
+    }
+    return spend(cost);
+}
+
+bool WmfPlayer::spend(qint64 units) {
+    if (!m_budget.spend(units)) {
         m_stop = true;
         return false;
     }

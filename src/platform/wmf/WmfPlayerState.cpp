@@ -157,8 +157,11 @@ void WmfPlayer::scaleExt(const WmfRecord &record) {
     }
     QSizeF &ext = record.function == ScaleWindowExt ? m_dc.windowExt : m_dc.viewportExt;
     const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-    if (scaled.width() != 0 && scaled.height() != 0 && std::abs(scaled.width()) < 1e9 &&
-        std::abs(scaled.height()) < 1e9) {
+    // Repeated scaling must not drive an extent to zero or infinity.
+    const auto bounded = [](double value) {
+        return std::abs(value) >= kMinExtent && std::abs(value) <= kMaxExtent;
+    };
+    if (bounded(scaled.width()) && bounded(scaled.height())) {
         ext = scaled;
     }
 }
@@ -179,7 +182,12 @@ QPointF WmfPlayer::scale() const {
         sx = std::copysign(unit, sx);
         sy = std::copysign(unit, sy);
     }
-    return {sx * m_dc.deviceScale.x(), sy * m_dc.deviceScale.y()};
+    // Extents are bounded, but their ratio and the device scale still multiply: keep the
+    // result finite and non-zero, so that no coordinate becomes infinite or NaN.
+    const auto bounded = [](double value) {
+        return std::copysign(std::clamp(std::abs(value), kMinScale, kMaxScale), value);
+    };
+    return {bounded(sx * m_dc.deviceScale.x()), bounded(sy * m_dc.deviceScale.y())};
 }
 
 QPointF WmfPlayer::toDevice(double x, double y) const {

@@ -27,7 +27,17 @@ bool isFiniteRect(const QRectF &rect) {
 }
 
 double clampCoordinate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
     return std::clamp(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit);
+}
+
+int boundedInt(double value, int low, int high) {
+    if (std::isnan(value)) {
+        value = 0;
+    }
+    return int(std::round(std::clamp(value, double(low), double(high))));
 }
 
 std::optional<QPointF> readPoint(WmfRecordReader &r) {

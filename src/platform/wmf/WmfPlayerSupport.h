@@ -18,7 +18,11 @@ class WmfRecordReader;
 
 QColor colorRef(quint32 value);
 bool isFiniteRect(const QRectF &rect);
+// Clamps a device coordinate into the range Qt rasterises; NaN becomes 0.
 double clampCoordinate(double value);
+// The nearest integer to value within [low, high]; NaN becomes the one nearest to 0. Every
+// conversion of a computed coordinate or size to int goes through here.
+int boundedInt(double value, int low, int high);
 
 // The entry of a table indexed by a Windows number, or fallback for a number it does not list.
 template <typename T, std::size_t N>

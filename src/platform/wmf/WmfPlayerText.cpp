@@ -68,33 +68,65 @@ void WmfPlayer::extTextOut(const WmfRecord &record) {
     }
     drawText(QPointF(x, y), bytes, dx, options, rect);
 }
-std::optional<QFont> WmfPlayer::deviceFont() const {
+QString WmfPlayer::admittedFaceName(const QString &faceName) {
+    if (m_faceNames.contains(faceName)) {
+        return faceName;
+    }
+    // Each new family costs the system's font matching a good while; a file naming thousands
+    // gets the default family for the ones past the limit.
+    if (m_faceNames.size() >= kMaxFaceNames) {
+        return QString();
+    }
+    m_faceNames.insert(faceName);
+    return faceName;
+}
+
+std::optional<QFont> WmfPlayer::deviceFont() {
     const WmfFont &logical = m_dc.font;
     const QPointF s = scale();
     const double pixels = logical.height == 0 ? 12.0 : std::abs(logical.height * s.y());
     if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
         return std::nullopt;
     }
+    const QString faceName = admittedFaceName(logical.faceName);
+    const int pixelSize = boundedInt(pixels, 1, int(kMaxTextPixels));
+    const int weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
+    const double wanted = std::abs(logical.width * s.x());
+    const QString description =
+        QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+            .arg(faceName)
+            .arg(logical.charset)
+            .arg(logical.pitchAndFamily)
+            .arg(pixelSize)
+            .arg(logical.height > 0)
+            .arg(weight)
+            .arg(int(logical.italic) | int(logical.underline) << 1 | int(logical.strikeOut) << 2)
+            .arg(logical.width != 0 ? wanted : 0.0)
+            .arg(logical.width != 0);
+    if (!m_fontsMade.contains(description)) {
+        if (!spend(kFontCost)) {
+            return std::nullopt;
+        }
+        m_fontsMade.insert(description);
+    }
     QFont font;
-    font.setFamilies(wmfFontFamilies(logical.faceName, logical.charset, logical.pitchAndFamily));
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setFamilies(wmfFontFamilies(faceName, logical.charset, logical.pitchAndFamily));
+    font.setPixelSize(pixelSize);
     if (logical.height > 0) {
         // A positive height is the character cell (ascent plus descent), not the em size.
         const double cell = QFontMetricsF(font).height();
         if (cell > 0) {
-            font.setPixelSize(std::max(1, int(std::lround(pixels * pixels / cell))));
+            font.setPixelSize(boundedInt(pixels * pixels / cell, 1, int(kMaxTextPixels)));
         }
     }
-    const int weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
     font.setWeight(QFont::Weight(weight));
     font.setItalic(logical.italic);
     font.setUnderline(logical.underline);
     font.setStrikeOut(logical.strikeOut);
     if (logical.width != 0) {
         const double average = QFontMetricsF(font).averageCharWidth();
-        const double wanted = std::abs(logical.width * s.x());
         if (average > 0) {
-            font.setStretch(std::clamp(int(std::lround(100 * wanted / average)), 1, 4000));
+            font.setStretch(boundedInt(100 * wanted / average, 1, 4000));
         }
     }
     return font;
@@ -111,7 +143,7 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
             m_painter->fillRect(*deviceRect, m_dc.bkColor);
         }
     }
-    if (bytes.isEmpty()) {
+    if (bytes.isEmpty() || !spend(kTextRunCost + bytes.size() * kTextByteCost)) {
         return;
     }
     const std::optional<QFont> font = deviceFont();
@@ -134,13 +166,14 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
                 advance += dx[byteIndex++];
             }
             pieces.append(decodeWmfText(character, logical.charset, logical.faceName));
-            advances.push_back(advance * std::abs(s.x()));
+            advances.push_back(clampCoordinate(advance * std::abs(s.x())));
             width += advances.back();
         }
     } else {
         pieces.append(decodeWmfText(bytes, logical.charset, logical.faceName));
         width = metrics.horizontalAdvance(pieces.front());
     }
+    width = clampCoordinate(width);
 
     const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
     const QPointF ref = updateCp ? toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y())
@@ -199,7 +232,7 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (placed) {
         double x = x0;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
-            m_painter->drawText(QPointF(x, baseline), pieces[i]);
+            m_painter->drawText(QPointF(clampCoordinate(x), baseline), pieces[i]);
             x += advances[size_t(i)];
         }
     } else {

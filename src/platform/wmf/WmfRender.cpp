@@ -16,6 +16,8 @@ QString describe(WmfError kind) {
         return QStringLiteral("metafile draws nothing and has no size");
     case WmfError::TooLarge:
         return QStringLiteral("metafile is too large to render");
+    case WmfError::TooComplex:
+        return QStringLiteral("metafile needs too much work to render");
     case WmfError::None:
         break;
     }
@@ -35,7 +37,12 @@ QImage renderWmf(const QByteArray &bytes, QString *error, WmfError *kind) {
         } else {
             image.fill(Qt::white);
             QPainter painter(&image);
-            document->play(painter);
+            if (!document->play(painter)) {
+                // A picture cut short must not pass for the whole drawing.
+                painter.end();
+                image = QImage();
+                why = WmfError::TooComplex;
+            }
         }
     }
     if (error) {
