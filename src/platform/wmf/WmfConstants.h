@@ -165,6 +165,10 @@ constexpr qint64 kFontCost = 300000;        // making a device font not made bef
 // engine sizes its clip buffers by that product in an int.
 constexpr int kMaxRegionRects = 10000;
 constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
+// What a file's drawing is noted as, for snapping: closed shapes at most this many pixels a
+// side count as markers; at most this many vertices and as many markers are kept.
+constexpr double kMaxMarkerSide = 20;
+constexpr qsizetype kMaxVectorFeatures = qsizetype(1) << 20;
 // Distinct face names a file may ask for; beyond them text falls back to the default family.
 constexpr int kMaxFaceNames = 64;
 // Bounds of a window or viewport extent and of the resulting scale, so that mapping never

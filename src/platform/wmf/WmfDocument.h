@@ -2,6 +2,7 @@
 // 96 dpi, and playback of its records onto a QPainter.
 #pragma once
 
+#include "platform/PictureDocument.h"
 #include "platform/wmf/WmfFrame.h"
 
 #include <QByteArray>
@@ -38,10 +39,16 @@ public:
     // playback stopped because the work budget ran out; what was drawn until then stays.
     bool play(QPainter &painter) const;
     bool play(QPainter &painter, const QSize &target) const;
+    // Plays at naturalSize() and notes what is drawn, in picture pixels, into `features`.
+    bool play(QPainter &painter, VectorFeatures &features) const;
+    // Plays the part `source` (picture pixels at naturalSize()) into `target` (the painter's
+    // coordinates) at the scale target/source, drawing nothing outside `target`.
+    bool playPart(QPainter &painter, const QRectF &target, const QRectF &source) const;
 
 private:
     WmfDocument() = default;
     WmfFrame frameFor(const QSize &target) const;
+    WmfFrame frameFor(double scaleX, double scaleY) const;
     QByteArrayView records() const;
 
     QByteArray m_bytes;

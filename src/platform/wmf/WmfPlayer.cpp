@@ -9,8 +9,9 @@
 
 namespace platform::wmf {
 
-WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter)
-    : m_records(records), m_frame(frame), m_painter(painter) {
+WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
+                     VectorFeatures *features)
+    : m_records(records), m_frame(frame), m_painter(painter), m_features(features) {
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
@@ -25,7 +26,7 @@ void WmfPlayer::play() {
         m_painter->setRenderHint(QPainter::TextAntialiasing, true);
         // Windows stretches bitmaps in metafiles without smoothing.
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-        m_painter->setClipping(false);
+        applyClip();
     }
     WmfRecordWalker walker(m_records);
     while (!m_stop) {

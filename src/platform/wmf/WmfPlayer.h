@@ -2,6 +2,7 @@
 // they would draw), keeping the device context, the object table and the limits on hostile input.
 #pragma once
 
+#include "platform/PictureDocument.h"
 #include "platform/wmf/WmfDeviceContext.h"
 #include "platform/wmf/WmfFrame.h"
 #include "platform/wmf/WmfObjectTable.h"
@@ -28,8 +29,10 @@ struct WmfRecord;
 // (clipping and regions), WmfPlayerShapes.cpp, WmfPlayerText.cpp and WmfPlayerBitmaps.cpp.
 class WmfPlayer {
 public:
-    // records: the bytes from the first record to the end of the file.
-    WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter);
+    // records: the bytes from the first record to the end of the file. With `features`, what
+    // is drawn is also noted there, in device pixels.
+    WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
+              VectorFeatures *features = nullptr);
 
     void play();
 
@@ -100,7 +103,9 @@ private:
     bool spend(qint64 units);
     QPen devicePen() const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
-    void drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
+    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
+    void noteVertices(const QPolygonF &devicePoints);
+    void noteMarker(const QRectF &deviceBounds);
     void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
                         int compositionMode = -1);
 
@@ -121,7 +126,8 @@ private:
 
     QByteArrayView m_records;
     WmfFrame m_frame;
-    QPainter *m_painter; // none: only measuring
+    QPainter *m_painter;        // none: only measuring
+    VectorFeatures *m_features; // none: not noted
     WmfDeviceContext m_dc;
     std::vector<WmfDeviceContext> m_saved;
     qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched

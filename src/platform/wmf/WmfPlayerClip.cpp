@@ -147,6 +147,8 @@ void WmfPlayer::applyClip() {
     if (m_dc.clip) {
         m_clipSetUpPending = true;
         m_painter->setClipRegion(*m_dc.clip);
+    } else if (m_frame.clipToCanvas) {
+        m_painter->setClipRect(m_frame.canvas);
     } else {
         m_painter->setClipping(false);
     }

@@ -37,9 +37,13 @@ double ellipseAngle(const QRectF &rect, const QPointF &point) {
 void WmfPlayer::lineTo(const WmfRecord &record) {
     WmfRecordReader r(record.params);
     if (const auto to = readPoint(r)) {
-        QPainterPath path(toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()));
-        path.lineTo(toDevice(to->x(), to->y()));
-        drawShape(path, false, true);
+        const QPolygonF line{toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
+                             toDevice(to->x(), to->y())};
+        QPainterPath path(line.first());
+        path.lineTo(line.last());
+        if (drawShape(path, false, true)) {
+            noteVertices(line);
+        }
         m_dc.currentPosition = *to;
     }
 }
@@ -58,7 +62,12 @@ void WmfPlayer::polyline(const WmfRecord &record) {
     if (closed) {
         path.closeSubpath();
     }
-    drawShape(path, closed, true);
+    if (drawShape(path, closed, true)) {
+        noteVertices(points);
+        if (closed) {
+            noteMarker(points.boundingRect());
+        }
+    }
 }
 
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
@@ -79,15 +88,20 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
     }
     QPainterPath path;
     path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+    std::vector<QPolygonF> polygonsDrawn;
     for (const int count : counts) {
-        const QPolygonF points = readPoints(r, count);
+        QPolygonF points = readPoints(r, count);
         if (points.size() >= 2) {
             path.addPolygon(points);
             path.closeSubpath();
+            polygonsDrawn.push_back(std::move(points));
         }
     }
-    if (!path.isEmpty()) {
-        drawShape(path, true, true);
+    if (!path.isEmpty() && drawShape(path, true, true)) {
+        for (const QPolygonF &points : polygonsDrawn) {
+            noteVertices(points);
+            noteMarker(points.boundingRect());
+        }
     }
 }
 
@@ -114,7 +128,13 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
         path.addRoundedRect(rect, std::abs(cornerWidth * s.x()) / 2,
                             std::abs(cornerHeight * s.y()) / 2);
     }
-    drawShape(path, true, true);
+    if (drawShape(path, true, true)) {
+        if (record.function == Rectangle) {
+            noteVertices(
+                QPolygonF{rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()});
+        }
+        noteMarker(rect);
+    }
 }
 
 void WmfPlayer::arcLike(const WmfRecord &record) {
@@ -262,16 +282,17 @@ bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
     return true;
 }
 
-void WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke) {
+// True when the shape was drawn (some of it may lie inside the canvas).
+bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke) {
     QPen pen = stroke ? devicePen() : QPen(Qt::NoPen);
     QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
-        return;
+        return false;
     }
     const double margin = pen.style() == Qt::NoPen ? 1.0 : pen.widthF() / 2 + 1.0;
     const QRectF bounds = devicePath.controlPointRect().adjusted(-margin, -margin, margin, margin);
     if (!admit(bounds) || !prepareRop2(pen, brush)) {
-        return;
+        return false;
     }
     m_painter->setPen(pen);
     m_painter->setBrush(brush);
@@ -279,6 +300,25 @@ void WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke
     m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter->drawPath(devicePath);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
+}
+
+void WmfPlayer::noteVertices(const QPolygonF &devicePoints) {
+    if (!m_features) {
+        return;
+    }
+    std::vector<QPointF> &vertices = m_features->vertices;
+    const qsizetype room = kMaxVectorFeatures - qsizetype(vertices.size());
+    vertices.insert(vertices.end(), devicePoints.begin(),
+                    devicePoints.begin() + std::clamp<qsizetype>(room, 0, devicePoints.size()));
+}
+
+void WmfPlayer::noteMarker(const QRectF &deviceBounds) {
+    if (m_features && deviceBounds.width() <= kMaxMarkerSide &&
+        deviceBounds.height() <= kMaxMarkerSide &&
+        m_features->markerCentres.size() < size_t(kMaxVectorFeatures)) {
+        m_features->markerCentres.push_back(deviceBounds.center());
+    }
 }
 
 void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,

@@ -221,7 +221,7 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (deviceRect && (options & ExtTextOutClipped)) {
         m_painter->setClipRect(*deviceRect, Qt::IntersectClip);
     }
-    m_painter->setTransform(transform);
+    m_painter->setTransform(transform, true);
     if (m_dc.bkOpaque) {
         m_painter->fillRect(box, m_dc.bkColor);
     }
