@@ -2,6 +2,7 @@
 
 #include "platform/wmf/WmfConstants.h"
 #include "platform/wmf/WmfPlayer.h"
+#include "platform/wmf/WmfPlayerSupport.h"
 #include "platform/wmf/WmfRecordReader.h"
 
 #include <QPainter>
@@ -77,8 +78,7 @@ double plainScale(double width, double height) {
 }
 
 QSize roundedSize(double width, double height) {
-    return QSize(int(std::clamp(std::lround(width), 1L, long(kMaxWmfSide) * 4)),
-                 int(std::clamp(std::lround(height), 1L, long(kMaxWmfSide) * 4)));
+    return QSize(boundedInt(width, 1, kMaxWmfSide * 4), boundedInt(height, 1, kMaxWmfSide * 4));
 }
 
 } // namespace
