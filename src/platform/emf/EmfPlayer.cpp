@@ -121,6 +121,17 @@ double ellipseAngle(const QRectF &rect, const QPointF &point) {
     return qRadiansToDegrees(std::atan2(-d.y() / (rect.height() / 2), d.x() / (rect.width() / 2)));
 }
 
+// A source rectangle within a bitmap, or an empty one for coordinates no bitmap has.
+QRect bitmapRect(qint64 x, qint64 y, qint64 width, qint64 height) {
+    constexpr qint64 kLimit = qint64(1) << 24;
+    const auto inRange = [](qint64 v) { return v > -kLimit && v < kLimit; };
+    if (!inRange(x) || !inRange(y) || width <= 0 || height <= 0 || width >= kLimit ||
+        height >= kLimit) {
+        return {};
+    }
+    return QRect(int(x), int(y), int(width), int(height));
+}
+
 // A path's length along its control points, an upper bound for what stroking it paints.
 double controlLength(const QPainterPath &path) {
     double length = 0;
@@ -777,7 +788,8 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
     } else if (record.type == EmrEllipse) {
         shape.addEllipse(logical);
     } else {
-        shape.addRoundedRect(logical, std::abs(corner.x()) / 2.0, std::abs(corner.y()) / 2.0);
+        shape.addRoundedRect(logical, std::abs(double(corner.x())) / 2,
+                             std::abs(double(corner.y())) / 2);
     }
     QPainterPath path = mapPath(shape);
     if (m_inPath) {
@@ -1398,8 +1410,8 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
     if (record.type == EmrFrameRgn) {
         const double sx = std::abs(m_setup.deviceToOutput.m11());
         const double sy = std::abs(m_setup.deviceToOutput.m22());
-        const int w = std::clamp(checkedInt(std::abs(stroke.x()) * sx, 1), 1, 4096);
-        const int h = std::clamp(checkedInt(std::abs(stroke.y()) * sy, 1), 1, 4096);
+        const int w = std::clamp(checkedInt(std::abs(double(stroke.x())) * sx, 1), 1, 4096);
+        const int h = std::clamp(checkedInt(std::abs(double(stroke.y())) * sy, 1), 1, 4096);
         if (!m_budget.spend(qint64(region->rectCount()) * 8 * EmfBudget::kRegionRect)) {
             return;
         }
@@ -1528,7 +1540,8 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     // Text follows the mapping's direction and scale but is never mirrored by it.
     const double scaleX = lengthOf(QPointF(1, 0));
     const double scaleY = lengthOf(QPointF(0, 1));
-    const double pixels = logical.height == 0 ? 12 * scaleY : std::abs(logical.height) * scaleY;
+    const double pixels =
+        logical.height == 0 ? 12 * scaleY : std::abs(double(logical.height)) * scaleY;
     const std::optional<QFont> font = outputFont(pixels);
     if (!font) {
         return;
@@ -1591,8 +1604,17 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     placement.rotate(angle);
     const QRectF textBox(x0, baseline - metrics.ascent(), std::max(std::abs(width), 1.0),
                          metrics.height());
-    if (!admit(placement.mapRect(textBox))) {
+    const QRectF textBounds = placement.mapRect(textBox);
+    if (!admit(textBounds)) {
         return;
+    }
+    // Large glyphs are drawn as outlines, far slower per pixel than fills.
+    if (font->pixelSize() > EmfBudget::kLargeGlyphPixels) {
+        const QRectF visible = textBounds.intersected(QRectF(m_setup.canvas));
+        if (!m_budget.spend(qint64(visible.width() * visible.height()) *
+                            EmfBudget::kLargeGlyphPixelCost)) {
+            return;
+        }
     }
     m_painter.save();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1662,7 +1684,8 @@ void EmfPlayer::blit(const EmfRecord &record) {
         const bool sourceAlpha = (rop >> 24) & 0x01;
         const QImage image =
             decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, usage, sourceAlpha);
-        drawBitmap(SrcCopy, dest, QRect(xSrc, ySrc, cxSrc, cySrc), image, constantAlpha / 255.0);
+        drawBitmap(SrcCopy, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image,
+                   constantAlpha / 255.0);
         return;
     }
     if (cbBmi == 0 || rop == Blackness || rop == Whiteness || rop == PatCopy || rop == PatInvert ||
@@ -1674,7 +1697,7 @@ void EmfPlayer::blit(const EmfRecord &record) {
         return;
     }
     const QImage image = decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, usage, false);
-    drawBitmap(rop, dest, QRect(xSrc, ySrc, cxSrc, cySrc), image);
+    drawBitmap(rop, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image);
 }
 
 void EmfPlayer::stretchDiBits(const EmfRecord &record) {
@@ -1716,8 +1739,8 @@ void EmfPlayer::stretchDiBits(const EmfRecord &record) {
         return;
     }
     // The source rectangle counts rows from the bottom of the bitmap.
-    QRect source(xSrc, ySrc, std::abs(cxSrc), std::abs(cySrc));
-    source.moveTop(image.height() - ySrc - std::abs(cySrc));
+    const qint64 rows = std::abs(qint64(cySrc));
+    const QRect source = bitmapRect(xSrc, image.height() - ySrc - rows, cxSrc, rows);
     drawBitmap(rop, dest, source, image);
 }
 
