@@ -42,7 +42,10 @@ std::optional<Header> readHeader(QByteArrayView bytes) {
     r.readUInt32(); // signature
     r.readUInt32(); // version
     header.fileBytes = r.readUInt32();
-    r.skip(20); // records, handles, reserved, description, palette entries
+    r.skip(8); // records, handles, reserved
+    const quint32 descriptionChars = r.readUInt32();
+    const quint32 descriptionAt = r.readUInt32();
+    r.readUInt32(); // palette entries
     const QPoint devicePixels = r.readPointL();
     const QPoint deviceMm = r.readPointL();
     if (!r.ok()) {
@@ -50,7 +53,11 @@ std::optional<Header> readHeader(QByteArrayView bytes) {
     }
     double mmX = deviceMm.x();
     double mmY = deviceMm.y();
-    if (header.size >= kHeaderWithMicrometers && bytes.size() >= kHeaderWithMicrometers) {
+    // The newer fields are there only when the header is long enough and its description
+    // does not start where they would be.
+    const bool extended = header.size >= kHeaderWithMicrometers &&
+                          (descriptionChars == 0 || descriptionAt >= kHeaderWithMicrometers);
+    if (extended && bytes.size() >= kHeaderWithMicrometers) {
         r.skip(12); // pixel format and OpenGL
         const quint32 umX = r.readUInt32();
         const quint32 umY = r.readUInt32();

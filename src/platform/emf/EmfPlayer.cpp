@@ -1513,7 +1513,15 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         EmfReader s(bytes);
         text.reserve(qsizetype(chars));
         for (quint32 i = 0; i < chars; ++i) {
-            text.append(QChar(char16_t(s.readUInt16())));
+            const char16_t unit = s.readUInt16();
+            // Symbol fonts write their characters in the private use area F020..F0FF.
+            if (logical.charset == wmf::kSymbolCharset && unit >= 0xF020 && unit <= 0xF0FF) {
+                const char byte = char(unit & 0xFF);
+                text.append(wmf::decodeWmfText(QByteArrayView(&byte, 1), logical.charset,
+                                               logical.faceName));
+            } else {
+                text.append(QChar(unit));
+            }
         }
     } else {
         const QByteArrayView bytes = record.part(offString, chars);
