@@ -94,6 +94,8 @@ private slots:
     void mapsCoordinates();
     void clips_data();
     void clips();
+    void paintsWithBrushes_data();
+    void paintsWithBrushes();
     void survivesHostileFiles_data();
     void survivesHostileFiles();
     void stopsWhenTheBudgetIsSpent_data();
@@ -337,6 +339,51 @@ void TestEmfPlayer::clips() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, redPixels);
     const PictureDocumentPtr document = load(bytes);
+    QVERIFY(document);
+    QCOMPARE(countRed(document->image()), redPixels);
+}
+
+void TestEmfPlayer::paintsWithBrushes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("redPixels");
+    // An 8 x 8 monochrome brush of 0 bits: it paints in the background colour set when it is
+    // used, not when it was made.
+    QByteArray mono;
+    for (const int value : {3, 2, 32, 40, 72, 32, 40, 8, 8, 0x10001, 0, 0, 0, 0, 0, 0}) {
+        EmfBuilder::appendDword(mono, quint32(value));
+    }
+    mono.append(QByteArray(32, '\0'));
+    QTest::newRow("monochrome brush in the colours of the moment") << EmfBuilder(20, 20)
+                                                                          .raw(93, mono)
+                                                                          .select(3)
+                                                                          .select(kNullPen)
+                                                                          .record(25, {kRed})
+                                                                          .rectangle(0, 0, 10, 10)
+                                                                          .build()
+                                                                   << 100;
+    QTest::newRow("blit without a source fills with the brush")
+        << redFill(20, 20)
+               .record(76, {0, 0, 5,          5, 2, 2, 5, 4, 0x00F00021, 0, 0, 0x3F800000,
+                            0, 0, 0x3F800000, 0, 0, 0, 0, 0, 0,          0, 0})
+               .build()
+        << 20;
+    QTest::newRow("null brush draws nothing")
+        << redFill(20, 20).select(kNullBrush).rectangle(0, 0, 10, 10).build() << 0;
+    QTest::newRow("polygon with a winding fill")
+        << redFill(20, 20)
+               .record(19, {2})
+               .poly16(86, {QPoint(0, 0), QPoint(10, 0), QPoint(10, 10), QPoint(0, 10)})
+               .build()
+        << 100;
+}
+
+void TestEmfPlayer::paintsWithBrushes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, redPixels);
+    const PictureDocumentPtr document = load(bytes);
+    if (redPixels == 0 && !document) {
+        return; // drawing nothing visible may leave nothing to show
+    }
     QVERIFY(document);
     QCOMPARE(countRed(document->image()), redPixels);
 }

@@ -29,6 +29,9 @@ struct EmfBrush {
     QColor color = Qt::white;
     quint32 hatch = 0;
     QImage pattern;
+    // A monochrome pattern (Format_Mono) takes the background and text colours of the moment
+    // it is drawn with, for its 0 and 1 bits.
+    bool mono = false;
 };
 
 struct EmfFont {

@@ -951,7 +951,14 @@ QBrush EmfPlayer::outputBrush(const EmfBrush &brush) const {
     case EmfBrush::Kind::Hatched:
         return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
     case EmfBrush::Kind::Pattern: {
-        QBrush pattern(brush.pattern);
+        QImage image = brush.pattern;
+        if (brush.mono) {
+            // As files from chart programs expect it: 0 bits in the background colour, 1 bits
+            // in the text colour.
+            image.setColor(0, m_dc.bkColor.rgb());
+            image.setColor(1, m_dc.textColor.rgb());
+        }
+        QBrush pattern(image);
         // The pattern scales with the picture, so it looks the same at every zoom.
         const double sx = std::clamp(m_setup.deviceToOutput.m11(), 1e-3, 1e3);
         const double sy = std::clamp(std::abs(m_setup.deviceToOutput.m22()), 1e-3, 1e3);
@@ -1187,12 +1194,15 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record, bool mono) {
         if (!pattern.isNull() && pattern.width() <= kMaxPatternSide &&
             pattern.height() <= kMaxPatternSide) {
             if (mono) {
-                // A monochrome brush paints its 0 bits in the text colour and its 1 bits in
-                // the background colour; here those of the moment it is created.
-                pattern = pattern.convertToFormat(QImage::Format_Mono);
-                pattern.setColor(0, m_dc.textColor.rgb());
-                pattern.setColor(1, m_dc.bkColor.rgb());
-                pattern = pattern.convertToFormat(QImage::Format_RGB32);
+                QImage bits(pattern.size(), QImage::Format_Mono);
+                bits.setColorCount(2);
+                for (int y = 0; y < pattern.height(); ++y) {
+                    for (int x = 0; x < pattern.width(); ++x) {
+                        bits.setPixel(x, y, qGray(pattern.pixel(x, y)) < 128 ? 0 : 1);
+                    }
+                }
+                pattern = bits;
+                brush.mono = true;
             }
             brush.kind = EmfBrush::Kind::Pattern;
             brush.pattern = pattern;
