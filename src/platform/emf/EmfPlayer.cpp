@@ -42,6 +42,7 @@ constexpr quint32 kRgnXor = 3;
 constexpr quint32 kRgnDiff = 4;
 constexpr quint32 kRgnCopy = 5;
 constexpr double kMaxTextPixels = 16384;
+constexpr double kMaxPenWidth = 32767; // the widest pen Qt takes
 constexpr double kMaxTransformElement = 1.0e9;
 constexpr quint32 kMaxTextChars = 1 << 16;
 constexpr std::size_t kMaxFonts = 256;
@@ -477,7 +478,9 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             applyClip();
             break;
         }
-        if (const std::optional<QRegion> region = regionFromData(record.part(16, size))) {
+        // A clip region is in the reference device's pixels, outside the logical mapping.
+        if (const std::optional<QRegion> region =
+                regionFromData(record.part(16, size), m_setup.deviceToOutput)) {
             combineClip(*region, mode);
         }
         break;
@@ -925,7 +928,7 @@ QPen EmfPlayer::outputPen() const {
     QPen pen(logical.color);
     const double width = logical.cosmetic ? 0 : logical.width * lengthOf(QPointF(1, 0));
     // Windows draws a pen thinner than a device pixel one pixel wide.
-    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxCoordinate));
+    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxPenWidth));
     const quint32 style = logical.style & kPenStyleMask;
     if (style == kPenUserStyle && !logical.dashes.empty() && pen.widthF() > 0) {
         QVector<qreal> pattern;
@@ -1285,16 +1288,15 @@ void EmfPlayer::restoreDc(qint32 which) {
 
 // --- Clipping --------------------------------------------------------------------------------
 
-std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data) {
+std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data, const QTransform &toOutput) {
     const std::optional<std::vector<QRectF>> rects = readRegionData(data);
     if (!rects || !m_budget.spend(qint64(rects->size()) * EmfBudget::kRegionRect)) {
         return std::nullopt;
     }
-    // Region data is in the reference device's pixels, outside the logical mapping.
     std::vector<QRect> pixels;
     pixels.reserve(rects->size());
     for (const QRectF &rect : *rects) {
-        pixels.push_back(toPixelRect(rect, m_setup.deviceToOutput, m_setup.canvas));
+        pixels.push_back(toPixelRect(rect, toOutput, m_setup.canvas));
     }
     return uniteRects(std::move(pixels));
 }
@@ -1397,7 +1399,12 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    std::optional<QRegion> region = regionFromData(record.part(quint32(8 + r.position()), size));
+    // The region of a drawing record is in logical units.
+    if (!transformUsable()) {
+        return;
+    }
+    std::optional<QRegion> region =
+        regionFromData(record.part(quint32(8 + r.position()), size), m_transform);
     if (!region) {
         return;
     }
@@ -1418,8 +1425,8 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
         brush = outputBrush(*logical);
     }
     if (record.type == EmrFrameRgn) {
-        const double sx = std::abs(m_setup.deviceToOutput.m11());
-        const double sy = std::abs(m_setup.deviceToOutput.m22());
+        const double sx = lengthOf(QPointF(1, 0));
+        const double sy = lengthOf(QPointF(0, 1));
         const int w = std::clamp(checkedInt(std::abs(double(stroke.x())) * sx, 1), 1, 4096);
         const int h = std::clamp(checkedInt(std::abs(double(stroke.y())) * sy, 1), 1, 4096);
         if (!m_budget.spend(qint64(region->rectCount()) * 8 * EmfBudget::kRegionRect)) {

@@ -103,7 +103,7 @@ private:
     void setWorldTransform(EmfReader &reader, bool modify);
 
     // Clipping.
-    std::optional<QRegion> regionFromData(QByteArrayView data);
+    std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);
     void combineClip(const QRegion &region, quint32 mode);
     void clipPathRecord(quint32 mode);
     void applyClip();
