@@ -1308,8 +1308,7 @@ QRegion EmfPlayer::clipOrCanvas() const {
 void EmfPlayer::combineClip(const QRegion &region, quint32 mode) {
     if (m_dc.clipPath && mode != kRgnAnd && mode != kRgnCopy) {
         // A clip path joins region arithmetic as the pixels it covers.
-        const QRegion covered(m_dc.clipPath->toFillPolygon().toPolygon(),
-                              m_dc.clipPath->fillRule());
+        const QRegion covered = pathRegion(*m_dc.clipPath, m_setup.canvas);
         m_dc.clipRegion = clipOrCanvas().intersected(covered);
         m_dc.clipPath.reset();
     }
@@ -1363,7 +1362,7 @@ void EmfPlayer::clipPathRecord(quint32 mode) {
     } else if (mode == kRgnAnd) {
         m_dc.clipPath = m_dc.clipPath ? m_dc.clipPath->intersected(path) : path;
     } else {
-        const QRegion covered(path.toFillPolygon().toPolygon(), path.fillRule());
+        const QRegion covered = pathRegion(path, m_setup.canvas);
         combineClip(isSimpleEnough(covered, m_setup.canvas.height())
                         ? covered
                         : QRegion(covered.boundingRect()),
