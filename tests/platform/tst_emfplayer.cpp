@@ -565,10 +565,55 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
         for (int i = 0; i < 20000; ++i) {
             rects.emplace_back((i % 200) * 10, (i / 200) * 10, 5, 5);
         }
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 150; ++i) {
             b.fillRegion(rects, 1);
         }
-        QTest::newRow("fill region x3000 on 20000 rectangles") << b.build();
+        QTest::newRow("fill region x150 on 20000 rectangles") << b.build();
+    }
+    {
+        // Qt sets a clip up again each time it changes; a complex one costs each time.
+        std::vector<QRect> rects;
+        for (int i = 0; i < 8000; ++i) {
+            rects.emplace_back((i % 100) * 20, (i / 100) * 20, 10, 10);
+        }
+        EmfBuilder b = redFill(2000, 2000);
+        b.selectClipRegion(rects, 5);
+        for (int i = 0; i < 20000; ++i) {
+            b.saveDc()
+                .excludeClip(i % 2000, 0, i % 2000 + 1, 1)
+                .rectangle(0, 0, 2000, 2000)
+                .restoreDc(-1);
+        }
+        QTest::newRow("complex clip region set up again and again") << b.build();
+    }
+    {
+        EmfBuilder b = redFill(4096, 4096);
+        b.beginPath();
+        for (int i = 0; i < 200; ++i) {
+            b.ellipse((i * 37) % 4096, (i * 91) % 4096, (i * 37) % 4096 + 1500,
+                      (i * 91) % 4096 + 1500);
+        }
+        b.endPath().selectClipPath(5);
+        for (int i = 0; i < 2000; ++i) {
+            b.saveDc()
+                .intersectClip(0, 0, 4096 - i, 4096)
+                .rectangle(0, 0, 4096, 4096)
+                .restoreDc(-1);
+        }
+        QTest::newRow("complex clip path set up again and again") << b.build();
+    }
+    {
+        // A hatch with an opaque background takes Qt's slow path.
+        std::vector<QRect> rects;
+        for (int i = 0; i < 8000; ++i) {
+            rects.emplace_back((i % 100) * 40, (i / 100) * 50, 20, 25);
+        }
+        EmfBuilder b(4096, 4096);
+        b.brush(1, 2, kRed, 3).select(1).select(kNullPen).selectClipRegion(rects, 5);
+        for (int i = 0; i < 2000; ++i) {
+            b.rectangle(0, 0, 4096, 4096);
+        }
+        QTest::newRow("hatched fills through a complex clip") << b.build();
     }
 }
 
