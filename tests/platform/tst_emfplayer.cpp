@@ -105,6 +105,7 @@ private slots:
     void keepsExactPointsForSnapping_data();
     void keepsExactPointsForSnapping();
     void drawsAPartMagnifiedAndSharp();
+    void drawsOnlyTheTargetAndKeepsThePainter();
     void drawsTheEmfRecordsOfADualFile();
     void drawsText();
     void replaysFuzzFindings_data();
@@ -766,6 +767,27 @@ void TestEmfPlayer::drawsAPartMagnifiedAndSharp() {
         blue += part.pixel(x, 200) == qRgb(0, 0, 255) ? 1 : 0;
     }
     QVERIFY(blue >= 1 && blue <= 2);
+}
+
+void TestEmfPlayer::drawsOnlyTheTargetAndKeepsThePainter() {
+    const PictureDocumentPtr document = load(redFill(40, 40).rectangle(0, 0, 40, 40).build());
+    QVERIFY(document);
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.translate(10, 0);
+    painter.setClipRect(QRect(0, 0, 150, 200));
+    const QTransform before = painter.transform();
+    document->draw(painter, QRectF(50, 50, 160, 80), QRectF(0, 0, 20, 10));
+    QCOMPARE(painter.transform(), before);
+    QCOMPARE(painter.clipBoundingRect(), QRectF(0, 0, 150, 200));
+    painter.end();
+    // The target starts at x = 60 on the canvas and the clip ends at x = 160.
+    QCOMPARE(canvas.pixel(59, 60), qRgb(0, 0, 0));
+    QVERIFY(isRed(canvas, 60, 60));
+    QVERIFY(isRed(canvas, 159, 129));
+    QCOMPARE(canvas.pixel(160, 60), qRgb(0, 0, 0));
+    QCOMPARE(canvas.pixel(100, 130), qRgb(0, 0, 0));
 }
 
 void TestEmfPlayer::drawsTheEmfRecordsOfADualFile() {
