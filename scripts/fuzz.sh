@@ -96,7 +96,9 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$findings"
     mapfile -t existing < <(seeds "$target")
     mapfile -t dict < <(dictionary "$target")
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    # A small quarantine: the largest picture the loader allows (1 GiB decoded) must fit the
+    # memory limit with ASan's held-back frees, or every maximal input is reported as a bomb.
+    ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1 \
         "$build/fuzz/$target" "$work" "${existing[@]}" "${dict[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 \
         -max_len="${QUORVANE_FUZZ_MAX_LEN:-262144}" \
