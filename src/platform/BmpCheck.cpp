@@ -112,10 +112,11 @@ bool rleReachesEnd(ForwardReader &reader, bool fourBit) {
     }
 }
 
-// Whether the device holds the byte at `offset`, found by seeking, not by the file's size.
+// Whether the device holds the byte at `offset`: the size it reports must say so, and the byte
+// must be read there (a file in /proc reports less than it holds, a file cut meanwhile more).
 bool holdsByteAt(QIODevice &device, qint64 offset) {
     char byte = 0;
-    return device.seek(offset) && device.read(&byte, 1) == 1;
+    return offset < device.size() && device.seek(offset) && device.read(&byte, 1) == 1;
 }
 
 } // namespace
