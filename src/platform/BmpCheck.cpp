@@ -135,6 +135,7 @@ std::optional<RasterFacts> readBmpFacts(QIODevice &device, qint64 maxBytes) {
     }
     RasterFacts facts;
     facts.size = header->size;
+    facts.decodedBytesPerPixel = header->bitCount <= 8 ? 1 : 4; // a palette picture
     const qint64 width = header->size.width();
     const qint64 height = header->size.height();
     switch (header->compression) {

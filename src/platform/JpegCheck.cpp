@@ -131,6 +131,7 @@ std::optional<RasterFacts> readJpegFacts(QByteArrayView bytes) {
                 components.push_back(component);
             }
             facts.size = QSize(width, height);
+            facts.decodedBytesPerPixel = count == 1 ? 1 : 4; // Qt decodes grey as grey
             progressive = isProgressive(marker);
             haveFrame = true;
         }

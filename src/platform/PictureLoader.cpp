@@ -106,6 +106,7 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
     QImageReader reader(&device, "gif");
     RasterFacts facts;
     facts.size = reader.size();
+    facts.decodedBytesPerPixel = 1; // a palette picture
     if (!facts.size.isValid()) {
         return std::nullopt;
     }

@@ -21,12 +21,15 @@ std::optional<RasterFacts> readPngFacts(QByteArrayView bytes) {
     const quint32 width = readBe32(bytes, 16);
     const quint32 height = readBe32(bytes, 20);
     const int bitDepth = quint8(bytes[24]);
+    const int colourType = quint8(bytes[25]);
     if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
         return std::nullopt;
     }
     RasterFacts facts;
     facts.size = QSize(int(width), int(height));
-    facts.decodedBytesPerPixel = bitDepth == 16 ? 8 : 4; // Qt keeps 16-bit channels
+    // Qt keeps 16-bit channels, and grey or palette pictures in one byte a pixel.
+    const bool onePlane = colourType == 0 || colourType == 3;
+    facts.decodedBytesPerPixel = bitDepth == 16 ? 8 : onePlane ? 1 : 4;
     qint64 at = 8;
     while (holds(bytes, at, 8)) {
         const qint64 length = readBe32(bytes, at);

@@ -11,8 +11,9 @@ namespace platform {
 
 struct RasterFacts {
     QSize size;
-    // Bytes per pixel of the image the reader decodes into (8 for 16-bit channels); anything
-    // other than 4 costs a second, four-byte copy when it is made cheap to paint.
+    // Bytes per pixel of the image the reader decodes into (1 for grey and palette pictures,
+    // 8 for 16-bit channels); anything other than 4 costs a second, four-byte copy when it is
+    // made cheap to paint.
     int decodedBytesPerPixel = 4;
     // Memory the decoder holds besides the decoded picture (a JPEG's coefficient buffers).
     qint64 workingBytes = 0;

@@ -11,6 +11,7 @@ constexpr quint16 kImageWidth = 256;
 constexpr quint16 kImageLength = 257;
 constexpr quint16 kBitsPerSample = 258;
 constexpr quint16 kStripOffsets = 273;
+constexpr quint16 kSamplesPerPixel = 277;
 constexpr quint16 kStripByteCounts = 279;
 constexpr quint16 kTileOffsets = 324;
 constexpr quint16 kTileByteCounts = 325;
@@ -100,7 +101,8 @@ std::optional<RasterFacts> readTiffFacts(QByteArrayView bytes) {
     if (!holds(bytes, directory + 2, count * 12)) {
         return std::nullopt;
     }
-    Entry width, length, bits, sampleFormat, stripOffsets, stripCounts, tileOffsets, tileCounts;
+    Entry width, length, bits, samples, sampleFormat, stripOffsets, stripCounts, tileOffsets,
+        tileCounts;
     for (qint64 i = 0; i < count; ++i) {
         const qint64 at = directory + 2 + i * 12;
         Entry entry;
@@ -117,6 +119,9 @@ std::optional<RasterFacts> readTiffFacts(QByteArrayView bytes) {
             break;
         case kBitsPerSample:
             bits = entry;
+            break;
+        case kSamplesPerPixel:
+            samples = entry;
             break;
         case kSampleFormat:
             sampleFormat = entry;
@@ -145,10 +150,12 @@ std::optional<RasterFacts> readTiffFacts(QByteArrayView bytes) {
     }
     RasterFacts facts;
     facts.size = QSize(int(*columns), int(*rows));
-    // Qt keeps deeper samples: 16-bit channels in eight bytes a pixel, floats in sixteen.
+    // Qt keeps deeper samples: 16-bit channels in eight bytes a pixel, floats in sixteen; one
+    // sample of at most eight bits (grey, palette) in one byte.
     const quint32 depth = firstValue(reader, bits).value_or(1);
     const bool floating = firstValue(reader, sampleFormat).value_or(1) == 3;
-    facts.decodedBytesPerPixel = floating || depth > 16 ? 16 : depth > 8 ? 8 : 4;
+    const bool onePlane = firstValue(reader, samples).value_or(1) == 1;
+    facts.decodedBytesPerPixel = floating || depth > 16 ? 16 : depth > 8 ? 8 : onePlane ? 1 : 4;
     facts.complete = tileOffsets.count > 0 ? blocksInside(reader, tileOffsets, tileCounts)
                                            : blocksInside(reader, stripOffsets, stripCounts);
     return facts;

@@ -97,6 +97,8 @@ void TestFaultsDecoding::hostileFileIsRefused_data() {
         << fault("jpeg-progressive-16384-420.jpg") << tooLarge;
     QTest::addRow("progressive jpeg 16384 square grey: 512 MiB of coefficients and the picture")
         << fault("jpeg-progressive-16384-gray.jpg") << tooLarge;
+    QTest::addRow("baseline jpeg 16384 square grey: the grey picture and its four-byte copy")
+        << fault("jpeg-baseline-16384-gray.jpg") << tooLarge;
     QTest::addRow("progressive jpeg with 2000 empty scans")
         << fault("jpeg-progressive-2000-scans.jpg") << unreadable;
     QTest::addRow("baseline jpeg with 65 scans")

@@ -186,6 +186,9 @@ def main():
     write(FAULTS, "jpeg-progressive-16384-420.jpg",
           jpeg_header(16384, 16384, [(2, 2), (1, 1), (1, 1)]))
     write(FAULTS, "jpeg-progressive-16384-gray.jpg", jpeg_header(16384, 16384, [(1, 1)]))
+    # Found by fuzzing: a grey picture decodes grey, then into its four-byte copy.
+    write(FAULTS, "jpeg-baseline-16384-gray.jpg",
+          jpeg_header(16384, 16384, [(1, 1)], progressive=False))
     write(FAULTS, "jpeg-progressive-2000-scans.jpg",
           jpeg_header(4096, 4096, [(1, 1)], scans=2000))
     write(FAULTS, "jpeg-baseline-65-scans.jpg",
