@@ -95,8 +95,9 @@ void TestFaultsDecoding::hostileFileIsRefused_data() {
         << fault("jpeg-progressive-16384-cmyk.jpg") << tooLarge;
     QTest::addRow("progressive jpeg 16384 square 4:2:0: 768 MiB of coefficients and the picture")
         << fault("jpeg-progressive-16384-420.jpg") << tooLarge;
-    QTest::addRow("progressive jpeg 16384 square grey: 512 MiB of coefficients and the picture")
-        << fault("jpeg-progressive-16384-gray.jpg") << tooLarge;
+    // 13000 square grey: 845 MB for the picture and its copy fit, 338 MB more do not.
+    QTest::addRow("progressive jpeg 13000 square grey: coefficients beside the picture")
+        << fault("jpeg-progressive-13000-gray.jpg") << tooLarge;
     QTest::addRow("baseline jpeg 16384 square grey: the grey picture and its four-byte copy")
         << fault("jpeg-baseline-16384-gray.jpg") << tooLarge;
     QTest::addRow("progressive jpeg with 2000 empty scans")

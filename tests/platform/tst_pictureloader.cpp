@@ -371,6 +371,13 @@ void TestPictureLoader::damagedPicturesAreRefused_data() {
     QTest::addRow("tiff cut in its strips") << tiff.left(tiff.size() / 2);
     const QByteArray webp = encode(halves(200, 150), "webp");
     QTest::addRow("webp cut short") << webp.left(webp.size() / 2);
+    QTest::addRow("png signature followed by text") << QByteArray("\x89PNG\r\n\x1a\nx,y\r\n1,2");
+    QTest::addRow("tiff whose first directory lies past the end")
+        << QByteArray("II*\0\xff\xff\0\0", 8) + QByteArray(64, '\0');
+    QTest::addRow("riff that holds a sound, not a webp")
+        << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0');
+    QTest::addRow("jpeg markers without a frame")
+        << QByteArray("\xff\xd8\xff\xda\0\x08\x01\x01\0\0\x3f\0\0\xff\xd9", 17);
     QTest::addRow("bigtiff") << QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, '\0');
     QTest::addRow("bmp with a zero width") << withBmpSize(encode(picture, "bmp"), 0, 30);
 }

@@ -185,7 +185,7 @@ def main():
     write(FAULTS, "jpeg-progressive-16384-cmyk.jpg", jpeg_header(16384, 16384, [(1, 1)] * 4))
     write(FAULTS, "jpeg-progressive-16384-420.jpg",
           jpeg_header(16384, 16384, [(2, 2), (1, 1), (1, 1)]))
-    write(FAULTS, "jpeg-progressive-16384-gray.jpg", jpeg_header(16384, 16384, [(1, 1)]))
+    write(FAULTS, "jpeg-progressive-13000-gray.jpg", jpeg_header(13000, 13000, [(1, 1)]))
     # Found by fuzzing: a grey picture decodes grey, then into its four-byte copy.
     write(FAULTS, "jpeg-baseline-16384-gray.jpg",
           jpeg_header(16384, 16384, [(1, 1)], progressive=False))
