@@ -105,8 +105,7 @@ bool looksLikeIcon(QByteArrayView bytes) {
 std::optional<RasterFacts> readGifFacts(QIODevice &device) {
     QImageReader reader(&device, "gif");
     RasterFacts facts;
-    facts.size = reader.size();
-    facts.decodedBytesPerPixel = 1; // a palette picture
+    facts.size = reader.size(); // decoded into a 32-bit image of that size
     if (!facts.size.isValid()) {
         return std::nullopt;
     }
