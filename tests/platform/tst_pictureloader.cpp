@@ -377,7 +377,7 @@ void TestPictureLoader::damagedPicturesAreRefused_data() {
     QTest::addRow("riff that holds a sound, not a webp")
         << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0');
     QTest::addRow("jpeg markers without a frame")
-        << QByteArray("\xff\xd8\xff\xda\0\x08\x01\x01\0\0\x3f\0\0\xff\xd9", 17);
+        << QByteArray("\xff\xd8\xff\xda\0\x08\x01\x01\0\0\x3f\0\0\xff\xd9", 15);
     QTest::addRow("bigtiff") << QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, '\0');
     QTest::addRow("bmp with a zero width") << withBmpSize(encode(picture, "bmp"), 0, 30);
 }
