@@ -1,6 +1,14 @@
-# One static library per layer; its sources are every .cpp below the layer's folder.
+# One static library per layer, from the sources listed for it (below src/). A source file in
+# the layer's folder that is not listed fails the configure, so a new file cannot be left out.
 function(quorvane_layer name dir)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h")
+    set(sources ${ARGN})
+    file(GLOB_RECURSE present RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    foreach(file IN LISTS present)
+        if(NOT file IN_LIST sources)
+            message(FATAL_ERROR "${file} is in ${dir}/ but not listed for ${name}")
+        endif()
+    endforeach()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PRIVATE quorvane_warnings)
