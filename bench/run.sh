@@ -94,6 +94,25 @@ ratio=$(calc %.2f "$ours / $floor")
 row "Pointer move CPU, readout changing and crosshair on / a window that only sets one label's text" \
     "≤ 1.3, < 1 ms" "$ratio ($(calc %.0f "$ours / 1e3") µs / $(calc %.0f "$floor / 1e3") µs)" \
     "$(awk -v r="$ratio" -v t="$ours" 'BEGIN { print (r <= 1.3 && t < 1e6) ? "yes" : "no" }')"
+z100=$(median pointer_move BM_PointerMoveView/side:1000/zoom:100/loupe:0)
+z800=$(median pointer_move BM_PointerMoveView/side:1000/zoom:800/loupe:0)
+row "Pointer move at 800 % / at 100 %, 1000² picture" "—" \
+    "$(calc %.2f "$z800 / $z100") ($(calc %.3f "$z800 / 1e6") ms / $(calc %.3f "$z100 / 1e6") ms)" "—"
+for side in 1000 16000; do
+    off=$(median pointer_move BM_PointerMoveView/side:$side/zoom:100/loupe:0)
+    on=$(median pointer_move BM_PointerMoveView/side:$side/zoom:100/loupe:1)
+    ratio=$(calc %.2f "$on / $off")
+    row "Pointer move with the loupe / without, ${side}² picture" "≤ 1.5" \
+        "$ratio ($(calc %.3f "$on / 1e6") ms / $(calc %.3f "$off / 1e6") ms)" "$(met "$ratio" 1.5)"
+done
+small=$(median pointer_move BM_PointerMoveView/side:1000/zoom:100/loupe:1)
+large=$(median pointer_move BM_PointerMoveView/side:16000/zoom:100/loupe:1)
+ratio=$(calc %.2f "$large / $small")
+row "Pointer move with the loupe, 16000² / 1000² picture" "≤ 1.3" "$ratio" "$(met "$ratio" 1.3)"
+z800on=$(median pointer_move BM_PointerMoveView/side:1000/zoom:800/loupe:1)
+ratio=$(calc %.2f "$z800on / $z800")
+row "Pointer move at 800 % with the loupe / without, 1000² picture" "≤ 1.5" \
+    "$ratio ($(calc %.3f "$z800on / 1e6") ms / $(calc %.3f "$z800 / 1e6") ms)" "$(met "$ratio" 1.5)"
 
 for flag in 0 1; do
     kind=$([ "$flag" = 0 ] && echo "fixed 0.000" || echo "exponent 0.000E+##")
