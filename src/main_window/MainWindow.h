@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QScrollBar;
@@ -103,6 +104,11 @@ public:
     // pointer move is; clicked where it is.
     void stepReading(QPointF delta);
     void clickReading();
+    // Moves the reading position to what the picture draws near it (S, Shift+click); when
+    // nothing is in reach it stays, and the status bar says so until the next reading.
+    void snapReading();
+    // 入力 > 最後の点を削除: the last point line of the list goes, as one undo step of its box.
+    void deleteLastPoint();
     void clickStatusPanel(StatusPanel which);
 
 protected:
@@ -128,6 +134,13 @@ private:
     // Scrolls so the reading position is inside the view.
     void showReading();
     void showZoom();
+    // The collected points drawn on the picture, from the list and the calibration.
+    void refreshMarkers();
+    void addMarker(const QString &pointLine);
+    // Where the current calibration puts a point of the list; empty when off the picture.
+    std::optional<QPointF> markerPosition(double x, double y) const;
+    void showSnapNote();
+    void clearSnapNote();
 
     model::Workspace &m_workspace;
     platform::Services &m_services;
@@ -142,6 +155,7 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     QString m_statusBeforeZoom;
+    QString m_statusBeforeSnapNote; // null unless the note is shown
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;

@@ -3,23 +3,63 @@
 // and crosshair on every move, and where clicks go.
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/LoupeWindow.h"
+#include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "model/PointListLines.h"
 #include "model/Readout.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
+#include "platform/RasterSnap.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "platform/VectorSnap.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace mainwindow {
 
+namespace {
+
+// Where the last line of text that reads as a point lies: from its start to the start of the
+// next line, or, for a last line without an end, from the end of the line before it.
+std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
+    qsizetype end = text.size();
+    while (end > 0 || (end == 0 && !text.isEmpty())) {
+        const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
+        const qsizetype start = newline + 1;
+        QStringView line = text.mid(start, end - start);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (model::readPointLine(line)) {
+            const bool ended = end < text.size();
+            const qsizetype from = ended || start == 0 ? start : start - 1;
+            const qsizetype to = ended ? end + 1 : end;
+            // A line ended by CR LF seen from its LF: the CR belongs to the line already.
+            return std::make_pair(from, to);
+        }
+        if (newline < 0) {
+            break;
+        }
+        end = newline;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void MainWindow::updateReadout(QPointF twips) {
+    clearSnapNote();
     // The readout takes single precision, as picture positions always were.
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
@@ -68,6 +108,48 @@ void MainWindow::stepReading(QPointF delta) {
 void MainWindow::clickReading() {
     if (m_surface->document()) {
         pressOnPicture(Qt::LeftButton, m_reading);
+    }
+}
+
+void MainWindow::snapReading() {
+    const platform::PictureDocumentPtr &document = m_surface->document();
+    if (!document) {
+        return;
+    }
+    std::optional<QPointF> snapped;
+    if (document->isVector()) {
+        snapped = platform::snapVector(document->vectorFeatures(), m_reading,
+                                       platform::kSnapRadiusPixels);
+    } else if (const auto raster = platform::snapRaster(document->image(), m_reading)) {
+        snapped = raster->positionTwips;
+    }
+    if (!snapped) {
+        showSnapNote();
+        return;
+    }
+    updateReadout(*snapped);
+    showReading();
+}
+
+void MainWindow::deleteLastPoint() {
+    // The live list is the text box's once the window is made: the line goes through its
+    // cursor, so Ctrl+Z there brings it back.
+    auto *edit = m_pointList
+                     ? m_pointList->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"))
+                     : nullptr;
+    if (edit != nullptr) {
+        const auto line = lastPointLine(edit->document()->toRawText());
+        if (line) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(int(line->first));
+            cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        return;
+    }
+    const QString list = m_workspace.pointList();
+    if (const auto line = lastPointLine(list)) {
+        m_workspace.setPointList(list.left(line->first) + list.mid(line->second));
     }
 }
 

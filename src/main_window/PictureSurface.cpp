@@ -166,6 +166,48 @@ const QImage &PictureSurface::reducedPicture(qreal ratio) {
     return m_reduced;
 }
 
+void PictureSurface::setMarkers(std::vector<QPointF> twips, const QColor &colour) {
+    if (twips == m_markers && colour == m_markerColour) {
+        return;
+    }
+    m_markers = std::move(twips);
+    m_markerColour = colour;
+    update();
+}
+
+void PictureSurface::addMarker(QPointF twips) {
+    m_markers.push_back(twips);
+    update(markerExtent(twips));
+}
+
+namespace {
+// A marker's arms run from 2 to 5 pixels out: a cross with its middle open.
+constexpr int kMarkerGap = 2;
+constexpr int kMarkerReach = 5;
+} // namespace
+
+QRect PictureSurface::markerExtent(QPointF twips) const {
+    const QPoint centre(surfacePixel(twips.x()), surfacePixel(twips.y()));
+    return {centre - QPoint(kMarkerReach, kMarkerReach),
+            QSize(2 * kMarkerReach + 1, 2 * kMarkerReach + 1)};
+}
+
+void PictureSurface::paintMarkers(QPainter &painter, const QRect &exposed) const {
+    constexpr int kGap = kMarkerGap;
+    constexpr int kReach = kMarkerReach;
+    for (const QPointF &at : m_markers) {
+        const QPoint centre(surfacePixel(at.x()), surfacePixel(at.y()));
+        if (!markerExtent(at).intersects(exposed)) {
+            continue;
+        }
+        const int arm = kReach - kGap + 1;
+        painter.fillRect(QRect(centre.x() - kReach, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(centre.x() + kGap, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(centre.x(), centre.y() - kReach, 1, arm), m_markerColour);
+        painter.fillRect(QRect(centre.x(), centre.y() + kGap, 1, arm), m_markerColour);
+    }
+}
+
 void PictureSurface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRect exposed = event->rect();
@@ -174,9 +216,16 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
     if (covered != exposed) {
         painter.fillRect(exposed, palette().color(QPalette::Button));
     }
-    if (covered.isEmpty()) {
-        return;
+    if (!covered.isEmpty()) {
+        paintPicture(painter, covered);
     }
+    if (!m_markers.empty()) {
+        painter.setClipRect(exposed);
+        paintMarkers(painter, exposed);
+    }
+}
+
+void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
     const qreal ratio = devicePixelRatioF();
     const QImage &image = m_document->image();
     if (m_zoom == 1.0) {
@@ -246,6 +295,13 @@ void PictureSurface::keyPressEvent(QKeyEvent *event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         emit readingClicked();
+        break;
+    case Qt::Key_S:
+        if (modifiers != Qt::NoModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        emit snapRequested();
         break;
     default:
         QWidget::keyPressEvent(event);

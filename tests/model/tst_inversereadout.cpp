@@ -141,8 +141,8 @@ void TestInverseReadout::roundTripsThroughReadout() {
     for (const auto &xy : positions) {
         QString xText;
         QString yText;
-        QVERIFY(formatNumber(readAxis(xy[0], xAxis), xPattern, xText));
-        QVERIFY(formatNumber(readAxis(xy[1], yAxis), yPattern, yText));
+        QVERIFY(model::formatNumber(readAxis(xy[0], xAxis), xPattern, xText));
+        QVERIFY(model::formatNumber(readAxis(xy[1], yAxis), yPattern, yText));
         const QString line = xText + u',' + yText;
 
         const std::optional<model::PointValues> values = model::readPointLine(line);
