@@ -16,6 +16,7 @@
 
 class QFrame;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 
 namespace dialogs {
@@ -155,7 +156,8 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     QString m_statusBeforeZoom;
-    QString m_statusBeforeSnapNote; // null unless the note is shown
+    QString m_statusBeforeSnapNote;    // null unless the note is shown
+    QTimer *m_snapNoteTimer = nullptr; // takes the note away after a few seconds
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
@@ -228,6 +229,14 @@ void MainWindow::showSnapNote() {
         m_statusBeforeSnapNote = m_statusBar->panelText(StatusPanel::Status);
     }
     m_statusBar->setPanelText(StatusPanel::Status, QStringLiteral("近くに吸着先がありません"));
+    // Taken away after a few seconds too: a keyboard user may not move the pointer for a while.
+    constexpr int kSnapNoteMilliseconds = 3000;
+    if (m_snapNoteTimer == nullptr) {
+        m_snapNoteTimer = new QTimer(this);
+        m_snapNoteTimer->setSingleShot(true);
+        connect(m_snapNoteTimer, &QTimer::timeout, this, &MainWindow::clearSnapNote);
+    }
+    m_snapNoteTimer->start(kSnapNoteMilliseconds);
 }
 
 void MainWindow::clearSnapNote() {
