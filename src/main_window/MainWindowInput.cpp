@@ -81,6 +81,12 @@ void MainWindow::updateReadout(QPointF twips) {
 void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
+    // A press is taken where the pointer is. When keys or a snap have moved the reading away
+    // from it since its last move, it is read out there first, so the calibration row and the
+    // point list take the same position.
+    if (QPointF(x, y) != m_reading) {
+        updateReadout(QPointF(x, y));
+    }
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }

@@ -57,6 +57,7 @@ private slots:
     void returnFeedsRowAndListAsAClick();
     void returnMatchesAClickAtTheSamePlace_data();
     void returnMatchesAClickAtTheSamePlace();
+    void aClickAfterKeysTakesThePointersPlace();
     void keysWithoutAPictureChangeNothing();
 };
 
@@ -228,6 +229,30 @@ void ReadingPositionTest::returnMatchesAClickAtTheSamePlace() {
     QCOMPARE(clicked.label, calibrationOpen ? u"885"_qs : QString());
     QCOMPARE(clicked.list.endsWith(u"885.0,442.5\r\n"_qs), pointListOpen);
     QCOMPARE(clicked.focus, calibrationOpen ? u"valueField_0"_qs : u"pictureSurface"_qs);
+}
+
+void ReadingPositionTest::aClickAfterKeysTakesThePointersPlace() {
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(showPicture(fakes, window));
+    window.action(u"calibrationAction"_qs)->trigger();
+    QTRY_VERIFY(window.calibration()->isVisible());
+    window.action(u"pointListAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    testing::showDecimals(window, 1);
+    const QString listBefore = window.workspace().pointList();
+    QVERIFY(window.active());
+    window.surface()->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(window.surface()->hasFocus());
+    testing::movePointer(window.surface(), QPoint(97, 20));
+    QTest::keyClick(window.surface(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(testing::readout(window), u"X=1605.0  Y=300.0"_qs);
+
+    // The pointer has not moved; its click is where it is, for the row and the list alike.
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));
+    QCOMPARE(window.calibration()->findChild<QLabel *>(u"positionLabel_0"_qs)->text(), u"1455"_qs);
+    QCOMPARE(window.workspace().pointList(), listBefore + u"1455.0,300.0\r\n"_qs);
+    QCOMPARE(testing::readout(window), u"X=1455.0  Y=300.0"_qs);
 }
 
 void ReadingPositionTest::keysWithoutAPictureChangeNothing() {
