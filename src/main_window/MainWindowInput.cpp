@@ -144,12 +144,20 @@ void MainWindow::deleteLastPoint() {
                      ? m_pointList->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"))
                      : nullptr;
     if (edit != nullptr) {
-        const auto line = lastPointLine(edit->document()->toRawText());
-        if (line) {
+        // The document ends its blocks with separators of its own; as line ends, one character
+        // each, the positions in the text stay the cursor's.
+        QString text = edit->document()->toRawText();
+        std::replace_if(
+            text.begin(), text.end(),
+            [](QChar ch) { return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator; },
+            u'\n');
+        if (const auto line = lastPointLine(text)) {
             QTextCursor cursor(edit->document());
+            cursor.beginEditBlock();
             cursor.setPosition(int(line->first));
             cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
+            cursor.endEditBlock();
         }
         return;
     }
