@@ -34,7 +34,7 @@ namespace {
 // next line, or, for a last line without an end, from the end of the line before it.
 std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
     qsizetype end = text.size();
-    while (end > 0 || (end == 0 && !text.isEmpty())) {
+    for (;;) {
         const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
         const qsizetype start = newline + 1;
         QStringView line = text.mid(start, end - start);
@@ -43,9 +43,15 @@ std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
         }
         if (model::readPointLine(line)) {
             const bool ended = end < text.size();
-            const qsizetype from = ended || start == 0 ? start : start - 1;
+            qsizetype from = start;
+            if (!ended && start > 0) {
+                // The line end before it goes with it, CR LF whole.
+                from = start - 1;
+                if (from > 0 && text.at(from - 1) == u'\r') {
+                    --from;
+                }
+            }
             const qsizetype to = ended ? end + 1 : end;
-            // A line ended by CR LF seen from its LF: the CR belongs to the line already.
             return std::make_pair(from, to);
         }
         if (newline < 0) {

@@ -163,9 +163,16 @@ void MainWindow::zoomToFit() {
 }
 
 void MainWindow::zoomAbout(double zoom, QPointF anchor) {
-    zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+    if (!m_surface->document()) {
+        return;
+    }
+    // No larger than a widget can be: beyond that its size, and every position on it, would
+    // be cut short.
+    const QSize size = m_surface->document()->size();
+    const double largest = QWIDGETSIZE_MAX / double(std::max(size.width(), size.height()));
+    zoom = std::clamp(std::min(zoom, largest), kMinimumZoom, kMaximumZoom);
     const double old = m_surface->zoom();
-    if (!m_surface->document() || zoom == old) {
+    if (zoom == old) {
         return;
     }
     const QPointF onPicture = (anchor - QPointF(m_surface->pos())) / old;
