@@ -5,11 +5,10 @@
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/PointMarkers.h"
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
-#include "model/InverseReadout.h"
-#include "model/PointListLines.h"
 #include "model/Workspace.h"
 #include "platform/Twips.h"
 
@@ -20,7 +19,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace mainwindow {
 
@@ -117,12 +115,10 @@ void MainWindow::connectView() {
     connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
     connect(m_surface, &PictureSurface::snapRequested, this, &MainWindow::snapReading);
     connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
-    connect(m_menus.pointMarkersAction, &QAction::toggled, this, &MainWindow::refreshMarkers);
-    connect(&m_workspace, &model::Workspace::pointListChanged, this, &MainWindow::refreshMarkers);
-    connect(&m_workspace, &model::Workspace::pointAppended, this, &MainWindow::addMarker);
-    connect(&m_workspace, &model::Workspace::calibrationChanged, this, &MainWindow::refreshMarkers);
+    m_pointMarkers = new PointMarkers(m_workspace, *m_surface, *m_menus.pointMarkersAction, this);
+    m_pointMarkers->setColour(m_horizontalLine->color());
     connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
-        refreshMarkers();
+        m_pointMarkers->setColour(colour);
         if (m_loupe) {
             m_loupe->setLineColour(colour);
         }
@@ -131,7 +127,6 @@ void MainWindow::connectView() {
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
         showZoom();
-        refreshMarkers();
         if (m_loupe) {
             m_loupe->setDocument(m_surface->document());
         }
@@ -184,51 +179,6 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
     scrollBy(m_verticalBar, platform::pixelsToTwips(offset.y()));
     placeCrosshair();
     showZoom();
-}
-
-std::optional<QPointF> MainWindow::markerPosition(double x, double y) const {
-    const platform::PictureDocumentPtr &document = m_surface->document();
-    if (!document) {
-        return std::nullopt;
-    }
-    const model::Calibration &c = m_workspace.calibration();
-    const model::AxisLine xAxis{c.xSlope, c.xIntercept, c.xLog};
-    const model::AxisLine yAxis{c.ySlope, c.yIntercept, c.yLog};
-    const std::optional<QPointF> at = model::picturePositionForValues(x, y, xAxis, yAxis);
-    // Points off the picture cannot be seen; a margin keeps those at its edge.
-    const QRectF reach = QRectF(QPointF(0, 0), QSizeF(document->size()) * platform::kTwipsPerPixel)
-                             .adjusted(-150, -150, 150, 150);
-    if (!at || !reach.contains(*at)) {
-        return std::nullopt;
-    }
-    return at;
-}
-
-void MainWindow::refreshMarkers() {
-    std::vector<QPointF> markers;
-    if (m_menus.pointMarkersAction->isChecked()) {
-        for (const model::PointValues &point : model::readPointLines(m_workspace.pointList())) {
-            if (const std::optional<QPointF> at = markerPosition(point.x, point.y)) {
-                markers.push_back(*at);
-            }
-        }
-    }
-    m_surface->setMarkers(std::move(markers), m_horizontalLine->color());
-}
-
-void MainWindow::addMarker(const QString &pointLine) {
-    // One click adds one line: reading it alone keeps a click's cost flat in the list's length.
-    QStringView line(pointLine);
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
-        line.chop(1);
-    }
-    const std::optional<model::PointValues> point = model::readPointLine(line);
-    if (!m_menus.pointMarkersAction->isChecked() || !point) {
-        return;
-    }
-    if (const std::optional<QPointF> at = markerPosition(point->x, point->y)) {
-        m_surface->addMarker(*at);
-    }
 }
 
 void MainWindow::showSnapNote() {

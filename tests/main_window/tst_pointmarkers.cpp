@@ -4,6 +4,8 @@
 // colour, and 入力 > 最後の点を削除 taking a marker away until the box's undo brings it back.
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
+#include "main_window/PointMarkers.h"
+#include "model/PointListLines.h"
 #include "support/FakeServices.h"
 
 #include <QPlainTextEdit>
@@ -58,6 +60,8 @@ private slots:
 
     void markersWhereTheCalibrationReadsThePoints_data();
     void markersWhereTheCalibrationReadsThePoints();
+    void pointsOffThePicture_data();
+    void pointsOffThePicture();
     void markersFollowWhatIsTypedInTheBox();
     void markersFollowTheZoom();
     void markersTakeTheLineColour();
@@ -107,6 +111,30 @@ void PointMarkersTest::markersWhereTheCalibrationReadsThePoints() {
              qPrintable(QStringLiteral("%1, %2").arg(at.x()).arg(at.y())));
     const QPoint pixel(int(twips.x() / 15), int(twips.y() / 15));
     QVERIFY(markerSeenAt(window, pixel, lineColour(window)));
+}
+
+void PointMarkersTest::pointsOffThePicture_data() {
+    QTest::addColumn<QPointF>("values");
+    QTest::addColumn<bool>("shown");
+    // A picture of 300 x 200 pixels: 4500 x 3000 twips; a marker reaches 150 twips beyond it.
+    QTest::addRow("on the picture's last twip") << QPointF(4499, 2999) << true;
+    QTest::addRow("just left of it: its arm shows") << QPointF(-100, 1500) << true;
+    QTest::addRow("just below it") << QPointF(2000, 3140) << true;
+    QTest::addRow("too far left") << QPointF(-200, 1500) << false;
+    QTest::addRow("too far right") << QPointF(4700, 1500) << false;
+    QTest::addRow("far off") << QPointF(99999, 5) << false;
+}
+
+void PointMarkersTest::pointsOffThePicture() {
+    QFETCH(QPointF, values);
+    QFETCH(bool, shown);
+    const model::Calibration twips{1, 0, 1, 0, false, false};
+    const std::optional<QPointF> at = mainwindow::PointMarkers::positionFor(
+        model::PointValues{values.x(), values.y()}, twips, QSizeF(4500, 3000));
+    QCOMPARE(at.has_value(), shown);
+    if (shown) {
+        QCOMPARE(*at, values);
+    }
 }
 
 void PointMarkersTest::markersFollowWhatIsTypedInTheBox() {
