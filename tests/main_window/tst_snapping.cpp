@@ -4,6 +4,8 @@
 // and the status panel says so for a few seconds.
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
+#include "platform/tst_wmfbuilder.h"
+#include "platform/wmf/WmfRender.h"
 #include "support/FakeServices.h"
 
 #include <QPainter>
@@ -80,6 +82,8 @@ private slots:
     void theNearerOfTwoMarksWins_data();
     void theNearerOfTwoMarksWins();
     void shiftClickCollectsTheSnappedPoint();
+    void metafileSnapsToTheNumbersItWasDrawnFrom_data();
+    void metafileSnapsToTheNumbersItWasDrawnFrom();
     void nothingInReachSaysSoForAFewSeconds_data();
     void nothingInReachSaysSoForAFewSeconds();
 };
@@ -152,6 +156,43 @@ void SnappingTest::shiftClickCollectsTheSnappedPoint() {
     // A plain click collects where the pointer is.
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(147, 78));
     QVERIFY(window.workspace().pointList().endsWith(u"2257.5,1207.5\r\n2205.0,1170.0\r\n"_qs));
+}
+
+void SnappingTest::metafileSnapsToTheNumbersItWasDrawnFrom_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QString>("line");
+    // Logical units of a twip: what the file says is what the readout shows.
+    QTest::addRow("a rectangle marker's centre") << QPoint(45, 25) << u"X=645.000  Y=345.000"_qs;
+    QTest::addRow("a vertex of the series' line") << QPoint(82, 59) << u"X=1201.000  Y=902.000"_qs;
+}
+
+void SnappingTest::metafileSnapsToTheNumbersItWasDrawnFrom() {
+    QFETCH(QPoint, pointer);
+    QFETCH(QString, line);
+    const QByteArray file = testing::WmfBuilder()
+                                .placeable(0, 0, 3000, 1995, 1440)
+                                .pen(0, 15, testing::colorRef(0, 0, 0))
+                                .select(0)
+                                .brush(0, testing::colorRef(255, 0, 0))
+                                .select(1)
+                                .polyline({{150, 1800}, {1201, 902}, {2700, 1500}})
+                                .rectangle(600, 300, 690, 390)
+                                .end()
+                                .bytes();
+    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(file);
+    QVERIFY(document);
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QVERIFY(window.active());
+    testing::pictureSurface(window)->setDocument(document);
+    window->layoutViewport();
+    testing::showDecimals(window, 3);
+    testing::movePointer(window.surface(), pointer);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, pointer);
+    QVERIFY(window.surface()->hasFocus());
+    QTest::keyClick(window.surface(), Qt::Key_S);
+    QCOMPARE(testing::readout(window), line);
 }
 
 void SnappingTest::nothingInReachSaysSoForAFewSeconds_data() {
