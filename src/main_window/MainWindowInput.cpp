@@ -7,15 +7,14 @@
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/ReadingPosition.h"
 #include "main_window/StatusPanels.h"
 #include "model/PointListLines.h"
 #include "model/Readout.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
-#include "platform/RasterSnap.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
-#include "platform/VectorSnap.h"
 
 #include <QAction>
 #include <QMenu>
@@ -109,11 +108,8 @@ void MainWindow::stepReading(QPointF delta) {
     if (!m_surface->document()) {
         return;
     }
-    // Within the picture: from its corner to the last twip of its last pixel.
-    const QSizeF size = QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel;
-    const QPointF next = m_reading + delta;
-    updateReadout(QPointF(std::clamp(next.x(), 0.0, size.width() - 1),
-                          std::clamp(next.y(), 0.0, size.height() - 1)));
+    updateReadout(steppedReading(m_reading, delta,
+                                 QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel));
     showReading();
 }
 
@@ -128,13 +124,7 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    std::optional<QPointF> snapped;
-    if (document->isVector()) {
-        snapped = platform::snapVector(document->vectorFeatures(), m_reading,
-                                       platform::kSnapRadiusPixels);
-    } else if (const auto raster = platform::snapRaster(document->image(), m_reading)) {
-        snapped = raster->positionTwips;
-    }
+    const std::optional<QPointF> snapped = snappedReading(*document, m_reading);
     if (!snapped) {
         showSnapNote();
         return;

@@ -5,6 +5,8 @@
 // twip included.
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
+#include "main_window/ReadingPosition.h"
+#include "platform/PictureDocument.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -43,6 +45,8 @@ void press(QWidget *widget, const KeyPresses &presses) {
 } // namespace
 
 Q_DECLARE_METATYPE(KeyPresses)
+Q_DECLARE_METATYPE(std::shared_ptr<const platform::PictureDocument>)
+Q_DECLARE_METATYPE(std::optional<QPointF>)
 
 class ReadingPositionTest : public QObject {
     Q_OBJECT
@@ -51,6 +55,10 @@ private slots:
     void initTestCase() { testing::initMainWindowSuite(); }
     void cleanup() { testing::flushDeletes(); }
 
+    void stepsStayOnThePicture_data();
+    void stepsStayOnThePicture();
+    void snapsFollowThePictureKind_data();
+    void snapsFollowThePictureKind();
     void pictureTakesTheFocus_data();
     void pictureTakesTheFocus();
     void returnFeedsRowAndListAsAClick_data();
@@ -60,6 +68,96 @@ private slots:
     void aClickAfterKeysTakesThePointersPlace();
     void keysWithoutAPictureChangeNothing();
 };
+
+void ReadingPositionTest::stepsStayOnThePicture_data() {
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("step");
+    QTest::addColumn<QPointF>("reached");
+    // A picture of 300 x 200 pixels: 4500 x 3000 twips, the last twips 4499 and 2999.
+    QTest::addRow("inside, a fraction kept")
+        << QPointF(1455.5, 300) << QPointF(1, -15) << QPointF(1456.5, 285);
+    QTest::addRow("past the left and top edges")
+        << QPointF(10, 5) << QPointF(-150, -150) << QPointF(0, 0);
+    QTest::addRow("past the right and bottom edges")
+        << QPointF(4490, 2995) << QPointF(150, 150) << QPointF(4499, 2999);
+    QTest::addRow("from off the picture, back onto it")
+        << QPointF(9000, -40) << QPointF(-15, 0) << QPointF(4499, 0);
+}
+
+void ReadingPositionTest::stepsStayOnThePicture() {
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, step);
+    QFETCH(QPointF, reached);
+    QCOMPARE(mainwindow::steppedReading(from, step, QSizeF(4500, 3000)), reached);
+}
+
+namespace {
+
+class PointsDocument final : public platform::PictureDocument {
+public:
+    explicit PointsDocument(platform::VectorFeatures features)
+        : m_image(100, 100, QImage::Format_RGB32), m_features(std::move(features)) {
+        m_image.fill(Qt::white);
+    }
+    const QImage &image() const override { return m_image; }
+    bool isVector() const override { return true; }
+    void draw(QPainter &, const QRectF &, const QRectF &) const override {}
+    const platform::VectorFeatures &vectorFeatures() const override { return m_features; }
+
+private:
+    QImage m_image;
+    platform::VectorFeatures m_features;
+};
+
+// White, with a black 3 x 3 mark on pixels 40 to 42 across and down: centre 41.5 pixels.
+QImage markedPicture() {
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 40; y < 43; ++y) {
+        for (int x = 40; x < 43; ++x) {
+            image.setPixel(x, y, qRgb(0, 0, 0));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void ReadingPositionTest::snapsFollowThePictureKind_data() {
+    QTest::addColumn<std::shared_ptr<const platform::PictureDocument>>("document");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<std::optional<QPointF>>("snapped");
+    const auto raster = std::make_shared<const platform::RasterDocument>(markedPicture());
+    // The vector picture also holds pixels of a mark; its snap takes what it draws instead.
+    platform::VectorFeatures features;
+    features.markerCentres = {QPointF(44.25, 40.5)};
+    const auto vector = std::make_shared<const PointsDocument>(features);
+    QTest::addRow("raster: the mark's centre")
+        << std::shared_ptr<const platform::PictureDocument>(raster) << QPointF(570, 600)
+        << std::optional<QPointF>(QPointF(622.5, 622.5));
+    QTest::addRow("raster: nothing in reach")
+        << std::shared_ptr<const platform::PictureDocument>(raster) << QPointF(1200, 1350)
+        << std::optional<QPointF>();
+    QTest::addRow("vector: the drawn marker")
+        << std::shared_ptr<const platform::PictureDocument>(vector) << QPointF(600, 600)
+        << std::optional<QPointF>(QPointF(663.75, 607.5));
+    QTest::addRow("vector: nothing in reach")
+        << std::shared_ptr<const platform::PictureDocument>(vector) << QPointF(1300, 600)
+        << std::optional<QPointF>();
+}
+
+void ReadingPositionTest::snapsFollowThePictureKind() {
+    QFETCH(std::shared_ptr<const platform::PictureDocument>, document);
+    QFETCH(QPointF, from);
+    QFETCH(std::optional<QPointF>, snapped);
+    const std::optional<QPointF> got = mainwindow::snappedReading(*document, from);
+    QCOMPARE(got.has_value(), snapped.has_value());
+    if (got) {
+        QVERIFY2(std::abs(got->x() - snapped->x()) < 0.01 &&
+                     std::abs(got->y() - snapped->y()) < 0.01,
+                 qPrintable(QStringLiteral("%1, %2").arg(got->x()).arg(got->y())));
+    }
+}
 
 void ReadingPositionTest::pictureTakesTheFocus_data() {
     QTest::addColumn<bool>("byTab");
