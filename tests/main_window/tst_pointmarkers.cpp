@@ -179,7 +179,21 @@ void PointMarkersTest::markersFollowTheZoom() {
     testing::zoomSteps(window, 4); // 400 %: picture pixel 100 spans surface pixels 400 to 403
     QVERIFY(markerSeenAt(window, QPoint(402, 122), colour));
     QCOMPARE(testing::seenAt(window.surface(), QPoint(100 - kArm, 30)), kFill);
-    testing::zoomSteps(window, -6); // 50 %
+    // 800 %, the point on picture pixel 100, 30 (surface pixels 800 to 807, 240 to 247): the
+    // whole pixel stays in sight, the arms begin two screen pixels beyond it.
+    testing::zoomSteps(window, 2);
+    const QImage seen = window.surface()->grab(QRect(795, 235, 18, 18)).toImage();
+    for (int y = 5; y < 13; ++y) {
+        for (int x = 5; x < 13; ++x) {
+            QCOMPARE(seen.pixelColor(x, y), kFill);
+        }
+    }
+    QCOMPARE(seen.pixelColor(0, 9), colour);  // 795: the left arm's outer end
+    QCOMPARE(seen.pixelColor(3, 9), colour);  // 798: its inner end
+    QCOMPARE(seen.pixelColor(4, 9), kFill);   // 799
+    QCOMPARE(seen.pixelColor(14, 9), colour); // 809: the right arm
+    QCOMPARE(seen.pixelColor(9, 14), colour); // 249: the lower arm
+    testing::zoomSteps(window, -8);           // 50 %
     QVERIFY(markerSeenAt(window, QPoint(50, 15), colour));
 }
 
