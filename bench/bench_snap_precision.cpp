@@ -4,11 +4,14 @@
 // table (worst and median error in picture pixels, and how often the snap missed) is printed
 // first, then Google Benchmark times one snap per row.
 //
-// Vector rows snap on platform::VectorFeatures. Their source is pluggable: today the features
-// are computed from the chart's own data; a source that writes the chart as a metafile and
-// reads it back through the player joins vectorSources() as another row.
+// Vector rows snap on platform::VectorFeatures from pluggable sources (vectorSources()): the
+// features computed from the chart's own data, and the chart written as a metafile and read
+// back through the player, measured against the file's own (rounded) centres and against the
+// data it was drawn from.
 #include "platform/RasterSnap.h"
 #include "platform/VectorSnap.h"
+#include "platform/wmf/WmfRender.h"
+#include "support/SnapChartMetafile.h"
 #include "support/SnapCharts.h"
 
 #include <QGuiApplication>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,15 +56,46 @@ const ShapeName kShapes[] = {{bench::MarkerShape::Square, "square markers"},
                              {bench::MarkerShape::Circle, "circle markers"},
                              {bench::MarkerShape::Cross, "cross markers"}};
 
-using VectorFeatureSource = std::function<platform::VectorFeatures(const bench::MarkerChart &)>;
+// What a vector row snaps on, and the true marker centres it is measured against.
+struct VectorChart {
+    platform::VectorFeatures features;
+    std::vector<QPointF> truths;
+};
 struct VectorSource {
-    const char *name;
-    VectorFeatureSource features;
+    std::string name;
+    std::function<VectorChart(const bench::MarkerChart &)> make;
+    const ShapeName *shape = nullptr; // null: the three shapes in turn
 };
 
+// Logical units per picture pixel of the written metafiles: 480 x 360 pixels stay within the
+// format's 16-bit coordinates.
+constexpr int kMetafileUnitsPerPixel = 64;
+
+// The chart as a metafile, through the player; a refused file gives no features, so every snap
+// of the row misses.
+VectorChart fromMetafile(const bench::MarkerChart &chart, bool againstTheFile) {
+    const bench::ChartMetafile file = bench::writeChartMetafile(chart, kMetafileUnitsPerPixel);
+    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(file.bytes);
+    if (!document) {
+        return {{}, chart.markers};
+    }
+    return {document->vectorFeatures(), againstTheFile ? file.fileCentres : chart.markers};
+}
+
 std::vector<VectorSource> vectorSources() {
-    return {{"vector: features computed from the chart data (not yet a metafile)",
-             bench::featuresFromChartData}};
+    std::vector<VectorSource> sources{
+        {"vector: features computed from the chart data", [](const bench::MarkerChart &chart) {
+             return VectorChart{bench::featuresFromChartData(chart), chart.markers};
+         }}};
+    for (const ShapeName &shape : kShapes) {
+        sources.push_back(
+            {std::string("metafile (1/64 px units), ") + shape.name +
+                 ", against the centres the file holds",
+             [](const bench::MarkerChart &chart) { return fromMetafile(chart, true); }, &shape});
+    }
+    sources.push_back({"metafile (1/64 px units), all shapes, against the data it was drawn from",
+                       [](const bench::MarkerChart &chart) { return fromMetafile(chart, false); }});
+    return sources;
 }
 
 // One snap of a row: where it starts, and how its error is measured.
@@ -153,9 +188,11 @@ Row vectorRow(const VectorSource &source, std::uint32_t seed) {
     row.name = source.name;
     std::mt19937 rng(seed);
     for (int k = 0; k < kCharts; ++k) {
-        const bench::MarkerChart chart = bench::makeMarkerChart(kShapes[k % 3].shape, seed + k);
-        row.features.push_back(source.features(chart));
-        for (const QPointF &truth : chart.markers) {
+        const ShapeName &shape = source.shape ? *source.shape : kShapes[k % 3];
+        const bench::MarkerChart chart = bench::makeMarkerChart(shape.shape, seed + k);
+        VectorChart made = source.make(chart);
+        row.features.push_back(std::move(made.features));
+        for (const QPointF &truth : made.truths) {
             for (int n = 0; n < kSnapsPerTruth; ++n) {
                 row.cases.push_back({row.features.size() - 1, offAround(rng, truth), truth, {}});
             }

@@ -96,6 +96,10 @@ MarkerChart makeMarkerChart(MarkerShape shape, std::uint32_t seed) {
     const double size = uniform(rng, 5, 11);
     const double crossStroke = uniform(rng, 1, 2);
     const double lineWidth = uniform(rng, 1, 3);
+    chart.shape = shape;
+    chart.markerSize = size;
+    chart.crossStroke = crossStroke;
+    chart.seriesWidth = lineWidth;
     for (int k = 0; k < 8; ++k) {
         const double x = plot.left() + 30 + k * 50 + uniform(rng, -8, 8);
         double y = uniform(rng, plot.top() + 15, plot.bottom() - 15);

@@ -19,6 +19,10 @@ enum class MarkerShape { Square, Circle, Cross };
 // (pixel i spans i to i + 1).
 struct MarkerChart {
     QImage image;
+    MarkerShape shape = MarkerShape::Square;
+    double markerSize = 0;                            // the marker's side or diameter
+    double crossStroke = 0;                           // a cross's stroke width
+    double seriesWidth = 0;                           // the series' line width
     std::vector<QPointF> markers;                     // the true centres
     std::vector<std::vector<QPointF>> markerOutlines; // the vertices each marker is drawn with
     std::vector<QPointF> seriesVertices;              // the line through the markers

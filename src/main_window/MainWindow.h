@@ -12,10 +12,10 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 class QFrame;
 class QScrollBar;
+class QTimer;
 class QWheelEvent;
 
 namespace dialogs {
@@ -38,6 +38,7 @@ class CrosshairLine;
 class MainToolbar;
 class PictureSources;
 class PictureSurface;
+class PointMarkers;
 class StatusPanels;
 enum class StatusPanel;
 
@@ -140,11 +141,6 @@ private:
     // Scrolls so the reading position is inside the view.
     void showReading();
     void showZoom();
-    // The collected points drawn on the picture, from the list and the calibration.
-    void refreshMarkers();
-    void addMarker(const QString &pointLine);
-    // Where the current calibration puts a point of the list; empty when off the picture.
-    std::optional<QPointF> markerPosition(double x, double y) const;
     void showSnapNote();
     void clearSnapNote();
 
@@ -161,8 +157,10 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     QString m_statusBeforeZoom;
-    QString m_statusBeforeSnapNote; // null unless the note is shown
+    QString m_statusBeforeSnapNote;    // null unless the note is shown
+    QTimer *m_snapNoteTimer = nullptr; // takes the note away after a few seconds
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
+    PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
     QScrollBar *m_verticalBar = nullptr;

@@ -7,15 +7,14 @@
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/ReadingPosition.h"
 #include "main_window/StatusPanels.h"
 #include "model/PointListLines.h"
 #include "model/Readout.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
-#include "platform/RasterSnap.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
-#include "platform/VectorSnap.h"
 
 #include <QAction>
 #include <QMenu>
@@ -94,6 +93,12 @@ void MainWindow::updateReadout(QPointF twips) {
 void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
+    // A press is taken where the pointer is. When keys or a snap have moved the reading away
+    // from it since its last move, it is read out there first, so the calibration row and the
+    // point list take the same position.
+    if (QPointF(x, y) != m_reading) {
+        updateReadout(QPointF(x, y));
+    }
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }
@@ -112,11 +117,8 @@ void MainWindow::stepReading(QPointF delta) {
     if (!m_surface->document()) {
         return;
     }
-    // Within the picture: from its corner to the last twip of its last pixel.
-    const QSizeF size = QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel;
-    const QPointF next = m_reading + delta;
-    updateReadout(QPointF(std::clamp(next.x(), 0.0, size.width() - 1),
-                          std::clamp(next.y(), 0.0, size.height() - 1)));
+    updateReadout(steppedReading(m_reading, delta,
+                                 QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel));
     showReading();
 }
 
@@ -131,13 +133,7 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    std::optional<QPointF> snapped;
-    if (document->isVector()) {
-        snapped = platform::snapVector(document->vectorFeatures(), m_reading,
-                                       platform::kSnapRadiusPixels);
-    } else if (const auto raster = platform::snapRaster(document->image(), m_reading)) {
-        snapped = raster->positionTwips;
-    }
+    const std::optional<QPointF> snapped = snappedReading(*document, m_reading);
     if (!snapped) {
         showSnapNote();
         return;
@@ -153,15 +149,20 @@ void MainWindow::deleteLastPoint() {
                      ? m_pointList->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"))
                      : nullptr;
     if (edit != nullptr) {
-        // The document separates its paragraphs by U+2029, one character as a line end is.
+        // The document ends its blocks with separators of its own; as line ends, one character
+        // each, the positions in the text stay the cursor's.
         QString text = edit->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, u'\n');
-        const auto line = lastPointLine(text);
-        if (line) {
+        std::replace_if(
+            text.begin(), text.end(),
+            [](QChar ch) { return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator; },
+            u'\n');
+        if (const auto line = lastPointLine(text)) {
             QTextCursor cursor(edit->document());
+            cursor.beginEditBlock();
             cursor.setPosition(int(line->first));
             cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
+            cursor.endEditBlock();
         }
         return;
     }

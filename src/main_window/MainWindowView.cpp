@@ -5,21 +5,20 @@
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/PointMarkers.h"
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
-#include "model/InverseReadout.h"
-#include "model/PointListLines.h"
 #include "model/Workspace.h"
 #include "platform/Twips.h"
 
 #include <QAction>
 #include <QFrame>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 namespace mainwindow {
 
@@ -116,12 +115,10 @@ void MainWindow::connectView() {
     connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
     connect(m_surface, &PictureSurface::snapRequested, this, &MainWindow::snapReading);
     connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
-    connect(m_menus.pointMarkersAction, &QAction::toggled, this, &MainWindow::refreshMarkers);
-    connect(&m_workspace, &model::Workspace::pointListChanged, this, &MainWindow::refreshMarkers);
-    connect(&m_workspace, &model::Workspace::pointAppended, this, &MainWindow::addMarker);
-    connect(&m_workspace, &model::Workspace::calibrationChanged, this, &MainWindow::refreshMarkers);
+    m_pointMarkers = new PointMarkers(m_workspace, *m_surface, *m_menus.pointMarkersAction, this);
+    m_pointMarkers->setColour(m_horizontalLine->color());
     connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
-        refreshMarkers();
+        m_pointMarkers->setColour(colour);
         if (m_loupe) {
             m_loupe->setLineColour(colour);
         }
@@ -130,7 +127,6 @@ void MainWindow::connectView() {
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
         showZoom();
-        refreshMarkers();
         if (m_loupe) {
             m_loupe->setDocument(m_surface->document());
         }
@@ -185,56 +181,19 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
     showZoom();
 }
 
-std::optional<QPointF> MainWindow::markerPosition(double x, double y) const {
-    const platform::PictureDocumentPtr &document = m_surface->document();
-    if (!document) {
-        return std::nullopt;
-    }
-    const model::Calibration &c = m_workspace.calibration();
-    const model::AxisLine xAxis{c.xSlope, c.xIntercept, c.xLog};
-    const model::AxisLine yAxis{c.ySlope, c.yIntercept, c.yLog};
-    const std::optional<QPointF> at = model::picturePositionForValues(x, y, xAxis, yAxis);
-    // Points off the picture cannot be seen; a margin keeps those at its edge.
-    const QRectF reach = QRectF(QPointF(0, 0), QSizeF(document->size()) * platform::kTwipsPerPixel)
-                             .adjusted(-150, -150, 150, 150);
-    if (!at || !reach.contains(*at)) {
-        return std::nullopt;
-    }
-    return at;
-}
-
-void MainWindow::refreshMarkers() {
-    std::vector<QPointF> markers;
-    if (m_menus.pointMarkersAction->isChecked()) {
-        for (const model::PointValues &point : model::readPointLines(m_workspace.pointList())) {
-            if (const std::optional<QPointF> at = markerPosition(point.x, point.y)) {
-                markers.push_back(*at);
-            }
-        }
-    }
-    m_surface->setMarkers(std::move(markers), m_horizontalLine->color());
-}
-
-void MainWindow::addMarker(const QString &pointLine) {
-    // One click adds one line: reading it alone keeps a click's cost flat in the list's length.
-    QStringView line(pointLine);
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
-        line.chop(1);
-    }
-    const std::optional<model::PointValues> point = model::readPointLine(line);
-    if (!m_menus.pointMarkersAction->isChecked() || !point) {
-        return;
-    }
-    if (const std::optional<QPointF> at = markerPosition(point->x, point->y)) {
-        m_surface->addMarker(*at);
-    }
-}
-
 void MainWindow::showSnapNote() {
     if (m_statusBeforeSnapNote.isNull()) {
         m_statusBeforeSnapNote = m_statusBar->panelText(StatusPanel::Status);
     }
     m_statusBar->setPanelText(StatusPanel::Status, QStringLiteral("近くに吸着先がありません"));
+    // Taken away after a few seconds too: a keyboard user may not move the pointer for a while.
+    constexpr int kSnapNoteMilliseconds = 3000;
+    if (m_snapNoteTimer == nullptr) {
+        m_snapNoteTimer = new QTimer(this);
+        m_snapNoteTimer->setSingleShot(true);
+        connect(m_snapNoteTimer, &QTimer::timeout, this, &MainWindow::clearSnapNote);
+    }
+    m_snapNoteTimer->start(kSnapNoteMilliseconds);
 }
 
 void MainWindow::clearSnapNote() {

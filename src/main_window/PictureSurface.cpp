@@ -181,30 +181,42 @@ void PictureSurface::addMarker(QPointF twips) {
 }
 
 namespace {
-// A marker's arms run from 2 to 5 pixels out: a cross with its middle open.
+// A marker's arms run from 2 to 5 pixels out from the picture pixel under its centre: a cross
+// with its middle open, leaving that pixel to be seen at any zoom.
 constexpr int kMarkerGap = 2;
 constexpr int kMarkerReach = 5;
 } // namespace
 
-QRect PictureSurface::markerExtent(QPointF twips) const {
+QRect PictureSurface::markedPixel(QPointF twips) const {
     const QPoint centre(surfacePixel(twips.x()), surfacePixel(twips.y()));
-    return {centre - QPoint(kMarkerReach, kMarkerReach),
-            QSize(2 * kMarkerReach + 1, 2 * kMarkerReach + 1)};
+    if (m_zoom <= 1.0) {
+        return {centre, QSize(1, 1)};
+    }
+    const double left = std::floor(twips.x() / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
+    const double top = std::floor(twips.y() / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
+    return {QPoint(surfacePixel(left), surfacePixel(top)),
+            QPoint(surfacePixel(left + platform::kTwipsPerPixel) - 1,
+                   surfacePixel(top + platform::kTwipsPerPixel) - 1)};
+}
+
+QRect PictureSurface::markerExtent(QPointF twips) const {
+    return markedPixel(twips).adjusted(-kMarkerReach, -kMarkerReach, kMarkerReach, kMarkerReach);
 }
 
 void PictureSurface::paintMarkers(QPainter &painter, const QRect &exposed) const {
     constexpr int kGap = kMarkerGap;
     constexpr int kReach = kMarkerReach;
     for (const QPointF &at : m_markers) {
-        const QPoint centre(surfacePixel(at.x()), surfacePixel(at.y()));
         if (!markerExtent(at).intersects(exposed)) {
             continue;
         }
+        const QPoint centre(surfacePixel(at.x()), surfacePixel(at.y()));
+        const QRect pixel = markedPixel(at);
         const int arm = kReach - kGap + 1;
-        painter.fillRect(QRect(centre.x() - kReach, centre.y(), arm, 1), m_markerColour);
-        painter.fillRect(QRect(centre.x() + kGap, centre.y(), arm, 1), m_markerColour);
-        painter.fillRect(QRect(centre.x(), centre.y() - kReach, 1, arm), m_markerColour);
-        painter.fillRect(QRect(centre.x(), centre.y() + kGap, 1, arm), m_markerColour);
+        painter.fillRect(QRect(pixel.left() - kReach, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(pixel.right() + kGap, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(centre.x(), pixel.top() - kReach, 1, arm), m_markerColour);
+        painter.fillRect(QRect(centre.x(), pixel.bottom() + kGap, 1, arm), m_markerColour);
     }
 }
 

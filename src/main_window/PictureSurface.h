@@ -94,6 +94,8 @@ private:
 
     void paintPicture(QPainter &painter, const QRect &covered);
     void paintMarkers(QPainter &painter, const QRect &exposed) const;
+    // The surface pixels that show the picture pixel under a marker's centre.
+    QRect markedPixel(QPointF twips) const;
     QRect markerExtent(QPointF twips) const;
 
     platform::PictureDocumentPtr m_document;
