@@ -2,8 +2,8 @@
 # Building: compiler, CMake, Ninja and Qt 6 (Core, Gui, Widgets, Test).
 QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev"
 # Running: a Japanese Gothic font for the captions, fontconfig to find it, and the toolkit's
-# own translations for the buttons of the common dialogs.
-QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n"
+# own translations for the buttons of the common dialogs, and Qt's readers for TIFF and WebP.
+QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n qt6-image-formats-plugins"
 # Testing: a real X server and tools that send real input to the program's window, take
 # screenshots of it (imagemagick) and read it as a screen reader does (the accessibility bus
 # of at-spi2-core on a session bus of dbus-daemon).

@@ -1,5 +1,14 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/BmpCheck.h"
+#include "platform/GifCheck.h"
+#include "platform/IcoCheck.h"
+#include "platform/ImageAllocationLimit.h"
+#include "platform/JpegCheck.h"
+#include "platform/PngCheck.h"
+#include "platform/RasterFacts.h"
+#include "platform/TiffCheck.h"
+#include "platform/WebpCheck.h"
 #include "platform/wmf/WmfRender.h"
 
 #include <QBuffer>
@@ -7,7 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
-#include <limits>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -15,136 +24,10 @@ namespace platform {
 namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
-constexpr int kAllocationLimitMiB = int(kMaxDecodedPictureBytes >> 20);
+constexpr qint64 kReadBlockBytes = 1 << 20;
 
 PictureLoadResult refused(const QString &text) {
-    return PictureLoadResult{QImage(), text};
-}
-
-// The picture kinds a user may open; other formats Qt could read are refused by content too.
-bool isAcceptedFormat(const QByteArray &format) {
-    return format == "bmp" || format == "dib" || format == "ico" || format == "jpeg" ||
-           format == "jpg" || format == "gif";
-}
-
-struct BmpFacts {
-    QSize size;
-    bool complete = false;
-};
-
-quint32 readLe32(const QByteArray &bytes, qsizetype at) {
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | quint8(bytes[at + i]);
-    }
-    return value;
-}
-
-// Reads a BMP file's own header: Qt's reader reports nothing for a header it dislikes and
-// shows a file whose pixels are cut off as a partly black picture.
-std::optional<BmpFacts> readBmpFacts(const QByteArray &bytes) {
-    if (bytes.size() < 26 || !bytes.startsWith("BM")) {
-        return std::nullopt;
-    }
-    const quint32 bitsOffset = readLe32(bytes, 10);
-    const quint32 headerSize = readLe32(bytes, 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    quint32 bitCount = 0;
-    quint32 compression = 0;
-    if (headerSize == 12) {
-        width = readLe32(bytes, 18) & 0xFFFF;
-        height = readLe32(bytes, 18) >> 16;
-        bitCount = readLe32(bytes, 22) >> 16;
-    } else if (headerSize >= 40 && bytes.size() >= 34) {
-        width = qint32(readLe32(bytes, 18));
-        height = qint32(readLe32(bytes, 22));
-        bitCount = readLe32(bytes, 26) >> 16;
-        compression = readLe32(bytes, 30);
-    } else {
-        return std::nullopt;
-    }
-    BmpFacts facts;
-    facts.size = QSize(int(std::clamp<qint64>(width, 0, std::numeric_limits<int>::max())),
-                       int(std::clamp<qint64>(qAbs(height), 0, std::numeric_limits<int>::max())));
-    const bool uncompressed = compression == 0 || compression == 3;
-    if (!uncompressed) {
-        facts.complete = true; // run-length data has no fixed size; Qt's reader checks it
-        return facts;
-    }
-    // Compared by division: the product of a hostile header's width and height overflows.
-    const qint64 stride = ((qAbs(width) * std::min<quint32>(bitCount, 64) + 31) / 32) * 4;
-    const qint64 available = qint64(bytes.size()) - bitsOffset;
-    facts.complete =
-        width > 0 && height != 0 && available >= 0 && stride <= available / qAbs(height);
-    return facts;
-}
-
-// A JPEG cut short still decodes, grey below the cut; its last scan must reach the end marker.
-// Entropy-coded data never holds a marker, so the search cannot be fooled by pixel bytes.
-bool isJpegComplete(const QByteArray &bytes) {
-    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
-    return lastScan >= 0 && bytes.indexOf(QByteArrayView("\xFF\xD9", 2), lastScan) >= 0;
-}
-
-// Walks a GIF's blocks up to the end of its first frame's data: Qt shows a frame cut short
-// as a partly empty picture.
-bool isGifFirstFrameComplete(const QByteArray &bytes) {
-    const auto byteAt = [&bytes](qsizetype at) {
-        return at < bytes.size() ? quint8(bytes[at]) : -1;
-    };
-    const auto skipSubBlocks = [&byteAt](qsizetype at) -> qsizetype {
-        for (int length = byteAt(at); length > 0; length = byteAt(at)) {
-            at += 1 + length;
-        }
-        return byteAt(at) == 0 ? at + 1 : -1;
-    };
-    const int screenFlags = byteAt(10);
-    if (screenFlags < 0) {
-        return false;
-    }
-    qsizetype at = 13 + ((screenFlags & 0x80) ? 3 * (qsizetype(2) << (screenFlags & 7)) : 0);
-    while (at >= 0) {
-        const int introducer = byteAt(at);
-        if (introducer == 0x21) {
-            at = skipSubBlocks(at + 2);
-        } else if (introducer == 0x2C) {
-            const int flags = byteAt(at + 9);
-            if (flags < 0) {
-                return false;
-            }
-            at += 10 + ((flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0);
-            return byteAt(at) >= 0 && skipSubBlocks(at + 1) >= 0;
-        } else {
-            return false;
-        }
-    }
-    return false;
-}
-
-// Picks the largest image of an icon file; other formats have one image (GIF: its first frame).
-QSize chooseImage(QImageReader &reader) {
-    if (reader.format() != "ico") {
-        return reader.size();
-    }
-    int best = -1;
-    QSize bestSize;
-    for (int i = 0; i < reader.imageCount(); ++i) {
-        if (!reader.jumpToImage(i)) {
-            continue;
-        }
-        const QSize size = reader.size();
-        if (size.isValid() && (best < 0 || qint64(size.width()) * size.height() >
-                                               qint64(bestSize.width()) * bestSize.height())) {
-            best = i;
-            bestSize = size;
-        }
-    }
-    if (best < 0) {
-        return {};
-    }
-    reader.jumpToImage(best);
-    return bestSize;
+    return PictureLoadResult{nullptr, QImage(), text};
 }
 
 // Keeps the image in a format that paints without conversion, converting in place if it can.
@@ -160,6 +43,114 @@ void makeCheapToPaint(QImage &image) {
                                             : QImage::Format_RGB32);
 }
 
+PictureLoadResult accepted(QImage image) {
+    makeCheapToPaint(image);
+    if (image.isNull()) {
+        return refused(pictureTooLargeErrorText());
+    }
+    auto document = std::make_shared<const RasterDocument>(image);
+    return PictureLoadResult{std::move(document), std::move(image), QString()};
+}
+
+// The one decode of every raster kind: the checked facts decide before any pixel memory is
+// taken, and Qt's reader gets the same limit for the decode alone.
+PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
+                               int imageIndex, qint64 limitBytes) {
+    const qint64 peak = facts.peakBytes();
+    if (peak < 0 || peak > limitBytes) {
+        return refused(facts.size.isEmpty() ? pictureLoadErrorText() : pictureTooLargeErrorText());
+    }
+    if (!facts.complete || !device.seek(0)) {
+        return refused(pictureLoadErrorText());
+    }
+    QImageReader reader(&device, format);
+    reader.setDecideFormatFromContent(false);
+    if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
+        return refused(pictureLoadErrorText());
+    }
+    QImage image;
+    {
+        const ScopedImageAllocationLimit limit(limitBytes);
+        image = reader.read();
+    }
+    // A decoder that disagrees with the header it was checked by gives no picture.
+    if (image.isNull() || image.size() != facts.size) {
+        return refused(pictureLoadErrorText());
+    }
+    return accepted(std::move(image));
+}
+
+PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes) {
+    const std::optional<RasterFacts> facts = readBmpFacts(device, limitBytes);
+    if (!facts) {
+        return refused(pictureLoadErrorText());
+    }
+    return decodeRaster(device, "bmp", *facts, -1, limitBytes);
+}
+
+bool looksLikeJpeg(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+}
+
+bool looksLikeGif(QByteArrayView bytes) {
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+bool looksLikeIcon(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView("\0\0\1\0", 4)) ||
+           bytes.startsWith(QByteArrayView("\0\0\2\0", 4));
+}
+
+// A GIF's decoded size is its logical screen, which Qt's reader reports from the header.
+std::optional<RasterFacts> readGifFacts(QIODevice &device) {
+    QImageReader reader(&device, "gif");
+    RasterFacts facts;
+    facts.size = reader.size(); // decoded into a 32-bit image of that size
+    if (!facts.size.isValid()) {
+        return std::nullopt;
+    }
+    return facts;
+}
+
+// Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check.
+PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::optional<RasterFacts> facts;
+    const char *format = nullptr;
+    int imageIndex = -1;
+    if (looksLikePng(bytes)) {
+        facts = readPngFacts(bytes);
+        format = "png";
+    } else if (looksLikeJpeg(bytes)) {
+        facts = readJpegFacts(bytes);
+        format = "jpeg";
+    } else if (looksLikeGif(bytes)) {
+        facts = readGifFacts(buffer);
+        if (facts) {
+            facts->complete = isGifFirstFrameComplete(bytes);
+        }
+        format = "gif";
+    } else if (looksLikeTiff(bytes)) {
+        facts = readTiffFacts(bytes);
+        format = "tiff";
+    } else if (looksLikeWebp(bytes)) {
+        facts = readWebpFacts(bytes);
+        format = "webp";
+    } else if (looksLikeIcon(bytes)) {
+        if (const std::optional<IconChoice> choice = chooseIconEntry(bytes)) {
+            facts = choice->facts;
+            imageIndex = choice->index;
+        }
+        format = "ico";
+    }
+    if (!facts) {
+        return refused(pictureLoadErrorText());
+    }
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes);
+}
+
 PictureLoadResult loadMetafile(const QByteArray &bytes) {
     wmf::WmfError kind = wmf::WmfError::None;
     QImage image = wmf::renderWmf(bytes, nullptr, &kind);
@@ -167,7 +158,7 @@ PictureLoadResult loadMetafile(const QByteArray &bytes) {
         return refused(kind == wmf::WmfError::TooLarge ? pictureTooLargeErrorText()
                                                        : pictureLoadErrorText());
     }
-    return PictureLoadResult{std::move(image), QString()};
+    return accepted(std::move(image));
 }
 
 } // namespace
@@ -185,6 +176,26 @@ bool isDecodedSizeAllowed(const QSize &size) {
            qint64(size.width()) * size.height() <= kMaxDecodedPictureBytes / kBytesPerPixel;
 }
 
+QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
+    QByteArray bytes;
+    // Reserved from the reported size when there is one, so a large file is not copied while
+    // it grows; never beyond the cap.
+    if (!device.isSequential()) {
+        bytes.reserve(qsizetype(std::clamp<qint64>(device.size(), 0, maxBytes + 1)));
+    }
+    while (bytes.size() <= maxBytes) {
+        const qint64 want = std::min<qint64>(kReadBlockBytes, maxBytes + 1 - bytes.size());
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(want));
+        const qint64 got = device.read(bytes.data() + at, want);
+        bytes.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0) {
+            break;
+        }
+    }
+    return bytes;
+}
+
 PictureLoadResult loadPictureFile(const QString &path) {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -194,13 +205,20 @@ PictureLoadResult loadPictureFile(const QString &path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return refused(pictureLoadErrorText());
     }
-    // No picture file this large decodes within the limit; do not even read it.
-    if (file.size() > kMaxDecodedPictureBytes) {
+    // A BMP is checked from its first bytes and its end and decoded from the file itself, so
+    // the file's bytes are never held beside the decoded picture.
+    if (looksLikeBmp(file.peek(kBmpHeaderBytes))) {
+        return loadBmp(file, kMaxDecodedPictureBytes);
+    }
+    if (file.size() > kMaxPictureFileBytes) {
         return refused(pictureTooLargeErrorText());
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readAtMost(file, kMaxPictureFileBytes);
     if (file.error() != QFileDevice::NoError) {
         return refused(pictureLoadErrorText());
+    }
+    if (bytes.size() > kMaxPictureFileBytes) {
+        return refused(pictureTooLargeErrorText());
     }
     return loadPictureBytes(bytes);
 }
@@ -212,38 +230,30 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
     if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
         return loadMetafile(bytes);
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(kAllocationLimitMiB);
-    if (!isAcceptedFormat(reader.format())) {
-        return refused(pictureLoadErrorText());
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxDecodedPictureBytes);
     }
-    // The size the header claims decides before any pixel memory is taken.
-    const std::optional<BmpFacts> bmp =
-        reader.format() == "bmp" ? readBmpFacts(bytes) : std::nullopt;
-    const QSize claimed = bmp ? bmp->size : chooseImage(reader);
-    if (!claimed.isValid()) {
-        return refused(pictureLoadErrorText());
-    }
-    if (!isDecodedSizeAllowed(claimed)) {
-        return refused(claimed.isEmpty() ? pictureLoadErrorText() : pictureTooLargeErrorText());
-    }
-    if ((bmp && !bmp->complete) || (reader.format() == "jpeg" && !isJpegComplete(bytes)) ||
-        (reader.format() == "gif" && !isGifFirstFrameComplete(bytes))) {
-        return refused(pictureLoadErrorText());
-    }
-    QImage image = reader.read();
+    return loadEncoded(bytes, kMaxDecodedPictureBytes);
+}
+
+PictureLoadResult loadClipboardImage(const QImage &image) {
     if (image.isNull()) {
         return refused(pictureLoadErrorText());
     }
-    makeCheapToPaint(image);
-    if (image.isNull()) {
+    if (qint64(image.width()) * image.height() > kMaxClipboardPictureBytes / kBytesPerPixel) {
         return refused(pictureTooLargeErrorText());
     }
-    return PictureLoadResult{std::move(image), QString()};
+    return accepted(image);
+}
+
+PictureLoadResult loadClipboardPng(const QByteArray &png) {
+    if (!looksLikePng(png)) {
+        return refused(pictureLoadErrorText());
+    }
+    return loadEncoded(png, kMaxClipboardPictureBytes);
 }
 
 } // namespace platform

@@ -1,24 +1,43 @@
-// Decodes a picture file by its content into one QImage: BMP, ICO, JPEG and GIF through Qt's
-// readers, Windows metafiles through our own player, with limits against oversized pictures.
+// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
+// and WebP through Qt's readers after checking their structure, Windows metafiles through our
+// own player, each within a memory limit of its own.
 #pragma once
+
+#include "platform/PictureDocument.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
 
+class QIODevice;
+
 namespace platform {
 
 struct PictureLoadResult {
-    QImage image;
+    PictureDocumentPtr document;
+    QImage image; // the document's picture at 100 %, for windows that show an image
     QString error;
-    bool ok() const { return error.isEmpty() && !image.isNull(); }
+    bool ok() const { return error.isEmpty() && document != nullptr && !image.isNull(); }
 };
 
 constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30; // 1 GiB decoded
+// No file larger decodes within the limit; a file is never read beyond it, whatever its size.
+constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
+// A pasted picture is held to its own limit, set for each paste.
+constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
 
-PictureLoadResult loadPictureFile(const QString &path); // reads the file, then loadPictureBytes
+PictureLoadResult loadPictureFile(const QString &path);
 PictureLoadResult loadPictureBytes(const QByteArray &bytes);
+
+// A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
+// which get the same header check as a file.
+PictureLoadResult loadClipboardImage(const QImage &image);
+PictureLoadResult loadClipboardPng(const QByteArray &png);
+
+// Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
+// file system reports (a /proc file says 0).
+QByteArray readAtMost(QIODevice &device, qint64 maxBytes);
 
 QString pictureLoadErrorText();     // "ピクチャを読み込めません"
 QString pictureTooLargeErrorText(); // "ピクチャが大きすぎて読み込めません"

@@ -47,8 +47,10 @@ void TestPictureFuzzRegressions::findingIsHandled() {
     const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
     if (result.ok()) {
         QVERIFY(!result.image.isNull());
+        QCOMPARE(result.document->size(), result.image.size());
     } else {
         QVERIFY(result.image.isNull());
+        QVERIFY(result.document == nullptr);
         QVERIFY(result.error == platform::pictureLoadErrorText() ||
                 result.error == platform::pictureTooLargeErrorText());
     }

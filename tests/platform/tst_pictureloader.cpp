@@ -1,5 +1,5 @@
-// Picture loading: each kind by its content, the largest icon, the first GIF frame, the size
-// limit, and damaged files refused with the fixed message.
+// Picture loading: each kind by its content, the largest icon, the first GIF frame and TIFF
+// page, the size limit, and damaged files refused with the fixed message.
 #include "platform/PictureLoader.h"
 #include "tst_wmfbuilder.h"
 
@@ -152,6 +152,21 @@ QByteArray wmf() {
         .bytes();
 }
 
+QByteArray progressiveJpeg(const QImage &image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray seedBytes(const char *name) {
+    QFile file(QStringLiteral(QUORVANE_TEST_DATA "/pictures/seeds/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Replaces the width and height of a JPEG's frame header.
 QByteArray withJpegSize(QByteArray jpeg, int width, int height) {
     for (int i = 2; i + 9 < jpeg.size(); ++i) {
@@ -189,6 +204,9 @@ private slots:
     void contentDecidesNotTheName();
     void iconGivesItsLargestImage();
     void gifGivesItsFirstFrame();
+    void tiffGivesItsFirstPage();
+    void bmpIsDecodedFromTheFile_data();
+    void bmpIsDecodedFromTheFile();
     void damagedPicturesAreRefused_data();
     void damagedPicturesAreRefused();
     void claimedHugePicturesAreRefusedBeforeDecoding_data();
@@ -218,6 +236,14 @@ void TestPictureLoader::eachKindLoads_data() {
     QTest::addRow("ico") << encode(picture, "ico") << QSize(40, 30) << true;
     QTest::addRow("jpeg") << encode(picture, "jpeg") << QSize(40, 30) << false;
     QTest::addRow("gif") << gif(40, 30, {0}) << QSize(40, 30) << false;
+    QTest::addRow("png") << encode(picture, "png") << QSize(40, 30) << true;
+    QTest::addRow("png with an alpha channel")
+        << encode(picture.convertToFormat(QImage::Format_ARGB32), "png") << QSize(40, 30) << true;
+    QTest::addRow("png with 16-bit channels")
+        << encode(picture.convertToFormat(QImage::Format_RGBA64), "png") << QSize(40, 30) << true;
+    QTest::addRow("tiff") << encode(picture, "tiff") << QSize(40, 30) << true;
+    QTest::addRow("webp") << encode(picture, "webp") << QSize(40, 30) << false;
+    QTest::addRow("progressive jpeg") << progressiveJpeg(picture) << QSize(40, 30) << false;
     QTest::addRow("wmf") << wmf() << QSize(40, 30) << true;
 }
 
@@ -229,6 +255,8 @@ void TestPictureLoader::eachKindLoads() {
     const platform::PictureLoadResult result = loadPictureBytes(bytes);
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.image.size(), size);
+    QCOMPARE(result.document->size(), size);
+    QVERIFY(!result.document->isVector());
     const QImage::Format format = result.image.format();
     QVERIFY(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
     if (exactColours) {
@@ -248,6 +276,11 @@ void TestPictureLoader::contentDecidesNotTheName_data() {
     QTest::addRow("a metafile named gif") << QStringLiteral("plot.gif") << wmf();
     QTest::addRow("a jpeg named wmf")
         << QStringLiteral("plot.wmf") << encode(halves(40, 30), "jpeg");
+    QTest::addRow("a png named bmp") << QStringLiteral("plot.bmp") << encode(halves(40, 30), "png");
+    QTest::addRow("a tiff named png")
+        << QStringLiteral("plot.png") << encode(halves(40, 30), "tiff");
+    QTest::addRow("a webp named JPG")
+        << QStringLiteral("PLOT.JPG") << encode(halves(40, 30), "webp");
 }
 
 void TestPictureLoader::contentDecidesNotTheName() {
@@ -281,6 +314,40 @@ void TestPictureLoader::gifGivesItsFirstFrame() {
     QCOMPARE(result.image.pixel(4, 3) | 0xFF000000, qRgb(255, 0, 0));
 }
 
+void TestPictureLoader::tiffGivesItsFirstPage() {
+    // The first page is red on the left, the second blue on the left.
+    const platform::PictureLoadResult result = loadPictureBytes(seedBytes("chart-2pages.tif"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.image.size(), QSize(60, 40));
+    QCOMPARE(result.image.pixel(5, 20) | 0xFF000000, qRgb(255, 0, 0));
+}
+
+void TestPictureLoader::bmpIsDecodedFromTheFile_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("loads");
+    const QByteArray bmp = encode(halves(40, 30), "bmp");
+    QTest::addRow("whole") << bmp << true;
+    QTest::addRow("one byte short") << bmp.left(bmp.size() - 1) << false;
+    QTest::addRow("header only") << bmp.left(54) << false;
+}
+
+// The file path checks a BMP by seeking to its last byte, the memory path by its length.
+void TestPictureLoader::bmpIsDecodedFromTheFile() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, loads);
+    const QString path = m_dir.filePath(QStringLiteral("chart.bmp"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const platform::PictureLoadResult fromFile = loadPictureFile(path);
+    QCOMPARE(fromFile.ok(), loads);
+    QCOMPARE(loadPictureBytes(bytes).ok(), loads);
+    if (loads) {
+        QCOMPARE(fromFile.image.pixel(35, 15) | 0xFF000000, qRgb(0, 0, 255));
+    }
+}
+
 void TestPictureLoader::damagedPicturesAreRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
 
@@ -297,7 +364,21 @@ void TestPictureLoader::damagedPicturesAreRefused_data() {
     QTest::addRow("gif with its frame cut short") << oneFrame.left(oneFrame.size() / 2);
     QTest::addRow("metafile cut in its header") << wmf().left(30);
     QTest::addRow("text") << QByteArray("x,y\r\n1,2\r\n");
-    QTest::addRow("a kind we do not open (png)") << encode(picture, "png");
+    QTest::addRow("a kind we do not open (ppm)") << encode(picture, "ppm");
+    const QByteArray png = encode(picture, "png");
+    QTest::addRow("png cut before its end chunk") << png.left(png.size() - 12);
+    const QByteArray tiff = encode(picture, "tiff");
+    QTest::addRow("tiff cut in its strips") << tiff.left(tiff.size() / 2);
+    const QByteArray webp = encode(halves(200, 150), "webp");
+    QTest::addRow("webp cut short") << webp.left(webp.size() / 2);
+    QTest::addRow("png signature followed by text") << QByteArray("\x89PNG\r\n\x1a\nx,y\r\n1,2");
+    QTest::addRow("tiff whose first directory lies past the end")
+        << QByteArray("II*\0\xff\xff\0\0", 8) + QByteArray(64, '\0');
+    QTest::addRow("riff that holds a sound, not a webp")
+        << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) + QByteArray(32, '\0');
+    QTest::addRow("jpeg markers without a frame")
+        << QByteArray("\xff\xd8\xff\xda\0\x08\x01\x01\0\0\x3f\0\0\xff\xd9", 15);
+    QTest::addRow("bigtiff") << QByteArray("II+\0\x08\0\0\0", 8) + QByteArray(64, '\0');
     QTest::addRow("bmp with a zero width") << withBmpSize(encode(picture, "bmp"), 0, 30);
 }
 

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The body every per-kind picture target shares: inputs of its kind through the whole loader,
+// which must give a document of the image's size or a refusal with one of its messages.
+#pragma once
+
+#include "FuzzApplication.h"
+#include "platform/PictureLoader.h"
+
+#include <QByteArrayView>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+
+namespace fuzzing {
+
+// Inputs that start with none of the kind's signatures are left out of the corpus (-1), so
+// each target spends its time inside its own kind's checks and decoder; no signatures: any kind.
+inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
+                           std::initializer_list<QByteArrayView> signatures) {
+    application(name);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    bool ofKind = signatures.size() == 0;
+    for (const QByteArrayView signature : signatures) {
+        ofKind = ofKind || QByteArrayView(bytes).startsWith(signature);
+    }
+    if (!ofKind) {
+        return -1;
+    }
+    const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
+    if (result.ok()) {
+        if (result.document == nullptr || result.document->size() != result.image.size()) {
+            std::abort();
+        }
+    } else if (result.document != nullptr ||
+               (result.error != platform::pictureLoadErrorText() &&
+                result.error != platform::pictureTooLargeErrorText())) {
+        std::abort();
+    }
+    return 0;
+}
+
+} // namespace fuzzing

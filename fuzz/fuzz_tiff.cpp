@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzzes TIFF files through the picture loader: its structure check, then Qt's reader.
+#include "PictureFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return fuzzing::fuzzPictureKind(data, size, "fuzz_tiff",
+                                    {QByteArrayView("II*\0", 4), QByteArrayView("MM\0*", 4)});
+}

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzzes WebP files through the picture loader: its structure check, then Qt's reader.
+#include "PictureFuzzing.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    return fuzzing::fuzzPictureKind(data, size, "fuzz_webp", {QByteArrayView("RIFF", 4)});
+}
