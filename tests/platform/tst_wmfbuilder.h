@@ -2,13 +2,18 @@
 // states in the test what it draws.
 #pragma once
 
+#include "platform/wmf/WmfConstants.h"
+
 #include <QByteArray>
+#include <QRect>
 #include <QtGlobal>
 #include <initializer_list>
 #include <utility>
 #include <vector>
 
 namespace testing {
+
+namespace wmf = platform::wmf;
 
 constexpr quint32 colorRef(int red, int green, int blue) {
     return quint32(red) | (quint32(green) << 8) | (quint32(blue) << 16);
@@ -51,37 +56,39 @@ public:
         return *this;
     }
 
-    WmfBuilder &windowOrg(int x, int y) { return record(0x020B, {y, x}); }
-    WmfBuilder &windowExt(int x, int y) { return record(0x020C, {y, x}); }
-    WmfBuilder &viewportOrg(int x, int y) { return record(0x020D, {y, x}); }
-    WmfBuilder &viewportExt(int x, int y) { return record(0x020E, {y, x}); }
-    WmfBuilder &mapMode(int mode) { return record(0x0103, {mode}); }
+    WmfBuilder &windowOrg(int x, int y) { return record(wmf::SetWindowOrg, {y, x}); }
+    WmfBuilder &windowExt(int x, int y) { return record(wmf::SetWindowExt, {y, x}); }
+    WmfBuilder &viewportOrg(int x, int y) { return record(wmf::SetViewportOrg, {y, x}); }
+    WmfBuilder &viewportExt(int x, int y) { return record(wmf::SetViewportExt, {y, x}); }
+    WmfBuilder &mapMode(int mode) { return record(wmf::SetMapMode, {mode}); }
     WmfBuilder &pen(int style, int width, quint32 color) {
-        return record(0x02FA, {style, width, 0, int(color & 0xFFFF), int(color >> 16)});
+        return record(wmf::CreatePenIndirect,
+                      {style, width, 0, int(color & 0xFFFF), int(color >> 16)});
     }
     WmfBuilder &nullPen() { return pen(5, 0, 0); }
     WmfBuilder &brush(int style, quint32 color, int hatch = 0) {
-        return record(0x02FC, {style, int(color & 0xFFFF), int(color >> 16), hatch});
+        return record(wmf::CreateBrushIndirect,
+                      {style, int(color & 0xFFFF), int(color >> 16), hatch});
     }
-    WmfBuilder &palette() { return record(0x00F7, {0x0300, 1, 0, 0}); }
-    WmfBuilder &select(int index) { return record(0x012D, {index}); }
-    WmfBuilder &remove(int index) { return record(0x01F0, {index}); }
-    WmfBuilder &saveDc() { return record(0x001E, {}); }
-    WmfBuilder &restoreDc(int which) { return record(0x0127, {which}); }
+    WmfBuilder &palette() { return record(wmf::CreatePalette, {0x0300, 1, 0, 0}); }
+    WmfBuilder &select(int index) { return record(wmf::SelectObject, {index}); }
+    WmfBuilder &remove(int index) { return record(wmf::DeleteObject, {index}); }
+    WmfBuilder &saveDc() { return record(wmf::SaveDc, {}); }
+    WmfBuilder &restoreDc(int which) { return record(wmf::RestoreDc, {which}); }
     WmfBuilder &rectangle(int left, int top, int right, int bottom) {
-        return record(0x041B, {bottom, right, top, left});
+        return record(wmf::Rectangle, {bottom, right, top, left});
     }
     WmfBuilder &ellipse(int left, int top, int right, int bottom) {
-        return record(0x0418, {bottom, right, top, left});
+        return record(wmf::Ellipse, {bottom, right, top, left});
     }
     WmfBuilder &intersectClip(int left, int top, int right, int bottom) {
-        return record(0x0416, {bottom, right, top, left});
+        return record(wmf::IntersectClipRect, {bottom, right, top, left});
     }
     WmfBuilder &excludeClip(int left, int top, int right, int bottom) {
-        return record(0x0415, {bottom, right, top, left});
+        return record(wmf::ExcludeClipRect, {bottom, right, top, left});
     }
-    WmfBuilder &moveTo(int x, int y) { return record(0x0214, {y, x}); }
-    WmfBuilder &lineTo(int x, int y) { return record(0x0213, {y, x}); }
+    WmfBuilder &moveTo(int x, int y) { return record(wmf::MoveTo, {y, x}); }
+    WmfBuilder &lineTo(int x, int y) { return record(wmf::LineTo, {y, x}); }
     WmfBuilder &points(quint16 function, const std::vector<std::pair<int, int>> &pts) {
         QByteArray params;
         appendWord(params, quint16(pts.size()));
@@ -92,17 +99,19 @@ public:
         return raw(function, params);
     }
     WmfBuilder &polyline(const std::vector<std::pair<int, int>> &pts) {
-        return points(0x0325, pts);
+        return points(wmf::Polyline, pts);
     }
-    WmfBuilder &polygon(const std::vector<std::pair<int, int>> &pts) { return points(0x0324, pts); }
+    WmfBuilder &polygon(const std::vector<std::pair<int, int>> &pts) {
+        return points(wmf::Polygon, pts);
+    }
     WmfBuilder &textColor(quint32 color) {
-        return record(0x0209, {int(color & 0xFFFF), int(color >> 16)});
+        return record(wmf::SetTextColor, {int(color & 0xFFFF), int(color >> 16)});
     }
     WmfBuilder &bkColor(quint32 color) {
-        return record(0x0201, {int(color & 0xFFFF), int(color >> 16)});
+        return record(wmf::SetBkColor, {int(color & 0xFFFF), int(color >> 16)});
     }
-    WmfBuilder &bkMode(int mode) { return record(0x0102, {mode}); }
-    WmfBuilder &textAlign(int align) { return record(0x012E, {align}); }
+    WmfBuilder &bkMode(int mode) { return record(wmf::SetBkMode, {mode}); }
+    WmfBuilder &textAlign(int align) { return record(wmf::SetTextAlign, {align}); }
     WmfBuilder &font(int height, int charset, const QByteArray &face, int escapement = 0) {
         QByteArray params;
         for (const int word : {height, 0, escapement, escapement, 400}) {
@@ -115,7 +124,7 @@ public:
         params.append(QByteArray(4, '\0')); // precisions, quality, pitch and family
         params.append(face.left(31));
         params.append('\0');
-        return raw(0x02FB, params);
+        return raw(wmf::CreateFontIndirect, params);
     }
     WmfBuilder &textOut(int x, int y, const QByteArray &text) {
         QByteArray params;
@@ -126,29 +135,78 @@ public:
         }
         appendWord(params, quint16(y));
         appendWord(params, quint16(x));
-        return raw(0x0521, params);
+        return raw(wmf::TextOut, params);
     }
     WmfBuilder &extTextOutOpaque(int x, int y, int left, int top, int right, int bottom,
                                  const QByteArray &text) {
         QByteArray params;
-        for (const int word : {y, x, int(text.size()), 0x0002, left, top, right, bottom}) {
+        for (const int word :
+             {y, x, int(text.size()), int(wmf::ExtTextOutOpaque), left, top, right, bottom}) {
             appendWord(params, quint16(word));
         }
         params.append(text);
-        return raw(0x0A32, params);
+        return raw(wmf::ExtTextOut, params);
     }
     // STRETCHDIB with a source copy of a whole bitmap into a destination rectangle.
     WmfBuilder &stretchDib(int x, int y, int width, int height, const QByteArray &dib, int dibWidth,
                            int dibHeight) {
         QByteArray params;
-        appendDword(params, 0x00CC0020);
+        appendDword(params, wmf::SrcCopy);
         for (const int word : {0, dibHeight, dibWidth, 0, 0, height, width, y, x}) {
             appendWord(params, quint16(word));
         }
         params.append(dib);
-        return raw(0x0F43, params);
+        return raw(wmf::StretchDib, params);
     }
-    WmfBuilder &end() { return record(0x0000, {}); }
+    // CREATEREGION from scans as given: each a row range and its x ranges, in the file's order.
+    struct Scan {
+        int top;
+        int bottom;
+        std::vector<std::pair<int, int>> spans;
+    };
+    WmfBuilder &region(const std::vector<Scan> &scans, const QRect &bounds = QRect()) {
+        QByteArray params;
+        for (const int word : {0, 6, 0, 0, 0}) { // chain, type, count, size
+            appendWord(params, quint16(word));
+        }
+        appendWord(params, quint16(scans.size()));
+        appendWord(params, 0); // longest scan
+        for (const int word :
+             {bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}) {
+            appendWord(params, quint16(word));
+        }
+        for (const Scan &scan : scans) {
+            const int count = int(scan.spans.size()) * 2;
+            appendWord(params, quint16(count));
+            appendWord(params, quint16(scan.top));
+            appendWord(params, quint16(scan.bottom));
+            for (const auto &[left, right] : scan.spans) {
+                appendWord(params, quint16(left));
+                appendWord(params, quint16(right));
+            }
+            appendWord(params, quint16(count));
+        }
+        return raw(wmf::CreateRegion, params);
+    }
+    WmfBuilder &fillRegion(int region, int brush) {
+        return record(wmf::FillRegion, {region, brush});
+    }
+    WmfBuilder &frameRegion(int region, int brush, int width, int height) {
+        return record(wmf::FrameRegion, {region, brush, height, width});
+    }
+    WmfBuilder &selectClipRegion(int region) { return record(wmf::SelectClipRegion, {region}); }
+    WmfBuilder &offsetClip(int x, int y) { return record(wmf::OffsetClipRegion, {y, x}); }
+    WmfBuilder &scaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) {
+        return record(wmf::ScaleWindowExt, {yDenom, yNum, xDenom, xNum});
+    }
+    WmfBuilder &scaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) {
+        return record(wmf::ScaleViewportExt, {yDenom, yNum, xDenom, xNum});
+    }
+    WmfBuilder &patBlt(quint32 rasterOp, int x, int y, int width, int height) {
+        return record(wmf::PatBlt,
+                      {int(rasterOp & 0xFFFF), int(rasterOp >> 16), height, width, y, x});
+    }
+    WmfBuilder &end() { return record(wmf::EndOfFile, {}); }
 
     QByteArray bytes() const {
         QByteArray out;

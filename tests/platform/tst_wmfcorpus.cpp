@@ -47,11 +47,16 @@ double coarseDifference(const QImage &ours, const QImage &reference) {
     return sum / (kGrid * kGrid * 255.0);
 }
 
-// How far a drawing's width-to-height ratio may stray from its reference's. The reference of
-// the text sample ends at its right edge in the middle of the rotated lines the file draws
-// there; our picture shows them whole, so it is wider.
-double aspectTolerance(const QString &fileName) {
-    return fileName == QLatin1String("libwmf-examples_text.wmf") ? 1.4 : 1.25;
+// The part of our picture a reference shows, for references that do not show the whole
+// drawing; null for the others. The text sample has no size of its own, and the program that
+// made its reference sized the picture from a rough guess of the text's extent: it ends at
+// x = 172 and y = 316, in the middle of the lines drawn at x = 150 and above the last line at
+// y = 320. Ours holds everything the file draws (260 x 340); the reference is at our scale.
+QRect partShownByReference(const QString &fileName) {
+    if (fileName == QLatin1String("libwmf-examples_text.wmf")) {
+        return QRect(0, 0, 172, 316);
+    }
+    return {};
 }
 
 double aspect(const QRect &rect) {
@@ -107,17 +112,19 @@ void TestWmfCorpus::metafileLooksLikeItsReference() {
     }
     const QImage expected = QImage(reference).convertToFormat(QImage::Format_RGB32);
     QVERIFY(!expected.isNull());
-    const QRect ours = inkedBounds(result.image);
+    const QRect shown = partShownByReference(QFileInfo(path).fileName());
+    const QImage image = shown.isNull() ? result.image : result.image.copy(shown);
+    const QRect ours = inkedBounds(image);
     const QRect theirs = inkedBounds(expected);
     QVERIFY2(!ours.isEmpty(), "the rendering is blank");
 
     // The references are trimmed to the drawing and at another scale; compare the drawings.
     const double aspectRatio = aspect(ours) / aspect(theirs);
-    const double difference = coarseDifference(result.image, expected);
+    const double difference = coarseDifference(image, expected);
     qInfo("%s: aspect ratio %.2f of the reference's, coarse difference %.3f",
           qPrintable(QFileInfo(path).fileName()), aspectRatio, difference);
-    const double tolerance = aspectTolerance(QFileInfo(path).fileName());
-    QVERIFY2(aspectRatio > 1 / tolerance && aspectRatio < tolerance,
+    constexpr double kAspectTolerance = 1.25;
+    QVERIFY2(aspectRatio > 1 / kAspectTolerance && aspectRatio < kAspectTolerance,
              "the drawing's proportions differ");
     QVERIFY2(difference < 0.12, "the drawing differs from the reference");
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QtTest>
 
+namespace wmf = platform::wmf;
 using platform::wmf::renderWmf;
 using platform::wmf::WmfDocument;
 using platform::wmf::WmfError;
@@ -281,7 +282,7 @@ void TestWmfPlayer::mapping_data() {
         << square()
                .windowExt(100, 100)
                .viewportExt(100, 100)
-               .record(0x0412, {2, 1, 2, 1})
+               .record(wmf::ScaleViewportExt, {2, 1, 2, 1})
                .brush(0, kRed)
                .select(1)
                .rectangle(50, 50, 100, 100)
@@ -392,10 +393,13 @@ void TestWmfPlayer::textAlignmentPlacesText_data() {
     QTest::addColumn<QRect>("blank");
 
     // Reference point (100, 50); the text is some 60 pixels wide and 30 high.
-    QTest::addRow("left top") << 0x0000 << QRect(100, 50, 60, 30) << QRect(0, 0, 95, 100);
-    QTest::addRow("right") << 0x0002 << QRect(40, 50, 60, 30) << QRect(105, 0, 95, 100);
-    QTest::addRow("bottom") << 0x0008 << QRect(100, 20, 60, 30) << QRect(0, 55, 200, 45);
-    QTest::addRow("baseline") << 0x0018 << QRect(100, 25, 60, 25) << QRect(0, 60, 200, 40);
+    QTest::addRow("left top") << 0 << QRect(100, 50, 60, 30) << QRect(0, 0, 95, 100);
+    QTest::addRow("right") << int(wmf::TextAlignRight) << QRect(40, 50, 60, 30)
+                           << QRect(105, 0, 95, 100);
+    QTest::addRow("bottom") << int(wmf::TextAlignBottom) << QRect(100, 20, 60, 30)
+                            << QRect(0, 55, 200, 45);
+    QTest::addRow("baseline") << int(wmf::TextAlignBaseline) << QRect(100, 25, 60, 25)
+                              << QRect(0, 60, 200, 40);
 }
 
 void TestWmfPlayer::textAlignmentPlacesText() {
@@ -451,7 +455,7 @@ void TestWmfPlayer::malformedFiles_data() {
         << qRgb(255, 0, 0);
     QByteArray huge;
     WmfBuilder::appendDword(huge, 0x7FFFFFFF);
-    WmfBuilder::appendWord(huge, 0x041B);
+    WmfBuilder::appendWord(huge, wmf::Rectangle);
     QTest::addRow("record claiming millions of words") << redSquare()
                                                               .rectangle(0, 0, 100, 100)
                                                               .trailing(huge)
@@ -461,21 +465,22 @@ void TestWmfPlayer::malformedFiles_data() {
     QTest::addRow("file shorter than its header says is refused")
         << redSquare().rectangle(0, 0, 100, 100).bytes().chopped(2) << false << kWhitePixel;
     QTest::addRow("polygon count beyond its record")
-        << redSquare().record(0x0324, {30000, 0, 0, 100, 0, 100, 100}).bytes() << true
+        << redSquare().record(wmf::Polygon, {30000, 0, 0, 100, 0, 100, 100}).bytes() << true
         << kWhitePixel;
     QTest::addRow("negative polyline count")
-        << redSquare().record(0x0325, {-5, 0, 0, 100, 100}).bytes() << true << kWhitePixel;
+        << redSquare().record(wmf::Polyline, {-5, 0, 0, 100, 100}).bytes() << true << kWhitePixel;
     QTest::addRow("poly-polygon counts beyond the record")
-        << redSquare().record(0x0538, {2, 30000, 30000, 0, 0, 100, 0, 100, 100}).bytes() << true
-        << kWhitePixel;
+        << redSquare().record(wmf::PolyPolygon, {2, 30000, 30000, 0, 0, 100, 0, 100, 100}).bytes()
+        << true << kWhitePixel;
     QTest::addRow("poly-polygon with more polygons than words")
-        << redSquare().record(0x0538, {60000, 3}).bytes() << true << kWhitePixel;
+        << redSquare().record(wmf::PolyPolygon, {60000, 3}).bytes() << true << kWhitePixel;
     QTest::addRow("text count beyond its record")
-        << redSquare().record(0x0521, {30000, 0x4141}).bytes() << true << kWhitePixel;
+        << redSquare().record(wmf::TextOut, {30000, 0x4141}).bytes() << true << kWhitePixel;
     QTest::addRow("extended text count beyond its record")
-        << redSquare().record(0x0A32, {10, 10, 30000, 0, 0x4141}).bytes() << true << kWhitePixel;
+        << redSquare().record(wmf::ExtTextOut, {10, 10, 30000, 0, 0x4141}).bytes() << true
+        << kWhitePixel;
     QTest::addRow("rectangle with missing parameters")
-        << redSquare().record(0x041B, {100, 100}).bytes() << true << kWhitePixel;
+        << redSquare().record(wmf::Rectangle, {100, 100}).bytes() << true << kWhitePixel;
     QTest::addRow("select with a bad index")
         << square().select(60000).rectangle(0, 0, 100, 100).bytes() << true << kWhitePixel;
     QTest::addRow("delete with a bad index then a good select")
@@ -500,8 +505,8 @@ void TestWmfPlayer::malformedFiles_data() {
     QTest::addRow("zero window extent is ignored")
         << redSquare().windowExt(0, 0).rectangle(0, 0, 100, 100).bytes() << true << qRgb(255, 0, 0);
     QTest::addRow("scale by zero is ignored")
-        << redSquare().record(0x0410, {0, 0, 0, 0}).rectangle(0, 0, 100, 100).bytes() << true
-        << qRgb(255, 0, 0);
+        << redSquare().record(wmf::ScaleWindowExt, {0, 0, 0, 0}).rectangle(0, 0, 100, 100).bytes()
+        << true << qRgb(255, 0, 0);
     QTest::addRow("placeable box of 30000 pixels is too large")
         << WmfBuilder().placeable(0, 0, 30000, 30000, 96).end().bytes() << false << QRgb();
     QTest::addRow("plain file that draws nothing")

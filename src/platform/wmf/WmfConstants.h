@@ -98,6 +98,50 @@ enum RasterOperation : quint32 {
 
 enum MapMode : quint16 { MapText = 1, MapIsotropic = 7, MapAnisotropic = 8 };
 
+// Binary raster operations of SETROP2 that the player distinguishes.
+enum BinaryRasterOperation : quint16 {
+    Rop2Black = 1,
+    Rop2Not = 6,
+    Rop2XorPen = 7,
+    Rop2MaskPen = 9,
+    Rop2Nop = 11,
+    Rop2CopyPen = 13,
+    Rop2MergePen = 15,
+    Rop2White = 16,
+};
+
+enum PenStyle : quint16 {
+    PenNull = 5,
+    PenStyleMask = 0x000F,
+    PenCapMask = 0x0F00,
+    PenJoinMask = 0xF000
+};
+
+enum BrushStyle : quint16 {
+    BrushSolid = 0,
+    BrushNull = 1,
+    BrushHatched = 2,
+    BrushPattern = 3,
+    BrushDibPattern = 5,
+};
+
+enum BackgroundMode : quint16 { BackgroundTransparent = 1, BackgroundOpaque = 2 };
+
+enum PolyFillMode : quint16 { PolyFillAlternate = 1, PolyFillWinding = 2 };
+
+// Bits of SETTEXTALIGN: the horizontal and vertical choices are fields, not single flags.
+enum TextAlign : quint16 {
+    TextAlignUpdateCp = 0x0001,
+    TextAlignRight = 0x0002,
+    TextAlignCenter = 0x0006,
+    TextAlignHorizontalMask = 0x0006,
+    TextAlignBottom = 0x0008,
+    TextAlignBaseline = 0x0018,
+    TextAlignVerticalMask = 0x0018,
+};
+
+enum ExtTextOutOption : quint16 { ExtTextOutOpaque = 0x0002, ExtTextOutClipped = 0x0004 };
+
 // Limits against hostile files: beyond them playback stops or a file is refused.
 constexpr int kMaxWmfSide = 16384;         // pixels per side of a rendered metafile
 constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
@@ -105,8 +149,37 @@ constexpr qsizetype kMaxRecords = 1 << 22; // records played from one file
 constexpr int kMaxSaveDepth = 1024;        // SAVEDC states kept; deeper ones are only counted
 constexpr int kMaxObjects = 65535;         // object table slots (indexes are 16-bit)
 constexpr qint64 kMaxEmbeddedDibBytes = qint64(256) << 20; // one decoded bitmap in a record
-// Pixels the drawing records may cover in all: a file drawing huge shapes over and over stops
-// instead of keeping the program busy for hours.
-constexpr qint64 kMaxPaintedPixels = qint64(8) * 1000 * 1000 * 1000;
+// The work one playback may do, in units of one painted pixel (some 0.8 ns on the raster
+// engine), and what the other kinds of work cost in those units, as measured: a file that
+// needs more is refused at load (about 2 s of work) instead of keeping the program busy; a
+// later playback at another scale stops there.
+constexpr qint64 kWorkBudget = qint64(2500) * 1000 * 1000;
+constexpr qint64 kRecordCost = 20;          // reading and dispatching one record
+constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
+constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
+constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
+constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
+constexpr qint64 kTextByteCost = 800;       // and each of its bytes
+constexpr qint64 kFontCost = 300000;        // making a device font not made before
+// A region with more rectangles, or more rectangles times rows, is not used: Qt's raster
+// engine sizes its clip buffers by that product in an int.
+constexpr int kMaxRegionRects = 10000;
+constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
+// What a file's drawing is noted as, for snapping: closed shapes at most this many pixels a
+// side count as markers; at most this many vertices and as many markers are kept.
+constexpr double kMaxMarkerSide = 20;
+constexpr qsizetype kMaxVectorFeatures = qsizetype(1) << 20;
+// Distinct face names a file may ask for; beyond them text falls back to the default family.
+constexpr int kMaxFaceNames = 64;
+// Bounds of a window or viewport extent and of the resulting scale, so that mapping never
+// reaches infinity or zero.
+constexpr double kMinExtent = 1.0e-3;
+constexpr double kMaxExtent = 1.0e9;
+constexpr double kMaxScale = 1.0e6;
+constexpr double kMinScale = 1.0e-9;
+// Fonts taller than this many device pixels are not drawn.
+constexpr double kMaxTextPixels = 16384;
+// Device coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
+constexpr double kDeviceCoordinateLimit = 1.0e7;
 
 } // namespace platform::wmf

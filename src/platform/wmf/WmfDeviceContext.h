@@ -2,6 +2,7 @@
 // selected objects, colours, modes, the coordinate mapping, the current position and the clip.
 #pragma once
 
+#include "platform/wmf/WmfConstants.h"
 #include "platform/wmf/WmfObject.h"
 
 #include <QPointF>
@@ -20,8 +21,8 @@ struct WmfDeviceContext {
     bool bkOpaque = true;
     bool windingFill = false;
     quint16 textAlign = 0;
-    quint16 rop2 = 13; // R2_COPYPEN
-    quint16 mapMode = 8;
+    quint16 rop2 = Rop2CopyPen;
+    quint16 mapMode = MapAnisotropic;
     QPointF windowOrg;
     QSizeF windowExt{1, 1};
     QPointF viewportOrg;

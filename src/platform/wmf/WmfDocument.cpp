@@ -2,6 +2,7 @@
 
 #include "platform/wmf/WmfConstants.h"
 #include "platform/wmf/WmfPlayer.h"
+#include "platform/wmf/WmfPlayerSupport.h"
 #include "platform/wmf/WmfRecordReader.h"
 
 #include <QPainter>
@@ -77,8 +78,7 @@ double plainScale(double width, double height) {
 }
 
 QSize roundedSize(double width, double height) {
-    return QSize(int(std::clamp(std::lround(width), 1L, long(kMaxWmfSide) * 4)),
-                 int(std::clamp(std::lround(height), 1L, long(kMaxWmfSide) * 4)));
+    return QSize(boundedInt(width, 1, kMaxWmfSide * 4), boundedInt(height, 1, kMaxWmfSide * 4));
 }
 
 } // namespace
@@ -159,6 +159,9 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
             QRectF(-kMeasureLimit, -kMeasureLimit, 2 * kMeasureLimit, 2 * kMeasureLimit);
         WmfPlayer player(records, measure, nullptr);
         player.play();
+        if (player.outOfWork()) {
+            return fail(WmfError::TooComplex);
+        }
         const QRectF drawn = player.drawnBounds();
         if (!(drawn.width() > 0 && drawn.height() > 0)) {
             return fail(WmfError::Empty);
@@ -186,25 +189,56 @@ QByteArrayView WmfDocument::records() const {
 }
 
 WmfFrame WmfDocument::frameFor(const QSize &target) const {
-    WmfFrame frame = m_frame;
-    const double sx = double(target.width()) / m_naturalSize.width();
-    const double sy = double(target.height()) / m_naturalSize.height();
-    frame.deviceScale = QPointF(frame.deviceScale.x() * sx, frame.deviceScale.y() * sy);
-    frame.deviceOffset = QPointF(frame.deviceOffset.x() * sx, frame.deviceOffset.y() * sy);
+    WmfFrame frame = frameFor(double(target.width()) / m_naturalSize.width(),
+                              double(target.height()) / m_naturalSize.height());
     frame.canvas = QRectF(QPointF(0, 0), QSizeF(target));
     return frame;
 }
 
-void WmfDocument::play(QPainter &painter) const {
-    play(painter, m_naturalSize);
+WmfFrame WmfDocument::frameFor(double scaleX, double scaleY) const {
+    WmfFrame frame = m_frame;
+    frame.deviceScale = QPointF(frame.deviceScale.x() * scaleX, frame.deviceScale.y() * scaleY);
+    frame.deviceOffset = QPointF(frame.deviceOffset.x() * scaleX, frame.deviceOffset.y() * scaleY);
+    return frame;
 }
 
-void WmfDocument::play(QPainter &painter, const QSize &target) const {
+bool WmfDocument::play(QPainter &painter) const {
+    return play(painter, m_naturalSize);
+}
+
+bool WmfDocument::play(QPainter &painter, const QSize &target) const {
     if (target.isEmpty()) {
-        return;
+        return true;
     }
     WmfPlayer player(records(), frameFor(target), &painter);
     player.play();
+    return !player.outOfWork();
+}
+
+bool WmfDocument::play(QPainter &painter, VectorFeatures &features) const {
+    WmfPlayer player(records(), frameFor(m_naturalSize), &painter, &features);
+    player.play();
+    return !player.outOfWork();
+}
+
+bool WmfDocument::playPart(QPainter &painter, const QRectF &target, const QRectF &source) const {
+    if (target.isEmpty() || source.isEmpty()) {
+        return true;
+    }
+    const double scaleX = target.width() / source.width();
+    const double scaleY = target.height() / source.height();
+    if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
+        return true;
+    }
+    // The picture's whole drawing at that scale, moved so that the part lands on the target;
+    // the player skips what falls outside it.
+    WmfFrame frame = frameFor(scaleX, scaleY);
+    frame.deviceOffset += target.topLeft() - QPointF(source.left() * scaleX, source.top() * scaleY);
+    frame.canvas = target;
+    frame.clipToCanvas = true;
+    WmfPlayer player(records(), frame, &painter);
+    player.play();
+    return !player.outOfWork();
 }
 
 } // namespace platform::wmf

@@ -2,6 +2,7 @@
 // 96 dpi, and playback of its records onto a QPainter.
 #pragma once
 
+#include "platform/PictureDocument.h"
 #include "platform/wmf/WmfFrame.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@ enum class WmfError {
     Malformed,    // the header is there but inconsistent
     Empty,        // nothing to draw and no size to show
     TooLarge,     // the natural size passes the limits
+    TooComplex,   // drawing it needs more work than one playback may do
 };
 
 class WmfDocument {
@@ -33,13 +35,20 @@ public:
     QSize naturalSize() const { return m_naturalSize; }
     bool isPlaceable() const { return m_placeable; }
 
-    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels.
-    void play(QPainter &painter) const;
-    void play(QPainter &painter, const QSize &target) const;
+    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels. False when
+    // playback stopped because the work budget ran out; what was drawn until then stays.
+    bool play(QPainter &painter) const;
+    bool play(QPainter &painter, const QSize &target) const;
+    // Plays at naturalSize() and notes what is drawn, in picture pixels, into `features`.
+    bool play(QPainter &painter, VectorFeatures &features) const;
+    // Plays the part `source` (picture pixels at naturalSize()) into `target` (the painter's
+    // coordinates) at the scale target/source, drawing nothing outside `target`.
+    bool playPart(QPainter &painter, const QRectF &target, const QRectF &source) const;
 
 private:
     WmfDocument() = default;
     WmfFrame frameFor(const QSize &target) const;
+    WmfFrame frameFor(double scaleX, double scaleY) const;
     QByteArrayView records() const;
 
     QByteArray m_bytes;

@@ -15,6 +15,8 @@ struct WmfFrame {
     QPointF deviceScale{1, 1};
     QPointF deviceOffset;
     QRectF canvas; // the output device's area in device pixels
+    // Drawing into part of a larger device: the canvas stays the clip when the file sets none.
+    bool clipToCanvas = false;
 };
 
 } // namespace platform::wmf

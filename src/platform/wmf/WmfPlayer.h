@@ -2,13 +2,17 @@
 // they would draw), keeping the device context, the object table and the limits on hostile input.
 #pragma once
 
+#include "platform/PictureDocument.h"
 #include "platform/wmf/WmfDeviceContext.h"
 #include "platform/wmf/WmfFrame.h"
 #include "platform/wmf/WmfObjectTable.h"
+#include "platform/wmf/WmfWorkBudget.h"
 
 #include <QByteArrayView>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSet>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -18,11 +22,17 @@ class QFont;
 namespace platform::wmf {
 
 class WmfRecordReader;
+struct WmfRecord;
 
+// The definition is split by record family: WmfPlayer.cpp (playback and dispatch),
+// WmfPlayerObjects.cpp, WmfPlayerState.cpp (device state and mapping), WmfPlayerClip.cpp
+// (clipping and regions), WmfPlayerShapes.cpp, WmfPlayerText.cpp and WmfPlayerBitmaps.cpp.
 class WmfPlayer {
 public:
-    // records: the bytes from the first record to the end of the file.
-    WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter);
+    // records: the bytes from the first record to the end of the file. With `features`, what
+    // is drawn is also noted there, in device pixels.
+    WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
+              VectorFeatures *features = nullptr);
 
     void play();
 
@@ -31,56 +41,104 @@ public:
     // True when playback stopped at a limit or a broken record rather than at the end.
     bool stoppedEarly() const { return m_stoppedEarly; }
     qsizetype recordsPlayed() const { return m_recordsPlayed; }
+    // True when playback stopped because the file needed more work than one playback may do.
+    bool outOfWork() const { return m_budget.exhausted(); }
 
 private:
-    void playRecord(quint16 function, quint32 recordWords, WmfRecordReader &reader);
+    using RecordHandler = void (WmfPlayer::*)(const WmfRecord &record);
+    static RecordHandler handlerFor(quint16 function);
 
-    // Mapping from logical units to device pixels.
+    // Objects.
+    void createPenIndirect(const WmfRecord &record);
+    void createBrushIndirect(const WmfRecord &record);
+    void dibCreatePatternBrush(const WmfRecord &record);
+    void createPatternBrush(const WmfRecord &record);
+    void createFontIndirect(const WmfRecord &record);
+    void createRegion(const WmfRecord &record);
+    void createPalette(const WmfRecord &record);
+    void selectObject(const WmfRecord &record);
+    void deleteObject(const WmfRecord &record);
+
+    // Device state and mapping.
+    void saveDc(const WmfRecord &record);
+    void restoreDc(const WmfRecord &record);
+    void setTextColor(const WmfRecord &record);
+    void setBkColor(const WmfRecord &record);
+    void setBkMode(const WmfRecord &record);
+    void setPolyFillMode(const WmfRecord &record);
+    void setTextAlign(const WmfRecord &record);
+    void setRop2(const WmfRecord &record);
+    void setMapMode(const WmfRecord &record);
+    void setWindowOrg(const WmfRecord &record);
+    void setWindowExt(const WmfRecord &record);
+    void setViewportOrg(const WmfRecord &record);
+    void setViewportExt(const WmfRecord &record);
+    void offsetWindowOrg(const WmfRecord &record);
+    void offsetViewportOrg(const WmfRecord &record);
+    void scaleExt(const WmfRecord &record);
+    void moveTo(const WmfRecord &record);
     QPointF scale() const;
     QPointF toDevice(double x, double y) const;
     QRectF toDeviceRect(double left, double top, double right, double bottom) const;
-    QRect toDeviceClipRect(double left, double top, double right, double bottom) const;
-    QRegion toDeviceRegion(const QRegion &logical) const;
-    QPolygonF readPoints(WmfRecordReader &reader, int count) const;
 
-    // Drawing.
-    bool admit(const QRectF &deviceBounds);
-    QPen devicePen() const;
-    bool prepareRop2(QPen &pen, QBrush &brush) const;
-    void drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
-    void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
-                        int compositionMode = -1);
-    void drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
-                  quint16 options, const std::optional<QRectF> &logicalRect);
-    std::optional<QFont> deviceFont() const;
-    void drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QRect &source, QImage image);
-    void blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest);
+    // Clipping and regions.
+    void clipRect(const WmfRecord &record);
+    void offsetClipRegion(const WmfRecord &record);
+    void selectClipRegion(const WmfRecord &record);
+    void regionRecord(const WmfRecord &record);
+    QRect toDeviceClipRect(double left, double top, double right, double bottom) const;
+    std::optional<QRegion> toDeviceRegion(const QRegion &logical);
     void applyClip();
     void setClip(std::optional<QRegion> clip);
 
-    // Records with more than a line or two of work.
-    void createFont(WmfRecordReader &reader);
-    void createRegion(WmfRecordReader &reader);
-    void selectObject(int index);
-    void restoreDc(int relative);
-    void setViewportExt(double width, double height);
-    void textOut(WmfRecordReader &reader);
-    void extTextOut(WmfRecordReader &reader);
-    void arcLike(quint16 function, WmfRecordReader &reader);
-    void polyPolygon(WmfRecordReader &reader);
-    void dibBlit(quint16 function, quint32 recordWords, WmfRecordReader &reader);
-    void setDibToDev(WmfRecordReader &reader);
-    void regionRecord(quint16 function, WmfRecordReader &reader);
+    // Shapes.
+    void lineTo(const WmfRecord &record);
+    void polyline(const WmfRecord &record);
+    void polyPolygon(const WmfRecord &record);
+    void boxShape(const WmfRecord &record);
+    void arcLike(const WmfRecord &record);
+    void setPixel(const WmfRecord &record);
+    QPolygonF readPoints(WmfRecordReader &reader, int count) const;
+    bool admit(const QRectF &deviceBounds);
+    bool spend(qint64 units);
+    QPen devicePen() const;
+    bool prepareRop2(QPen &pen, QBrush &brush) const;
+    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
+    void noteVertices(const QPolygonF &devicePoints);
+    void noteMarker(const QRectF &deviceBounds);
+    void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
+                        int compositionMode = -1);
+
+    // Text.
+    void textOut(const WmfRecord &record);
+    void extTextOut(const WmfRecord &record);
+    void drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
+                  quint16 options, const std::optional<QRectF> &logicalRect);
+    std::optional<QFont> deviceFont();
+    QString admittedFaceName(const QString &faceName);
+
+    // Bitmaps.
+    void patBlt(const WmfRecord &record);
+    void dibBlit(const WmfRecord &record);
+    void setDibToDev(const WmfRecord &record);
+    void drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QRect &source, QImage image);
+    void blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest);
 
     QByteArrayView m_records;
     WmfFrame m_frame;
-    QPainter *m_painter; // none: only measuring
+    QPainter *m_painter;        // none: only measuring
+    VectorFeatures *m_features; // none: not noted
     WmfDeviceContext m_dc;
     std::vector<WmfDeviceContext> m_saved;
     qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched
     WmfObjectTable m_objects;
     QRectF m_drawnBounds;
-    qint64 m_paintedPixels = 0;
+    WmfWorkBudget m_budget;
+    qint64 m_clipRects = 0; // of the clip handed to the painter
+    qint64 m_clipSpans = 0;
+    bool m_clipSetUpPending = false; // Qt has not drawn with the clip yet
+    QSet<QString> m_faceNames;       // face names admitted so far
+    QSet<QString> m_fontsMade;       // device fonts asked for so far, by their description
     qsizetype m_recordsPlayed = 0;
     bool m_stoppedEarly = false;
     bool m_stop = false;

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The metafile player against hostile files: the time each fault fixture takes to load or be
+// refused (the work budget is sized so that none passes about 2 s), and a corpus chart loaded
+// as a picture document and played again for a part at 8 x and 32 x.
+#include "platform/wmf/WmfRender.h"
+#include "support/BenchInputs.h"
+#include "support/BenchMain.h"
+#include "tst_wmffaultfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+namespace {
+
+void BM_LoadFaultFile(benchmark::State &st, const QByteArray &bytes) {
+    for (auto _ : st) {
+        platform::wmf::WmfError error = platform::wmf::WmfError::None;
+        const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(bytes, &error);
+        st.counters["refused"] = document ? 0 : 1;
+        benchmark::DoNotOptimize(document.get());
+    }
+}
+
+QByteArray corpusChart() {
+    QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("wmf/libwmf-examples_cell.wmf")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_DrawCorpusPart(benchmark::State &st) {
+    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(corpusChart());
+    if (!document) {
+        st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent or refused");
+        return;
+    }
+    const int scale = int(st.range(0));
+    QImage view(800, 600, QImage::Format_RGB32);
+    const QRectF source(QPointF(document->size().width() / 3.0, document->size().height() / 3.0),
+                        QSizeF(800.0 / scale, 600.0 / scale));
+    for (auto _ : st) {
+        QPainter painter(&view);
+        document->draw(painter, QRectF(0, 0, 800, 600), source);
+    }
+}
+
+const bool registered = [] {
+    for (const testing::WmfFaultFile &file : testing::wmfFaultFiles()) {
+        benchmark::RegisterBenchmark((QByteArray("BM_LoadFaultFile/") + file.name).constData(),
+                                     BM_LoadFaultFile, file.bytes)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
+    return true;
+}();
+
+} // namespace
+
+BENCHMARK(BM_DrawCorpusPart)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QUORVANE_BENCH_MAIN_WITH_APPLICATION()
