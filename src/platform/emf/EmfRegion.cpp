@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/emf/EmfRegion.h"
+
+#include "platform/emf/EmfConstants.h"
+#include "platform/emf/EmfReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::emf {
+
+namespace {
+
+constexpr quint32 kRegionHeaderBytes = 32;
+constexpr quint32 kRegionTypeRects = 1;
+
+int pixelEdge(double value) {
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    return int(std::lround(std::clamp(value, -kMaxCoordinate, kMaxCoordinate)));
+}
+
+QRegion uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end) {
+    if (end - begin <= 8) {
+        QRegion region;
+        for (size_t i = begin; i < end; ++i) {
+            region += rects[i];
+        }
+        return region;
+    }
+    const size_t middle = begin + (end - begin) / 2;
+    return uniteRange(rects, begin, middle).united(uniteRange(rects, middle, end));
+}
+
+} // namespace
+
+std::optional<std::vector<QRectF>> readRegionData(QByteArrayView data) {
+    EmfReader r(data);
+    const quint32 headerSize = r.readUInt32();
+    const quint32 type = r.readUInt32();
+    const quint32 count = r.readUInt32();
+    r.readUInt32(); // size of the rectangles in bytes
+    r.readRectL();  // bounds
+    if (!r.ok() || headerSize != kRegionHeaderBytes || type != kRegionTypeRects ||
+        count > kMaxRegionDataRects || qint64(count) * 16 > r.remaining()) {
+        return std::nullopt;
+    }
+    std::vector<QRectF> rects;
+    rects.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        const EmfRectL rect = r.readRectL();
+        if (rect.right > rect.left && rect.bottom > rect.top) {
+            rects.emplace_back(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
+        }
+    }
+    return rects;
+}
+
+QRect toPixelRect(const QRectF &rect, const QTransform &transform, const QRect &canvas) {
+    const QRectF mapped = transform.mapRect(rect);
+    const int left = pixelEdge(mapped.left());
+    const int top = pixelEdge(mapped.top());
+    const int right = pixelEdge(mapped.right());
+    const int bottom = pixelEdge(mapped.bottom());
+    if (right <= left || bottom <= top) {
+        return {};
+    }
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(canvas);
+}
+
+QRegion uniteRects(std::vector<QRect> rects) {
+    rects.erase(
+        std::remove_if(rects.begin(), rects.end(), [](const QRect &r) { return r.isEmpty(); }),
+        rects.end());
+    std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    if (rects.empty()) {
+        return {};
+    }
+    return uniteRange(rects, 0, rects.size());
+}
+
+bool isSimpleEnough(const QRegion &region, int canvasHeight) {
+    const qint64 count = region.rectCount();
+    return count <= kMaxClipRects && count * std::max(canvasHeight, 1) <= kMaxClipRectRows;
+}
+
+} // namespace platform::emf
