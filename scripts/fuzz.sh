@@ -27,6 +27,8 @@ seeds() {
         echo "$root/tests/data/wmf" "$root/tests/data/pictures" "$root/tests/data/fuzz/picture"
         [ -d "$root/../shared/corpus/wmf" ] && echo "$root/../shared/corpus/wmf"
         ;;
+    fuzz_svg) echo "$root/tests/data/svg" "$root/tests/data/fuzz/svg" ;;
+    fuzz_pdf) echo "$root/tests/data/pdf" "$root/tests/data/fuzz/pdf" ;;
     *) echo "$root/tests/data/fuzz/model" ;;
     esac
 }

@@ -1,6 +1,9 @@
 # Debian packages the project needs, by purpose. Sourced by the other scripts.
 # Building: compiler, CMake, Ninja and Qt 6 (Core, Gui, Widgets, Test).
 QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev"
+# Vector pictures: Qt SVG for SVG files, Poppler's Qt 6 interface for PDF pages, zlib for
+# compressed SVG and pkg-config to find Poppler.
+QUORVANE_BUILD_PACKAGES="$QUORVANE_BUILD_PACKAGES qt6-svg-dev libpoppler-qt6-dev zlib1g-dev pkg-config"
 # Running: a Japanese Gothic font for the captions, fontconfig to find it, and the toolkit's
 # own translations for the buttons of the common dialogs, and Qt's readers for TIFF and WebP.
 QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n qt6-image-formats-plugins"
