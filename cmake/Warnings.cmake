@@ -5,5 +5,10 @@ if(MSVC)
 else()
     target_compile_options(quorvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 endif()
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Qt Test's QSKIP(message) is a variadic macro called with its one named argument, which
+    # clang's -Wpedantic reports at every skip.
+    target_compile_options(quorvane_warnings INTERFACE -Wno-gnu-zero-variadic-macro-arguments)
+endif()
 target_compile_definitions(quorvane_warnings INTERFACE QT_NO_FOREACH QT_NO_CAST_FROM_ASCII
                                                        QT_NO_CAST_TO_ASCII)

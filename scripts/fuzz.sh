@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang under ASan and UBSan and runs each for a given time.
+# Builds the libFuzzer targets with clang under ASan and UBSan (float-to-integer overflow
+# included) and runs each for a given time.
 #   ./scripts/fuzz.sh [SECONDS] [TARGET...]     (default: 600 seconds, every target, in parallel)
+# Every target runs with a time limit per input (-timeout, 10 s) and a memory limit
+# (-rss_limit_mb, 1536: the loader's 1 GiB plus headroom), so a time or memory bomb is a finding.
+# A target fuzz_<kind> starts from the seeds found by its kind's name (tests/data/<kind>,
+# tests/data/fuzz/<kind>, fuzz/seeds/<kind>, ../shared/corpus/<kind>, and the other names of
+# the kind), and uses fuzz/fuzz_<kind>.dict or fuzz/<kind>.dict as its dictionary when present.
+# QUORVANE_FUZZ_PARALLEL caps how many targets run at once (default: all).
 # Findings land in build/fuzz/findings/<target>/; keep each as a fixture under tests/data/fuzz/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,47 +15,100 @@ seconds=${1:-600}
 shift || true
 . "$root/scripts/packages.sh"
 # shellcheck disable=SC2086
-"$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES clang-14 libfuzzer-14-dev \
-    libclang-rt-14-dev
+"$root/scripts/ensure-packages.sh" $QUORVANE_BUILD_PACKAGES $QUORVANE_FUZZ_PACKAGES
 build="$root/build/fuzz"
+sanitizers="address,undefined,float-cast-overflow"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORVANE_BUILD_FUZZ=ON -DQUORVANE_BUILD_TESTS=OFF \
-    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined" \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,$sanitizers -fno-sanitize-recover=all" \
     >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     for source in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j "${QUORVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
 
-seeds() {
+# The names a kind of picture goes by, as folders are named.
+aliases() {
     case "$1" in
-    fuzz_wmf | fuzz_picture)
-        echo "$root/tests/data/wmf" "$root/tests/data/pictures" "$root/tests/data/fuzz/picture"
-        [ -d "$root/../shared/corpus/wmf" ] && echo "$root/../shared/corpus/wmf"
-        ;;
-    fuzz_svg) echo "$root/tests/data/svg" "$root/tests/data/fuzz/svg" ;;
-    fuzz_pdf) echo "$root/tests/data/pdf" "$root/tests/data/fuzz/pdf" ;;
-    *) echo "$root/tests/data/fuzz/model" ;;
+    jpeg | jpg | jpe) echo jpeg jpg jpe ;;
+    tiff | tif) echo tiff tif ;;
+    svg | svgz) echo svg svgz ;;
+    ico | icon) echo ico icon ;;
+    bmp | dib | rle) echo bmp dib rle ;;
+    *) echo "$1" ;;
     esac
 }
 
+# Every seed folder for a kind that exists.
+folders_for() {
+    local name
+    for name in $(aliases "$1"); do
+        for dir in "$root/tests/data/$name" "$root/tests/data/fuzz/$name" \
+            "$root/tests/data/pictures/$name" "$root/fuzz/seeds/$name" \
+            "$root/../shared/corpus/$name"; do
+            [ -d "$dir" ] && echo "$dir"
+        done
+    done
+    return 0
+}
+
+seeds() {
+    local kind=${1#fuzz_}
+    case "$kind" in
+    format_number | number_text) folders_for model ;;
+    picture)
+        # The whole entry takes every kind: every picture folder of the tests and the corpus.
+        for dir in "$root"/tests/data/* "$root"/tests/data/fuzz/* "$root"/fuzz/seeds/* \
+            "$root"/../shared/corpus/*; do
+            [ -d "$dir" ] && [ "$(basename "$dir")" != model ] && [ "$(basename "$dir")" != fuzz ] &&
+                echo "$dir"
+        done
+        return 0
+        ;;
+    *) folders_for "$kind" ;;
+    esac
+}
+
+dictionary() {
+    local kind=${1#fuzz_}
+    for file in "$root/fuzz/$1.dict" "$root/fuzz/$kind.dict"; do
+        if [ -f "$file" ]; then
+            echo "-dict=$file"
+            return 0
+        fi
+    done
+    return 0
+}
+
+parallel=${QUORVANE_FUZZ_PARALLEL:-${#targets[@]}}
 pids=()
+status=0
+waited=0
 for target in "${targets[@]}"; do
+    # At the cap, the earliest started run is waited for before the next starts.
+    if [ $((${#pids[@]} - waited)) -ge "$parallel" ]; then
+        wait "${pids[$waited]}" || status=1
+        waited=$((waited + 1))
+    fi
     work="$build/corpus/$target"
     findings="$build/findings/$target"
     mkdir -p "$work" "$findings"
-    existing=()
-    for dir in $(seeds "$target"); do [ -d "$dir" ] && existing+=("$dir"); done
-    ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$target" "$work" "${existing[@]}" \
-        -max_total_time="$seconds" -rss_limit_mb=4096 -max_len=262144 \
+    mapfile -t existing < <(seeds "$target")
+    mapfile -t dict < <(dictionary "$target")
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        "$build/fuzz/$target" "$work" "${existing[@]}" "${dict[@]}" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 \
+        -max_len="${QUORVANE_FUZZ_MAX_LEN:-262144}" \
         -artifact_prefix="$findings/" -print_final_stats=1 >"$build/$target.log" 2>&1 &
     pids+=($!)
-    echo "running $target for $seconds s (log: $build/$target.log)"
+    echo "running $target for $seconds s from ${#existing[@]} seed folder(s)" \
+        "${dict[0]:+with ${dict[0]#-dict=} }(log: $build/$target.log)"
 done
-status=0
-for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+for pid in "${pids[@]:$waited}"; do wait "$pid" || status=1; done
 for target in "${targets[@]}"; do
-    echo "== $target"; grep -E 'stat::number_of_executed_units|ERROR|SUMMARY' "$build/$target.log" || true
+    echo "== $target"
+    grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Timeout|out-of-memory' \
+        "$build/$target.log" || true
 done
 exit "$status"

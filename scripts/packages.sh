@@ -19,3 +19,8 @@ QUORVANE_PACKAGE_PACKAGES="dpkg-dev file binutils lintian appstream desktop-file
 # Benchmarking: Google Benchmark, and for the whole-process figures an X server, xev (in
 # x11-utils) to see the window mapped, and pkg-config to name the Qt version in the table.
 QUORVANE_BENCH_PACKAGES="libbenchmark-dev xvfb x11-utils pkg-config"
+# Sanitizer build (the asan preset): clang with its sanitizer run-time, whose UBSan also sees
+# float-to-integer overflow; valgrind for the memcheck pass over the pictures (scripts/valgrind.sh).
+QUORVANE_CHECK_PACKAGES="clang-14 libclang-rt-14-dev valgrind"
+# Fuzzing: libFuzzer for clang besides the sanitizer build's packages.
+QUORVANE_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"

@@ -1,32 +1,52 @@
-// Whether another copy of the program already runs for this user. A copy that crashed leaves
-// no lock that blocks the next start.
+// Whether another copy of the program already runs for this user, and the way a second copy
+// hands its command-line picture to that one. A copy that crashed leaves no lock that blocks
+// the next start; no other user can take or fake the lock.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
-class QLockFile;
-
 namespace platform {
 
-class SingleInstance {
+class InstanceLock;
+class PictureHandoffServer;
+
+class SingleInstance : public QObject {
+    Q_OBJECT
 public:
     // lockName lets tests use a lock of their own; the program uses the default.
-    explicit SingleInstance(const QString &lockName = QStringLiteral("quorvane"));
-    ~SingleInstance();
-    SingleInstance(const SingleInstance &) = delete;
-    SingleInstance &operator=(const SingleInstance &) = delete;
+    explicit SingleInstance(const QString &lockName = QStringLiteral("quorvane"),
+                            QObject *parent = nullptr);
+    ~SingleInstance() override;
 
-    // True when another running copy holds the lock. The first call takes the lock if it is free.
+    // True when another running copy holds the lock. The first call takes the lock if it is
+    // free and then listens for pictures from later copies. Where the lock cannot be kept
+    // safely, this copy runs without the one-copy rule (false) and says so on standard error.
     bool anotherInstanceRunning();
 
+    // Whether the one-copy rule applies: the lock was taken or found held.
+    bool ruleInForce() const { return m_inForce; }
+
+    // For a second copy: hands picturePath (relative to this process's working folder, or
+    // absolute) to the running copy. False when there is no picture or it was not accepted.
+    bool sendToRunningCopy(const QString &picturePath, int timeoutMs = 5000) const;
+
+    // Empty when this user has no private folder to keep them in.
     static QString lockFilePath(const QString &lockName);
+    static QString socketPath(const QString &lockName);
+
+signals:
+    // In the running copy: a later copy was started with this picture (an absolute path).
+    void pictureRequested(const QString &absolutePath);
 
 private:
-    QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    QString m_lockName;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::unique_ptr<PictureHandoffServer> m_handoff;
     bool m_checked = false;
     bool m_other = false;
+    bool m_inForce = false;
 };
 
 } // namespace platform

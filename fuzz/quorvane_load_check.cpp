@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loads each picture named on the command line through the program's loader and exits, so a
+// memory checker can watch the decoders and the metafile player, Qt's and libjpeg's code
+// included, at work on real files. Prints one line per file: its size, or the refusal.
+#include "platform/JapaneseFonts.h"
+#include "platform/PictureLoader.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <cstdio>
+
+int main(int argc, char *argv[]) {
+    // Fonts and the raster engine need an application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    platform::installJapaneseFontSubstitutes();
+    const QStringList paths = app.arguments().mid(1);
+    if (paths.isEmpty()) {
+        std::fputs("usage: quorvane_load_check PICTURE...\n", stderr);
+        return 2;
+    }
+    for (const QString &path : paths) {
+        const platform::PictureLoadResult result = platform::loadPictureFile(path);
+        const QString line = result.ok()
+                                 ? QStringLiteral("%1: %2 x %3\n")
+                                       .arg(path)
+                                       .arg(result.image.width())
+                                       .arg(result.image.height())
+                                 : QStringLiteral("%1: refused: %2\n").arg(path, result.error);
+        std::fputs(line.toLocal8Bit().constData(), stdout);
+    }
+    return 0;
+}
