@@ -61,6 +61,8 @@ public:
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
+    // Where the picture comes from, what it is and whether a load is running.
+    const PictureSources &pictureSources() const;
     void openPicture();
     void closePicture();
     void savePointList();
