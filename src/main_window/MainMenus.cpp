@@ -67,6 +67,15 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.viewMenu = b.menu(u"viewMenu", u"表示(&V)");
     m.crosshairAction = b.item(u"crosshairAction", u"クロスライン表示(&Z)", u"Ctrl+Z");
     m.crosshairAction->setCheckable(true);
+    b.separator(u"viewSeparator");
+    m.zoomInAction = b.item(u"zoomInAction", u"拡大(&I)", u"Ctrl++");
+    m.zoomInAction->setShortcuts(
+        {QKeySequence(QStringLiteral("Ctrl++")), QKeySequence(QStringLiteral("Ctrl+="))});
+    m.zoomOutAction = b.item(u"zoomOutAction", u"縮小(&O)", u"Ctrl+-");
+    m.actualSizeAction = b.item(u"actualSizeAction", u"等倍表示(&A)", u"Ctrl+1");
+    m.fitAction = b.item(u"fitAction", u"全体表示(&F)", u"Ctrl+0");
+    m.loupeAction = b.item(u"loupeAction", u"拡大鏡(&L)", u"Ctrl+L");
+    m.loupeAction->setCheckable(true);
 
     m.settingsMenu = b.menu(u"settingsMenu", u"設定(&S)");
     m.calibrationAction = b.item(u"calibrationAction", u"ＸＹ座標入力(&X)", u"Ctrl+X");

@@ -22,6 +22,12 @@ struct MainMenus {
     QMenu *viewMenu = nullptr;
     // Checkable: its toggled(bool) shows and hides the crosshair.
     QAction *crosshairAction = nullptr;
+    QAction *zoomInAction = nullptr;
+    QAction *zoomOutAction = nullptr;
+    QAction *actualSizeAction = nullptr;
+    QAction *fitAction = nullptr;
+    // Checkable: its toggled(bool) shows and hides the loupe.
+    QAction *loupeAction = nullptr;
     QMenu *settingsMenu = nullptr;
     QAction *calibrationAction = nullptr;
     QAction *displayFormatAction = nullptr;

@@ -2,6 +2,7 @@
 
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 namespace mainwindow {
 
@@ -98,14 +100,16 @@ void MainWindow::buildControls() {
     m_viewportFrame->setAccessibleName(QStringLiteral("グラフの画像の枠"));
     // The picture surface moves inside this inner area, so a scrolled picture never covers the
     // frame.
-    auto *viewport = new QWidget(m_viewportFrame);
-    viewport->setObjectName(QStringLiteral("pictureViewport"));
+    m_viewport = new QWidget(m_viewportFrame);
+    m_viewport->setObjectName(QStringLiteral("pictureViewport"));
+    m_viewport->installEventFilter(this);
     auto *frameLayout = new QGridLayout(m_viewportFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
-    frameLayout->addWidget(viewport);
+    frameLayout->addWidget(m_viewport);
     m_viewportFrame->setGeometry(platform::twipsRect(-120, 420, 7215, 3975));
 
-    m_surface = new PictureSurface(viewport);
+    m_surface = new PictureSurface(m_viewport);
+    m_surface->installEventFilter(this);
     m_surface->setGeometry(platform::twipsRect(120, 120, 6975, 3735));
     m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
     m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
@@ -186,6 +190,7 @@ void MainWindow::connectCommands() {
             [this](QDragMoveEvent *event) { m_sources->dragOver(event); });
     connect(m_surface, &PictureSurface::dropped, this,
             [this](QDropEvent *event) { m_sources->drop(event); });
+    connectView();
 }
 
 void MainWindow::startUp(const StartFacts &facts) {
@@ -229,6 +234,11 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
     if (watched == m_client && event->type() == QEvent::Resize) {
         dockBars();
         layoutViewport();
+    }
+    if ((watched == m_viewport || watched == m_surface) && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        return turnWheel(wheel,
+                         static_cast<QWidget *>(watched)->mapTo(m_viewport, wheel->position()));
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -9,15 +9,18 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 #include <memory>
 
 class QFrame;
 class QScrollBar;
+class QWheelEvent;
 
 namespace dialogs {
 class CalibrationDialog;
 class DisplayFormatDialog;
+class LoupeWindow;
 class PointListWindow;
 } // namespace dialogs
 namespace model {
@@ -59,6 +62,7 @@ public:
     dialogs::CalibrationDialog *calibrationDialog() const;
     dialogs::PointListWindow *pointListWindow() const;
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
+    dialogs::LoupeWindow *loupeWindow() const { return m_loupe.get(); }
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
     // Where the picture comes from, what it is and whether a load is running.
@@ -84,6 +88,15 @@ public:
     void layoutViewport();
     void scrollHorizontally(int value);
     void scrollVertically(int value);
+    // Zoom levels; the menu and keys keep the centre of the view where it is.
+    void zoomIn();
+    void zoomOut();
+    void zoomToActualSize();
+    void zoomToFit();
+    // The picture at zoom, with the picture point under anchor (a point of the viewport)
+    // staying where it is on the screen.
+    void zoomAbout(double zoom, QPointF anchor);
+    void toggleLoupe(bool on);
 
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
@@ -105,6 +118,12 @@ private:
     void dockBars();
     void centreOnScreen();
     void discardCalibration();
+    void connectView();
+    // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
+    // Shift scrolls sideways.
+    bool turnWheel(QWheelEvent *event, QPointF at);
+    void placeCrosshair();
+    void showZoom();
 
     model::Workspace &m_workspace;
     platform::Services &m_services;
@@ -113,7 +132,13 @@ private:
     QWidget *m_client = nullptr;
     MainToolbar *m_toolBar = nullptr;
     QFrame *m_viewportFrame = nullptr;
+    QWidget *m_viewport = nullptr;
     PictureSurface *m_surface = nullptr;
+    // Where the last reading was taken, in the picture's twips.
+    QPointF m_reading;
+    int m_wheelZoomAngle = 0;
+    QString m_statusBeforeZoom;
+    std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
     QScrollBar *m_verticalBar = nullptr;

@@ -2,6 +2,7 @@
 // The main window's pointer handling on the picture and the status bar's clicks: the readout
 // and crosshair on every move, and where clicks go.
 #include "dialogs/CalibrationDialog.h"
+#include "dialogs/LoupeWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
@@ -18,7 +19,8 @@
 namespace mainwindow {
 
 void MainWindow::updateReadout(QPointF twips) {
-    // The surface reports whole floats, so the narrowing is exact.
+    // The readout takes single precision; every position a pointer can reach at 100 % and on
+    // a 1x or 2x screen is exact in it.
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
     const model::ReadoutOutcome outcome = m_workspace.readout(x, y);
@@ -28,9 +30,11 @@ void MainWindow::updateReadout(QPointF twips) {
         return;
     }
     m_statusBar->setPanelText(StatusPanel::Readout, outcome.statusLine);
-    if (m_menus.crosshairAction->isChecked()) {
-        m_horizontalLine->placeAt(platform::twipsToPixels(y));
-        m_verticalLine->placeAt(platform::twipsToPixels(x));
+    m_reading = QPointF(x, y);
+    placeCrosshair();
+    if (m_loupe && m_loupe->isVisible()) {
+        m_loupe->setLineColour(m_horizontalLine->color());
+        m_loupe->showAt(m_reading, outcome.statusLine);
     }
 }
 
@@ -44,7 +48,8 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
         m_workspace.appendPoint(m_workspace.readoutX(), m_workspace.readoutY());
     }
     if (button == Qt::RightButton && isCalibrationOpen()) {
-        m_menus.settingsMenu->popup(m_surface->mapToGlobal(platform::twipsPoint(x, y)));
+        m_menus.settingsMenu->popup(
+            m_surface->mapToGlobal(m_surface->surfacePoint(QPointF(x, y)).toPoint()));
     }
 }
 

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's 表示 side: the crosshair and the scrolled viewport.
+// The main window's 表示 side: the crosshair, the zoom, the loupe and the scrolled viewport.
+#include "dialogs/LoupeWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"
+#include "main_window/ZoomLevels.h"
 #include "platform/Twips.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -28,6 +33,16 @@ double widthTwips(const QWidget *w) {
 }
 double heightTwips(const QWidget *w) {
     return platform::pixelsToTwips(w->height());
+}
+
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int kWheelNotch = 120;
+
+// Moves bar by delta, within its range.
+void scrollBy(QScrollBar *bar, double delta) {
+    const double value =
+        std::clamp(bar->value() + delta, double(bar->minimum()), double(bar->maximum()));
+    bar->setValue(roundHalfEven(value));
 }
 
 } // namespace
@@ -63,16 +78,19 @@ void MainWindow::layoutViewport() {
     m_verticalBar->setVisible(layout->vertical.visible);
     m_horizontalBar->setVisible(layout->horizontal.visible);
 
-    const auto applyBar = [](QScrollBar *bar, const ScrollBarLayout &l) {
+    // A click on a bar's track moves one view: the large step is what the container shows.
+    const double frame = 2 * in.containerBorder;
+    const auto applyBar = [](QScrollBar *bar, const ScrollBarLayout &l, double view) {
         place(bar, l.geometry);
         bar->setValue(0);
         if (l.smallStep) {
             bar->setSingleStep(*l.smallStep);
         }
         bar->setMaximum(l.maximum);
+        bar->setPageStep(std::max(1, roundHalfEven(view)));
     };
-    applyBar(m_horizontalBar, layout->horizontal);
-    applyBar(m_verticalBar, layout->vertical);
+    applyBar(m_horizontalBar, layout->horizontal, layout->container.width - frame);
+    applyBar(m_verticalBar, layout->vertical, layout->container.height - frame);
 }
 
 void MainWindow::scrollHorizontally(int value) {
@@ -81,6 +99,141 @@ void MainWindow::scrollHorizontally(int value) {
 
 void MainWindow::scrollVertically(int value) {
     m_surface->move(m_surface->x(), -platform::twipsToPixels(value));
+}
+
+void MainWindow::connectView() {
+    connect(m_menus.zoomInAction, &QAction::triggered, this, &MainWindow::zoomIn);
+    connect(m_menus.zoomOutAction, &QAction::triggered, this, &MainWindow::zoomOut);
+    connect(m_menus.actualSizeAction, &QAction::triggered, this, &MainWindow::zoomToActualSize);
+    connect(m_menus.fitAction, &QAction::triggered, this, &MainWindow::zoomToFit);
+    connect(m_menus.loupeAction, &QAction::toggled, this, &MainWindow::toggleLoupe);
+    connect(m_surface, &PictureSurface::documentChanged, this, [this] {
+        // A new picture opens at 100 %.
+        m_wheelZoomAngle = 0;
+        showZoom();
+        if (m_loupe) {
+            m_loupe->setDocument(m_surface->document());
+        }
+    });
+}
+
+void MainWindow::zoomIn() {
+    zoomAbout(steppedZoom(m_surface->zoom(), 1), QRectF(m_viewport->rect()).center());
+}
+
+void MainWindow::zoomOut() {
+    zoomAbout(steppedZoom(m_surface->zoom(), -1), QRectF(m_viewport->rect()).center());
+}
+
+void MainWindow::zoomToActualSize() {
+    zoomAbout(1.0, QRectF(m_viewport->rect()).center());
+}
+
+void MainWindow::zoomToFit() {
+    if (!m_surface->document()) {
+        return;
+    }
+    // The room the container has with neither bar shown.
+    const int frame = 2 * m_viewportFrame->frameWidth();
+    const QSizeF room(m_client->width() - frame,
+                      m_client->height() - m_toolBar->height() - m_statusBar->height() - frame);
+    zoomAbout(fittingZoom(QSizeF(m_surface->document()->size()), room),
+              QRectF(m_viewport->rect()).center());
+}
+
+void MainWindow::zoomAbout(double zoom, QPointF anchor) {
+    zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+    const double old = m_surface->zoom();
+    if (!m_surface->document() || zoom == old) {
+        return;
+    }
+    const QPointF onPicture = (anchor - QPointF(m_surface->pos())) / old;
+    m_surface->setZoom(zoom);
+    layoutViewport();
+    // The layout has scrolled back to the corner; scroll to where the anchor's point lies.
+    const QPointF offset = onPicture * zoom - anchor;
+    scrollBy(m_horizontalBar, platform::pixelsToTwips(offset.x()));
+    scrollBy(m_verticalBar, platform::pixelsToTwips(offset.y()));
+    placeCrosshair();
+    showZoom();
+}
+
+void MainWindow::showZoom() {
+    const double zoom = m_surface->zoom();
+    if (zoom == 1.0) {
+        if (!m_statusBeforeZoom.isNull()) {
+            m_statusBar->setPanelText(StatusPanel::Status, m_statusBeforeZoom);
+            m_statusBeforeZoom = QString();
+        }
+        return;
+    }
+    if (m_statusBeforeZoom.isNull()) {
+        m_statusBeforeZoom = m_statusBar->panelText(StatusPanel::Status);
+    }
+    m_statusBar->setPanelText(StatusPanel::Status, zoomText(zoom));
+}
+
+void MainWindow::placeCrosshair() {
+    if (m_menus.crosshairAction->isChecked()) {
+        m_horizontalLine->placeAt(m_surface->surfacePixel(m_reading.y()));
+        m_verticalLine->placeAt(m_surface->surfacePixel(m_reading.x()));
+    }
+}
+
+bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {
+    event->accept();
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        m_wheelZoomAngle += event->angleDelta().y();
+        const int notches = m_wheelZoomAngle / kWheelNotch;
+        m_wheelZoomAngle -= notches * kWheelNotch;
+        if (notches != 0) {
+            zoomAbout(steppedZoom(m_surface->zoom(), notches), at);
+        }
+        return true;
+    }
+    // Wheel up shows what is above; a touchpad's pixel deltas move the picture with the
+    // fingers, a wheel's notches by the small step.
+    QPointF delta;
+    if (!event->pixelDelta().isNull()) {
+        delta = -platform::pixelsToTwips(1) * QPointF(event->pixelDelta());
+    } else {
+        const QPointF notches = QPointF(event->angleDelta()) / kWheelNotch;
+        delta = {-notches.x() * m_horizontalBar->singleStep(),
+                 -notches.y() * m_verticalBar->singleStep()};
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && delta.x() == 0) {
+        const double sideways =
+            event->pixelDelta().isNull()
+                ? -event->angleDelta().y() / double(kWheelNotch) * m_horizontalBar->singleStep()
+                : delta.y();
+        delta = {sideways, 0};
+    }
+    if (m_horizontalBar->isVisible()) {
+        scrollBy(m_horizontalBar, delta.x());
+    }
+    if (m_verticalBar->isVisible()) {
+        scrollBy(m_verticalBar, delta.y());
+    }
+    return true;
+}
+
+void MainWindow::toggleLoupe(bool on) {
+    if (!on) {
+        if (m_loupe) {
+            m_loupe->hide();
+        }
+        return;
+    }
+    if (!m_loupe) {
+        m_loupe = std::make_unique<dialogs::LoupeWindow>(this);
+        m_loupe->addAction(m_menus.loupeAction);
+        connect(m_loupe.get(), &dialogs::LoupeWindow::hidden, this,
+                [this] { m_menus.loupeAction->setChecked(false); });
+    }
+    m_loupe->setDocument(m_surface->document());
+    m_loupe->setLineColour(m_horizontalLine->color());
+    m_loupe->showAt(m_reading, m_statusBar->panelText(StatusPanel::Readout));
+    m_loupe->show();
 }
 
 } // namespace mainwindow

@@ -8,17 +8,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace mainwindow {
 
 namespace {
 
-// A position is that of the picture pixel under the pointer. At a scale factor above 1 the
-// window system reports fractions of a pixel; taking the pixel keeps every position a multiple
-// of 15 twips, so the same picture pixel reads the same values at any scale.
-float twips(qreal pixels) {
-    return static_cast<float>(platform::pixelsToTwips(std::floor(pixels)));
+// A zoomed size this close to a whole pixel is that pixel, so a fitted picture needs no bar.
+constexpr double kWholePixel = 1e-6;
+
+int zoomedLength(int pixels, double zoom) {
+    return std::max(1, static_cast<int>(std::ceil(pixels * zoom - kWholePixel)));
 }
 
 } // namespace
@@ -84,52 +85,134 @@ void PictureSurface::setPicture(QImage picture) {
     // The 32-bit layouts are painted straight from the picture, a strip at a time. Any other
     // layout is converted once here rather than on every repaint; the result replaces the
     // original, so the picture is still held only once.
-    if (!picture.isNull()) {
-        switch (picture.format()) {
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            break;
-        default:
-            picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                        : QImage::Format_RGB32);
-            break;
-        }
-        // One picture pixel is one logical pixel, whatever the file says about its density.
-        picture.setDevicePixelRatio(1.0);
+    if (picture.isNull()) {
+        setDocument(nullptr);
+        return;
     }
-    m_picture = std::move(picture);
-    if (!m_picture.isNull()) {
-        resize(m_picture.size());
+    switch (picture.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                    : QImage::Format_RGB32);
+        break;
     }
+    // One picture pixel is one logical pixel, whatever the file says about its density.
+    picture.setDevicePixelRatio(1.0);
+    setDocument(std::make_shared<platform::RasterDocument>(std::move(picture)));
+}
+
+void PictureSurface::setDocument(platform::PictureDocumentPtr document) {
+    if (document && document->image().isNull()) {
+        document.reset();
+    }
+    m_document = std::move(document);
+    m_tiles.setDocument(m_document);
+    m_reduced = QImage();
+    m_zoom = 1.0;
+    takeZoomedSize();
     update();
+    emit documentChanged();
+}
+
+const QImage &PictureSurface::picture() const {
+    static const QImage none;
+    return m_document ? m_document->image() : none;
+}
+
+void PictureSurface::setZoom(double zoom) {
+    if (zoom <= 0 || zoom == m_zoom) {
+        return;
+    }
+    m_zoom = zoom;
+    m_reduced = QImage();
+    takeZoomedSize();
+    update();
+}
+
+void PictureSurface::takeZoomedSize() {
+    if (m_document) {
+        const QSize size = m_document->size();
+        resize(zoomedLength(size.width(), m_zoom), zoomedLength(size.height(), m_zoom));
+    }
+}
+
+QPointF PictureSurface::twipsAt(const QPointF &surfacePoint) const {
+    const qreal ratio = devicePixelRatioF();
+    const auto axis = [&](qreal pixels) {
+        return platform::pixelsToTwips(std::floor(pixels * ratio) / ratio / m_zoom);
+    };
+    return {axis(surfacePoint.x()), axis(surfacePoint.y())};
+}
+
+QPointF PictureSurface::surfacePoint(const QPointF &twips) const {
+    return twips / platform::kTwipsPerPixel * m_zoom;
+}
+
+int PictureSurface::surfacePixel(double twips) const {
+    return static_cast<int>(std::floor(twips / platform::kTwipsPerPixel * m_zoom + kWholePixel));
+}
+
+const QImage &PictureSurface::reducedPicture(qreal ratio) {
+    const QSize wanted = size() * ratio;
+    if (m_reduced.isNull() || m_reduced.size() != wanted) {
+        m_reduced =
+            m_document->image().scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_reduced.setDevicePixelRatio(ratio);
+    }
+    return m_reduced;
 }
 
 void PictureSurface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRect exposed = event->rect();
-    const QRect covered = exposed.intersected(m_picture.rect());
+    const QRect pictureArea = m_document ? rect() : QRect();
+    const QRect covered = exposed.intersected(pictureArea);
     if (covered != exposed) {
         painter.fillRect(exposed, palette().color(QPalette::Button));
     }
-    if (!covered.isEmpty()) {
+    if (covered.isEmpty()) {
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QImage &image = m_document->image();
+    if (m_zoom == 1.0) {
         // At a whole device pixel ratio each picture pixel becomes a block of device pixels,
         // so its edges stay hard; only an uneven ratio, where blocks would differ in size,
         // is filtered.
-        const qreal ratio = devicePixelRatioF();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio != std::floor(ratio));
-        painter.drawImage(covered.topLeft(), m_picture, covered);
+        painter.drawImage(covered.topLeft(), image, covered);
+    } else if (m_document->isVector()) {
+        painter.setClipRect(covered);
+        m_tiles.paint(painter, covered, m_zoom, ratio);
+    } else if (m_zoom > 1.0) {
+        // Whole picture pixels around what is exposed, so each is drawn as one square.
+        const QRect source =
+            QRect(QPoint(static_cast<int>(std::floor(covered.left() / m_zoom)),
+                         static_cast<int>(std::floor(covered.top() / m_zoom))),
+                  QPoint(static_cast<int>(std::floor((covered.right() + 1) / m_zoom)),
+                         static_cast<int>(std::floor((covered.bottom() + 1) / m_zoom))))
+                .intersected(image.rect());
+        const QRectF target(source.left() * m_zoom, source.top() * m_zoom, source.width() * m_zoom,
+                            source.height() * m_zoom);
+        painter.setClipRect(covered);
+        m_document->draw(painter, target, source);
+    } else {
+        const QImage &reduced = reducedPicture(ratio);
+        painter.drawImage(
+            covered.topLeft(), reduced,
+            QRectF(QPointF(covered.topLeft()) * ratio, QSizeF(covered.size()) * ratio));
     }
 }
 
 void PictureSurface::mouseMoveEvent(QMouseEvent *event) {
-    const QPointF at = exactPosition(*event);
-    emit mouseMoved(event->buttons(), event->modifiers(), QPointF(twips(at.x()), twips(at.y())));
+    emit mouseMoved(event->buttons(), event->modifiers(), twipsAt(exactPosition(*event)));
 }
 
 void PictureSurface::mousePressEvent(QMouseEvent *event) {
-    const QPointF at = exactPosition(*event);
-    emit mousePressed(event->button(), event->modifiers(), QPointF(twips(at.x()), twips(at.y())));
+    emit mousePressed(event->button(), event->modifiers(), twipsAt(exactPosition(*event)));
 }
 
 // The second press of a double click is no press of its own: a double click on a point

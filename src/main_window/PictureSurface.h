@@ -1,7 +1,10 @@
 // The picture surface: the widget that shows the picture of the graph. It holds the one copy of the
-// picture, sizes itself to it, paints only what is exposed, reports the pointer in twips from
-// its top-left corner and passes file drags on to whoever decides about them.
+// picture, sizes itself to it at the current zoom, paints only what is exposed, reports the
+// pointer in the picture's own twips and passes file drags on to whoever decides about them.
 #pragma once
+
+#include "platform/PictureDocument.h"
+#include "platform/PictureTiles.h"
 
 #include <QImage>
 #include <QPointer>
@@ -20,20 +23,37 @@ class PictureSurface final : public QWidget {
 public:
     explicit PictureSurface(QWidget *parent);
 
-    // A new picture; the surface takes its size. A null image empties the surface and leaves
-    // its size as it is.
+    // A new picture, shown at 100 %; the surface takes its size. A null image (or document)
+    // empties the surface and leaves its size as it is.
     void setPicture(QImage picture);
-    const QImage &picture() const { return m_picture; }
+    void setDocument(platform::PictureDocumentPtr document);
+    const platform::PictureDocumentPtr &document() const { return m_document; }
+    // The picture at 100 %; null when there is none.
+    const QImage &picture() const;
+
+    // Logical pixels of the surface per picture pixel; the surface takes the zoomed size.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+
+    // The picture position under a point of the surface, in twips: the top-left corner of the
+    // device pixel under it, so the pointer keeps the screen's resolution at any zoom and
+    // device pixel ratio (at 100 % and a ratio of 1, 15 twips per pixel, as always).
+    QPointF twipsAt(const QPointF &surfacePoint) const;
+    // Where a picture position in twips lies on the surface, in logical pixels.
+    QPointF surfacePoint(const QPointF &twips) const;
+    // The surface's pixel row or column that holds a picture position of twips.
+    int surfacePixel(double twips) const;
 
 signals:
-    // twips: the picture pixel under the pointer, in twips from the picture's top-left corner,
-    // at any scale factor (each coordinate is a whole float).
+    // twips: the pointer's picture position (see twipsAt).
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF twips);
     void mousePressed(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips);
     // Emitted for drag enter and drag move; a receiver accepts the event (with its drop
     // action) to allow the drop, or leaves it ignored.
     void dragOver(QDragMoveEvent *event);
     void dropped(QDropEvent *event);
+    // A new picture (or none) has been set.
+    void documentChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,8 +71,14 @@ private:
     QPointF exactPosition(const QMouseEvent &event);
     // Follows the window the surface is shown in, whose mouse events carry the exact position.
     void watchWindow();
+    void takeZoomedSize();
+    // The reduced copy a raster is drawn from below 100 %, made once per zoom and ratio.
+    const QImage &reducedPicture(qreal ratio);
 
-    QImage m_picture;
+    platform::PictureDocumentPtr m_document;
+    double m_zoom = 1.0;
+    platform::PictureTiles m_tiles;
+    QImage m_reduced;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;
 };

@@ -163,7 +163,13 @@ void MainWindowCommandsTest::menusInOrder_data() {
                            << MenuItems{{u"pointListAction"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs}};
     QTest::addRow("view") << u"viewMenu"_qs << u"表示(&V)"_qs
                           << MenuItems{
-                                 {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs}};
+                                 {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs},
+                                 {u"viewSeparator"_qs, u"-"_qs, QString()},
+                                 {u"zoomInAction"_qs, u"拡大(&I)"_qs, u"Ctrl++"_qs},
+                                 {u"zoomOutAction"_qs, u"縮小(&O)"_qs, u"Ctrl+-"_qs},
+                                 {u"actualSizeAction"_qs, u"等倍表示(&A)"_qs, u"Ctrl+1"_qs},
+                                 {u"fitAction"_qs, u"全体表示(&F)"_qs, u"Ctrl+0"_qs},
+                                 {u"loupeAction"_qs, u"拡大鏡(&L)"_qs, u"Ctrl+L"_qs}};
     QTest::addRow("settings")
         << u"settingsMenu"_qs << u"設定(&S)"_qs
         << MenuItems{{u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},

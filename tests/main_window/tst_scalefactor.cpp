@@ -1,5 +1,6 @@
 // The main window at a scale factor of 2: the picture is drawn with hard edges, and positions
-// stay in the picture's own twips, so readouts and calibration positions are those of scale 1.
+// stay in the picture's own twips, so a whole picture pixel reads as at scale 1 and the pointer
+// keeps the screen's finer resolution: a device pixel is 7.5 twips.
 #include "MainWindowFixture.h"
 #include "dialogs/CalibrationDialog.h"
 #include "support/FakeServices.h"
@@ -52,6 +53,8 @@ private slots:
     void calibrationPositionsAreThoseOfScaleOne_data();
     void calibrationPositionsAreThoseOfScaleOne();
     void pictureKeepsHardEdges();
+    void zoomedPointerKeepsDevicePixels_data();
+    void zoomedPointerKeepsDevicePixels();
 };
 
 void ScaleFactorTest::initTestCase() {
@@ -62,12 +65,14 @@ void ScaleFactorTest::initTestCase() {
 void ScaleFactorTest::readoutIsThatOfScaleOne_data() {
     QTest::addColumn<QPointF>("at"); // pixels on the picture
     QTest::addColumn<QString>("line");
-    QTest::addRow("pixel 97, 20") << QPointF(97, 20) << u"X=1455.  Y=300."_qs;
-    QTest::addRow("second device pixel of 97, 20") << QPointF(97.5, 20.5) << u"X=1455.  Y=300."_qs;
-    QTest::addRow("next to the top-left corner") << QPointF(1, 1) << u"X=15.  Y=15."_qs;
-    QTest::addRow("far corner") << QPointF(299, 199) << u"X=4485.  Y=2985."_qs;
+    QTest::addRow("pixel 97, 20") << QPointF(97, 20) << u"X=1455.0  Y=300.0"_qs;
+    // The pointer keeps the screen's resolution: a device pixel is half a picture pixel.
+    QTest::addRow("second device pixel of 97, 20")
+        << QPointF(97.5, 20.5) << u"X=1462.5  Y=307.5"_qs;
+    QTest::addRow("next to the top-left corner") << QPointF(1, 1) << u"X=15.0  Y=15.0"_qs;
+    QTest::addRow("far corner") << QPointF(299, 199) << u"X=4485.0  Y=2985.0"_qs;
     QTest::addRow("second device pixel of the far corner's neighbour")
-        << QPointF(298.5, 198.5) << u"X=4470.  Y=2970."_qs;
+        << QPointF(298.5, 198.5) << u"X=4477.5  Y=2977.5"_qs;
 }
 
 void ScaleFactorTest::readoutIsThatOfScaleOne() {
@@ -77,6 +82,8 @@ void ScaleFactorTest::readoutIsThatOfScaleOne() {
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
+    window.workspace().setLiveFormat(model::Axis::X, {1, false});
+    window.workspace().setLiveFormat(model::Axis::Y, {1, false});
 
     // From a neighbouring pixel first, so the move to the position is never dropped as none.
     movePointer(window, at - QPointF(3, 3));
@@ -139,6 +146,40 @@ void ScaleFactorTest::pictureKeepsHardEdges() {
             }
         }
     }
+}
+
+void ScaleFactorTest::zoomedPointerKeepsDevicePixels_data() {
+    QTest::addColumn<int>("steps");  // zoom steps from 100 %
+    QTest::addColumn<QPointF>("at"); // logical pixels on the zoomed surface
+    QTest::addColumn<QString>("line");
+    QTest::newRow("400 %: a device pixel is 1.875 twips")
+        << 4 << QPointF(97.5, 20.5) << u"X=365.6250  Y=76.8750"_qs;
+    QTest::newRow("800 %: a device pixel is 0.9375 twips")
+        << 6 << QPointF(97.5, 20.5) << u"X=182.8125  Y=38.4375"_qs;
+    QTest::newRow("50 %: a device pixel is a picture pixel")
+        << -2 << QPointF(97.5, 20.5) << u"X=2925.0000  Y=615.0000"_qs;
+}
+
+void ScaleFactorTest::zoomedPointerKeepsDevicePixels() {
+    QFETCH(int, steps);
+    QFETCH(QPointF, at);
+    QFETCH(QString, line);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    testing::pastePicture(fakes, window, checkerboard(QSize(300, 200)));
+    window.workspace().setLiveFormat(model::Axis::X, {4, false});
+    window.workspace().setLiveFormat(model::Axis::Y, {4, false});
+    QAction *zoom = window.action(steps > 0 ? u"zoomInAction"_qs : u"zoomOutAction"_qs);
+    for (int i = 0; i < std::abs(steps); ++i) {
+        zoom->trigger();
+    }
+    window.hScroll()->setValue(0);
+    window.vScroll()->setValue(0);
+
+    movePointer(window, at - QPointF(3, 3));
+    movePointer(window, at);
+    QTRY_COMPARE(readout(window), line);
 }
 
 // The scale factor is read once, when the application object is made.
