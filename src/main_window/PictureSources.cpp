@@ -108,8 +108,7 @@ void PictureSources::pastePicture() {
 
 void PictureSources::closePicture() {
     cancelLoading();
-    m_document.reset();
-    m_surface.setPicture(QImage());
+    m_surface.setDocument(nullptr);
 }
 
 void PictureSources::cancelLoading() {
@@ -197,9 +196,12 @@ void PictureSources::takeResult(const platform::PictureLoadResult &result) {
 }
 
 void PictureSources::show(platform::PictureDocumentPtr document) {
-    m_document = std::move(document);
-    m_surface.setPicture(m_document->image());
+    m_surface.setDocument(std::move(document));
     m_layout();
+}
+
+const platform::PictureDocumentPtr &PictureSources::document() const {
+    return m_surface.document();
 }
 
 } // namespace mainwindow

@@ -55,7 +55,7 @@ public:
     void drop(QDropEvent *event);
 
     // The picture shown, null when there is none.
-    const platform::PictureDocumentPtr &document() const { return m_document; }
+    const platform::PictureDocumentPtr &document() const;
     bool isLoading() const { return m_job.isRunning(); }
 
 signals:
@@ -78,7 +78,6 @@ private:
     std::function<void()> m_layout;
     platform::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
-    platform::PictureDocumentPtr m_document;
     QString m_statusBeforeLoading;
     bool m_showingProgress = false;
 };

@@ -100,6 +100,7 @@ struct Kind {
     bool exactColour; // false for kinds whose pixels are not exactly the ones drawn
     QByteArray cutShort;
     QByteArray claimsTooMuch;
+    bool vector() const { return QByteArrayView("wmf emf svg pdf").contains(ending); }
 };
 
 QList<Kind> kinds() {
@@ -187,6 +188,7 @@ private slots:
         QTest::addColumn<Route>("route");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("exactColour");
+        QTest::addColumn<bool>("vector");
 
         const char *const cases[] = {"lower-case", "upper-case", "mixed-case"};
         const std::pair<Route, const char *> routes[] = {{Route::OpenDialog, "open dialog"},
@@ -199,7 +201,8 @@ private slots:
                         QStringLiteral("good %1 %2.").arg(QLatin1String(kind.name)).arg(which) +
                         caseOf(QString::fromLatin1(kind.ending), which);
                     QTest::addRow("%s, %s name, %s", kind.name, cases[which], routeName)
-                        << kind.good << name << route << kind.size << kind.exactColour;
+                        << kind.good << name << route << kind.size << kind.exactColour
+                        << kind.vector();
                 }
             }
         }
@@ -211,6 +214,7 @@ private slots:
         QFETCH(Route, route);
         QFETCH(QSize, size);
         QFETCH(bool, exactColour);
+        QFETCH(bool, vector);
         QVERIFY(!bytes.isEmpty());
         const QString path = m_dir.filePath(name);
         QVERIFY(testing::writeFile(path, bytes));
@@ -228,6 +232,8 @@ private slots:
         QVERIFY(testing::loadSettles(*window));
         QVERIFY2(fakes.messages->shown.isEmpty(), qPrintable(fakes.messages->shown.value(0).text));
         QCOMPARE(window->surface()->size(), size);
+        // The kind's own document reaches the view, so a vector kind draws itself when zoomed.
+        QCOMPARE((*window)->pictureSources().document()->isVector(), vector);
         if (exactColour) {
             QCOMPARE(testing::seenAt(window->surface(), QPoint(size.width() / 2, 30)), kGoodFill);
         }
