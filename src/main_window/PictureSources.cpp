@@ -46,7 +46,7 @@ PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusP
     m_cancelKey->setEnabled(false);
     connect(m_cancelKey, &QShortcut::activated, this, &PictureSources::cancelLoading);
     connect(&m_job, &platform::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
-    connect(&m_job, &platform::PictureLoadJob::finished, this, &PictureSources::takeResult);
+    connect(&m_job, &platform::PictureLoadJob::finished, this, &PictureSources::finishLoading);
 }
 
 PictureSources::~PictureSources() = default;
@@ -102,8 +102,11 @@ void PictureSources::pastePicture() {
         }
         loaded = platform::loadClipboardImage(picture);
     }
-    cancelLoading();
-    takeResult(loaded);
+    // A refused paste leaves everything as it was, a file still loading included.
+    if (loaded.ok()) {
+        cancelLoading();
+    }
+    present(loaded);
 }
 
 void PictureSources::closePicture() {
@@ -174,16 +177,21 @@ void PictureSources::clearProgress() {
     m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
 }
 
-void PictureSources::takeResult(const platform::PictureLoadResult &result) {
+void PictureSources::finishLoading(const platform::PictureLoadResult &result) {
     clearProgress();
+    present(result);
+    emit loadingEnded();
+}
+
+void PictureSources::present(const platform::PictureLoadResult &result) {
     if (result.needsPageChoice()) {
         const std::optional<int> page =
             dialogs::PageChoiceDialog::choosePage(*result.pages, &m_window);
+        // Cancel: nothing changes.
         if (page.has_value()) {
             startLoading([file = *result.pages, index = *page](const std::atomic_bool &) {
                 return platform::loadPdfPage(file, index);
             });
-            return;
         }
     } else if (!result.ok()) {
         m_services.messageBox().show(result.error.isEmpty() ? platform::pictureLoadErrorText()
@@ -192,7 +200,6 @@ void PictureSources::takeResult(const platform::PictureLoadResult &result) {
     } else {
         show(result.document);
     }
-    emit loadingEnded();
 }
 
 void PictureSources::show(platform::PictureDocumentPtr document) {

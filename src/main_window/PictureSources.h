@@ -68,7 +68,9 @@ private:
     void startLoading(platform::PictureLoadJob::Work work);
     void showProgress();
     void clearProgress();
-    void takeResult(const platform::PictureLoadResult &result);
+    void finishLoading(const platform::PictureLoadResult &result);
+    // Shows a loaded picture, asks for the page of a many-page PDF or reports a refusal.
+    void present(const platform::PictureLoadResult &result);
     void show(platform::PictureDocumentPtr document);
 
     QWidget &m_window;

@@ -167,6 +167,24 @@ private slots:
         }
     }
 
+    void refusedPasteLeavesARunningLoadAlone() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(40, 30)));
+        QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        fakes.clipboard->encoded.insert(QStringLiteral("image/png"), QByteArray("no png"));
+        window.action(QStringLiteral("pasteAction"))->trigger();
+        QCOMPARE(fakes.messages->shown.size(), 1);
+        QVERIFY(window->pictureSources().isLoading());
+        QCOMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        gate->open();
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(window.surface()->size(), QSize(40, 30));
+        QCOMPARE(gate->stopped(), 0);
+    }
+
     void commandLinePictureLoadsOnceTheWindowShows() {
         testing::FakeServices fakes;
         testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
