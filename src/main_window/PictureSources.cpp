@@ -120,7 +120,6 @@ void PictureSources::cancelLoading() {
     }
     m_job.cancel();
     clearProgress();
-    emit loadingEnded();
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
@@ -180,7 +179,6 @@ void PictureSources::clearProgress() {
 void PictureSources::finishLoading(const platform::PictureLoadResult &result) {
     clearProgress();
     present(result);
-    emit loadingEnded();
 }
 
 void PictureSources::present(const platform::PictureLoadResult &result) {

@@ -58,10 +58,6 @@ public:
     const platform::PictureDocumentPtr &document() const;
     bool isLoading() const { return m_job.isRunning(); }
 
-signals:
-    // A load has ended: shown, refused or cancelled.
-    void loadingEnded();
-
 private:
     // Starts loading path if its name is a picture's; true when it did.
     bool takeIfPictureFile(const QString &path);
