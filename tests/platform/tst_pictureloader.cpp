@@ -205,6 +205,8 @@ private slots:
     void iconGivesItsLargestImage();
     void gifGivesItsFirstFrame();
     void tiffGivesItsFirstPage();
+    void everySeedLoads_data();
+    void everySeedLoads();
     void bmpIsDecodedFromTheFile_data();
     void bmpIsDecodedFromTheFile();
     void damagedPicturesAreRefused_data();
@@ -321,6 +323,34 @@ void TestPictureLoader::tiffGivesItsFirstPage() {
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.image.size(), QSize(60, 40));
     QCOMPARE(result.image.pixel(5, 20) | 0xFF000000, qRgb(255, 0, 0));
+}
+
+// The fixtures made by other encoders (tests/data/pictures/make_pictures.py): each kind in the
+// variants real files use, all 60 x 40, red on the left and blue on the right.
+void TestPictureLoader::everySeedLoads_data() {
+    QTest::addColumn<QString>("path");
+    const QDir dir(QStringLiteral(QUORVANE_TEST_DATA "/pictures/seeds"));
+    const QStringList files = dir.entryList(QDir::Files, QDir::Name);
+    QVERIFY(files.size() >= 20);
+    for (const QString &file : files) {
+        QTest::addRow("%s", qPrintable(file)) << dir.filePath(file);
+    }
+}
+
+void TestPictureLoader::everySeedLoads() {
+    QFETCH(QString, path);
+    const platform::PictureLoadResult result = loadPictureFile(path);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.image.size(), QSize(60, 40));
+    const QRgb left = result.image.pixel(10, 20);
+    const QRgb right = result.image.pixel(50, 20);
+    if (path.contains(QLatin1String("gray"))) {
+        QCOMPARE(qRed(left), qBlue(left));
+        QVERIFY(qGray(left) > qGray(right)); // red is the lighter grey
+        return;
+    }
+    QVERIFY2(qRed(left) > 160 && qBlue(left) < 100, qPrintable(QString::number(left, 16)));
+    QVERIFY2(qBlue(right) > 160 && qRed(right) < 100, qPrintable(QString::number(right, 16)));
 }
 
 void TestPictureLoader::bmpIsDecodedFromTheFile_data() {

@@ -163,9 +163,15 @@ def encoded_seeds():
             (["-define", "webp:lossless=true"], "chart-lossless.webp"),
             ([], "chart.gif"),
             (["-compress", "LZW"], "chart-lzw.tif"),
+            (["-define", "tiff:tile-geometry=16x16"], "chart-tiled.tif"),
+            (["-endian", "MSB"], "chart-big-endian.tif"),
+            (["-compress", "JPEG"], "chart-jpeg-inside.tif"),
+            ([], "PNG8:chart-palette.png"),
+            (["-colorspace", "CMYK"], "chart-cmyk.jpg"),
         ]
         for options, name in jobs:
-            target = os.path.join(SEEDS, name)
+            kind, _, file = name.rpartition(":")
+            target = (kind + ":" if kind else "") + os.path.join(SEEDS, file)
             subprocess.run(["convert", source] + options + [target], check=True)
 
 
