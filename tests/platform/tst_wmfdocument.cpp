@@ -105,6 +105,19 @@ void TestWmfDocument::featuresAreWhereCoordinatesMap_data() {
     QTest::addRow("triangle marker centred on its box")
         << twipsSquare().polygon({{600, 900}, {645, 990}, {555, 990}}).end().bytes()
         << QList<QPointF>{{40, 63}} << QList<QPointF>{{40, 60}, {43, 66}, {37, 66}};
+    QTest::addRow("round rectangle marker")
+        << twipsSquare()
+               .record(platform::wmf::RoundRect, {30, 30, 390, 690, 300, 600})
+               .end()
+               .bytes()
+        << QList<QPointF>{{43, 23}} << QList<QPointF>{};
+    QTest::addRow("each polygon of a poly-polygon")
+        << twipsSquare()
+               .record(platform::wmf::PolyPolygon,
+                       {2, 3, 4, 600, 900, 645, 990, 555, 990, 0, 0, 150, 0, 150, 150, 0, 150})
+               .end()
+               .bytes()
+        << QList<QPointF>{{40, 63}, {5, 5}} << QList<QPointF>{{43, 66}, {10, 10}};
     QTest::addRow("y axis pointing up")
         << twipsSquare()
                .windowOrg(0, 1500)

@@ -53,6 +53,18 @@ inline QByteArray clipOfTooManySpans() {
     return builder.rectangle(0, 0, 3200, 16000).end().bytes();
 }
 
+// A pixel set (a fill with the opaque background) and then 200 changes of a clip of up to 200
+// rectangles on a tall picture: Qt's raster engine clips by path after such a fill unless the
+// background is made transparent again, some 100 ms per change (found by the fuzzer).
+inline QByteArray clipChangesAfterAnOpaqueFill() {
+    WmfBuilder builder = faultCanvas(1000, 16000);
+    builder.record(wmf::SetPixel, {0, 0, 0, 1});
+    for (int i = 0; i < 200; ++i) {
+        builder.excludeClip(3 * i + 1, 0, 3 * i + 2, 16000);
+    }
+    return builder.rectangle(0, 0, 1000, 16000).end().bytes();
+}
+
 // A region whose scans are out of order and overlap, with x ranges unsorted, overlapping and
 // one reversed, filled red.
 inline QByteArray regionOfDisorderedScans() {
@@ -199,6 +211,7 @@ inline std::vector<WmfFaultFile> wmfFaultFiles() {
     return {
         {"clip of too many rectangles", clipOfTooManyRectangles()},
         {"clip of too many rows of rectangles", clipOfTooManySpans()},
+        {"clip changes after an opaque fill", clipChangesAfterAnOpaqueFill()},
         {"region of disordered scans", regionOfDisorderedScans()},
         {"two-band clip with y up", twoBandClipWithYUp()},
         {"window extent scaled to nothing", windowExtentScaledToNothing()},

@@ -64,6 +64,9 @@ void TestWmfFaults::hostileFile_data() {
     QTest::addRow("clip of too many rows of rectangles is dropped")
         << clipOfTooManySpans() << none << QList<QPoint>{{3, 10}, {3, 15990}}
         << QList<QPoint>{{2 * 1499 + 1, 10}} << -1;
+    QTest::addRow("clip changes after an opaque fill still clip")
+        << clipChangesAfterAnOpaqueFill() << none << QList<QPoint>{{3, 10}, {600, 15000}}
+        << QList<QPoint>{{4, 10}, {3 * 199 + 1, 15000}} << -1;
     // Scans out of order, overlapping and reversed make the union of the good ones.
     QTest::addRow("region of disordered scans is their union")
         << regionOfDisorderedScans() << none

@@ -26,6 +26,7 @@ void WmfPlayer::play() {
         m_painter->setRenderHint(QPainter::TextAntialiasing, true);
         // Windows stretches bitmaps in metafiles without smoothing.
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_painter->setBackgroundMode(Qt::TransparentMode);
         applyClip();
     }
     WmfRecordWalker walker(m_records);

@@ -108,6 +108,7 @@ private:
     void noteMarker(const QRectF &deviceBounds);
     void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
                         int compositionMode = -1);
+    void leaveOpaqueBackground();
 
     // Text.
     void textOut(const WmfRecord &record);
@@ -136,7 +137,7 @@ private:
     WmfWorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter
     qint64 m_clipSpans = 0;
-    bool m_clipSetUpPending = false; // Qt has not drawn with the clip yet
+    bool m_clipSetUpPending = false; // the clip is still to be handed to Qt
     QSet<QString> m_faceNames;       // face names admitted so far
     QSet<QString> m_fontsMade;       // device fonts asked for so far, by their description
     qsizetype m_recordsPlayed = 0;

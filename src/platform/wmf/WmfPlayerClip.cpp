@@ -145,11 +145,14 @@ void WmfPlayer::applyClip() {
         return;
     }
     if (m_dc.clip) {
+        // Handed to Qt only when something is drawn with it (see admit()): files change the
+        // clip far more often than they draw, and each change costs Qt a pass over its rows.
         m_clipSetUpPending = true;
-        m_painter->setClipRegion(*m_dc.clip);
     } else if (m_frame.clipToCanvas) {
+        m_clipSetUpPending = false;
         m_painter->setClipRect(m_frame.canvas);
     } else {
+        m_clipSetUpPending = false;
         m_painter->setClipping(false);
     }
 }

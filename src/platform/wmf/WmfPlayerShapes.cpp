@@ -218,10 +218,16 @@ bool WmfPlayer::admit(const QRectF &deviceBounds) {
         cost += std::min(m_clipSpans, rows * m_clipRects) * kClipSpanCost;
         if (m_clipSetUpPending) {
             cost += m_clipRects * kRegionRectCost + m_clipSpans * kClipSpanCost;
-            m_clipSetUpPending = false;
         }
     }
-    return spend(cost);
+    if (!spend(cost)) {
+        return false;
+    }
+    if (m_clipSetUpPending) {
+        m_painter->setClipRegion(*m_dc.clip);
+        m_clipSetUpPending = false;
+    }
+    return true;
 }
 
 bool WmfPlayer::spend(qint64 units) {
@@ -300,6 +306,7 @@ bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke
     m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter->drawPath(devicePath);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    leaveOpaqueBackground();
     return true;
 }
 
@@ -332,6 +339,13 @@ void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &bru
     m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter->fillPath(devicePath, brush);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    leaveOpaqueBackground();
+}
+
+void WmfPlayer::leaveOpaqueBackground() {
+    // With an opaque background left set after a fill, Qt 6.4's raster engine takes every
+    // later clip region as a path, rasterising it row by row (seconds on a tall picture).
+    m_painter->setBackgroundMode(Qt::TransparentMode);
 }
 
 } // namespace platform::wmf
