@@ -105,6 +105,7 @@ private slots:
     void keepsExactPointsForSnapping_data();
     void keepsExactPointsForSnapping();
     void drawsAPartMagnifiedAndSharp();
+    void drawsOnlyTheTargetAndKeepsThePainter();
     void drawsTheEmfRecordsOfADualFile();
     void drawsText();
     void replaysFuzzFindings_data();
@@ -327,6 +328,25 @@ void TestEmfPlayer::clips_data() {
                                       .rectangle(0, 0, 20, 20)
                                       .build()
                                << 100;
+    QTest::newRow("clip path joined to a region") << redFill(20, 20)
+                                                         .selectClipRegion({QRect(0, 0, 5, 5)}, 5)
+                                                         .beginPath()
+                                                         .rectangle(10, 10, 15, 15)
+                                                         .endPath()
+                                                         .selectClipPath(2)
+                                                         .rectangle(0, 0, 20, 20)
+                                                         .build()
+                                                  << 50;
+    QTest::newRow("clip path far larger than the picture, taken away")
+        << redFill(20, 20)
+               .selectClipRegion({QRect(0, 0, 20, 20)}, 5)
+               .beginPath()
+               .ellipse(-10000000, -10000000, 10000000, 10000000)
+               .endPath()
+               .selectClipPath(4)
+               .rectangle(0, 0, 20, 20)
+               .build()
+        << 0;
     QTest::newRow("fill region with a brush")
         << EmfBuilder(20, 20)
                .brush(1, 0, kRed)
@@ -546,10 +566,55 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
         for (int i = 0; i < 20000; ++i) {
             rects.emplace_back((i % 200) * 10, (i / 200) * 10, 5, 5);
         }
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 150; ++i) {
             b.fillRegion(rects, 1);
         }
-        QTest::newRow("fill region x3000 on 20000 rectangles") << b.build();
+        QTest::newRow("fill region x150 on 20000 rectangles") << b.build();
+    }
+    {
+        // Qt sets a clip up again each time it changes; a complex one costs each time.
+        std::vector<QRect> rects;
+        for (int i = 0; i < 8000; ++i) {
+            rects.emplace_back((i % 100) * 20, (i / 100) * 20, 10, 10);
+        }
+        EmfBuilder b = redFill(2000, 2000);
+        b.selectClipRegion(rects, 5);
+        for (int i = 0; i < 20000; ++i) {
+            b.saveDc()
+                .excludeClip(i % 2000, 0, i % 2000 + 1, 1)
+                .rectangle(0, 0, 2000, 2000)
+                .restoreDc(-1);
+        }
+        QTest::newRow("complex clip region set up again and again") << b.build();
+    }
+    {
+        EmfBuilder b = redFill(4096, 4096);
+        b.beginPath();
+        for (int i = 0; i < 200; ++i) {
+            b.ellipse((i * 37) % 4096, (i * 91) % 4096, (i * 37) % 4096 + 1500,
+                      (i * 91) % 4096 + 1500);
+        }
+        b.endPath().selectClipPath(5);
+        for (int i = 0; i < 2000; ++i) {
+            b.saveDc()
+                .intersectClip(0, 0, 4096 - i, 4096)
+                .rectangle(0, 0, 4096, 4096)
+                .restoreDc(-1);
+        }
+        QTest::newRow("complex clip path set up again and again") << b.build();
+    }
+    {
+        // A hatch with an opaque background takes Qt's slow path.
+        std::vector<QRect> rects;
+        for (int i = 0; i < 8000; ++i) {
+            rects.emplace_back((i % 100) * 40, (i / 100) * 50, 20, 25);
+        }
+        EmfBuilder b(4096, 4096);
+        b.brush(1, 2, kRed, 3).select(1).select(kNullPen).selectClipRegion(rects, 5);
+        for (int i = 0; i < 2000; ++i) {
+            b.rectangle(0, 0, 4096, 4096);
+        }
+        QTest::newRow("hatched fills through a complex clip") << b.build();
     }
 }
 
@@ -702,6 +767,27 @@ void TestEmfPlayer::drawsAPartMagnifiedAndSharp() {
         blue += part.pixel(x, 200) == qRgb(0, 0, 255) ? 1 : 0;
     }
     QVERIFY(blue >= 1 && blue <= 2);
+}
+
+void TestEmfPlayer::drawsOnlyTheTargetAndKeepsThePainter() {
+    const PictureDocumentPtr document = load(redFill(40, 40).rectangle(0, 0, 40, 40).build());
+    QVERIFY(document);
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.translate(10, 0);
+    painter.setClipRect(QRect(0, 0, 150, 200));
+    const QTransform before = painter.transform();
+    document->draw(painter, QRectF(50, 50, 160, 80), QRectF(0, 0, 20, 10));
+    QCOMPARE(painter.transform(), before);
+    QCOMPARE(painter.clipBoundingRect(), QRectF(0, 0, 150, 200));
+    painter.end();
+    // The target starts at x = 60 on the canvas and the clip ends at x = 160.
+    QCOMPARE(canvas.pixel(59, 60), qRgb(0, 0, 0));
+    QVERIFY(isRed(canvas, 60, 60));
+    QVERIFY(isRed(canvas, 159, 129));
+    QCOMPARE(canvas.pixel(160, 60), qRgb(0, 0, 0));
+    QCOMPARE(canvas.pixel(100, 130), qRgb(0, 0, 0));
 }
 
 void TestEmfPlayer::drawsTheEmfRecordsOfADualFile() {

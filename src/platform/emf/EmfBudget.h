@@ -21,7 +21,9 @@ public:
     static constexpr qint64 kPoint = 20;
     // Glyphs above this size are drawn as outlines: each pixel of their box costs this much more.
     static constexpr int kLargeGlyphPixels = 48;
-    static constexpr qint64 kLargeGlyphPixelCost = 24;
+    static constexpr qint64 kLargeGlyphPixelCost = 32;
+    // Hatches and styled pens with an opaque background go through Qt's slow path.
+    static constexpr qint64 kOpaqueBackgroundPixelCost = 24;
     // About two seconds of the slowest of them, XOR fills of the largest picture.
     static constexpr qint64 kTotal = qint64(1000) * 1000 * 1000;
 

@@ -6,6 +6,7 @@
 #include "platform/emf/EmfReader.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace platform::emf {
@@ -188,18 +189,32 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
         QTransform::fromTranslate(-source.x(), -source.y()) *
         QTransform::fromScale(target.width() / source.width(), target.height() / source.height()) *
         QTransform::fromTranslate(target.x(), target.y());
-    painter.save();
-    painter.setClipRect(canvas, Qt::IntersectClip);
-    painter.fillRect(canvas, Qt::white);
+    // Played into an image of its own, at the painter's device resolution: the caller's
+    // painter state stays untouched, and the player's painter is never in a saved state.
+    const QTransform toDevice = painter.deviceTransform();
+    const bool plainScale = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 &&
+                            std::abs(toDevice.m11() - toDevice.m22()) < 1e-9;
+    const double ratio = plainScale ? std::clamp(toDevice.m11(), 1.0, 4.0) : 1.0;
+    QImage part(canvas.size() * ratio, QImage::Format_RGB32);
+    if (part.isNull()) {
+        return;
+    }
+    part.fill(Qt::white);
     EmfPlaySetup setup;
     setup.firstRecord = m_firstRecord;
-    setup.deviceToOutput = m_deviceToPicture * pictureToTarget;
-    setup.canvas = canvas;
+    setup.deviceToOutput = m_deviceToPicture * pictureToTarget *
+                           QTransform::fromTranslate(-canvas.x(), -canvas.y()) *
+                           QTransform::fromScale(ratio, ratio);
+    setup.canvas = part.rect();
     setup.devicePixelsPerMm = m_devicePixelsPerMm;
     setup.recordLimit = m_recordLimit;
-    EmfPlayer player(m_bytes, setup, painter);
-    player.play();
-    painter.restore();
+    {
+        QPainter partPainter(&part);
+        EmfPlayer player(m_bytes, setup, partPainter);
+        player.play();
+    }
+    part.setDevicePixelRatio(ratio);
+    painter.drawImage(canvas.topLeft(), part);
 }
 
 } // namespace platform::emf

@@ -42,6 +42,7 @@ constexpr quint32 kRgnXor = 3;
 constexpr quint32 kRgnDiff = 4;
 constexpr quint32 kRgnCopy = 5;
 constexpr double kMaxTextPixels = 16384;
+constexpr double kMaxPenWidth = 32767; // the widest pen Qt takes
 constexpr double kMaxTransformElement = 1.0e9;
 constexpr quint32 kMaxTextChars = 1 << 16;
 constexpr std::size_t kMaxFonts = 256;
@@ -154,7 +155,8 @@ EmfPlayer::EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &p
 }
 
 void EmfPlayer::play() {
-    m_painter.save();
+    // The painter is the player's own and is never saved: Qt sets a clip up far more slowly
+    // in a saved state.
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     // Windows stretches bitmaps in metafiles without smoothing.
@@ -178,7 +180,6 @@ void EmfPlayer::play() {
         ++m_recordsPlayed;
         playRecord(*record);
     }
-    m_painter.restore();
 }
 
 void EmfPlayer::playRecord(const EmfRecord &record) {
@@ -477,7 +478,9 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             applyClip();
             break;
         }
-        if (const std::optional<QRegion> region = regionFromData(record.part(16, size))) {
+        // A clip region is in the reference device's pixels, outside the logical mapping.
+        if (const std::optional<QRegion> region =
+                regionFromData(record.part(16, size), m_setup.deviceToOutput)) {
             combineClip(*region, mode);
         }
         break;
@@ -909,6 +912,12 @@ bool EmfPlayer::admit(const QRectF &bounds, qint64 extraCost) {
     if (visible.isEmpty()) {
         return false;
     }
+    if (m_clipSetUpPending) {
+        if (!m_budget.spend(clipSetUpCost())) {
+            return false;
+        }
+        m_clipSetUpPending = false;
+    }
     const qint64 area = qint64(visible.width() * visible.height()) + 1;
     if (!m_budget.spend(std::min(area, extraCost > 0 ? extraCost : area))) {
         return false;
@@ -925,7 +934,7 @@ QPen EmfPlayer::outputPen() const {
     QPen pen(logical.color);
     const double width = logical.cosmetic ? 0 : logical.width * lengthOf(QPointF(1, 0));
     // Windows draws a pen thinner than a device pixel one pixel wide.
-    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxCoordinate));
+    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxPenWidth));
     const quint32 style = logical.style & kPenStyleMask;
     if (style == kPenUserStyle && !logical.dashes.empty() && pen.widthF() > 0) {
         QVector<qreal> pattern;
@@ -1005,6 +1014,24 @@ bool EmfPlayer::prepareRop2(QPen &pen, QBrush &brush) {
     return true;
 }
 
+// The background colour shows only through hatches and the gaps of styled pens; Qt's opaque
+// mode is slow everywhere, so it is set only then.
+bool EmfPlayer::needsBackground(const QPen &pen, const QBrush &brush) const {
+    const bool hatched =
+        brush.style() >= Qt::Dense1Pattern && brush.style() <= Qt::DiagCrossPattern;
+    const bool styled = pen.style() != Qt::NoPen && pen.style() != Qt::SolidLine;
+    return m_dc.bkOpaque && (hatched || styled);
+}
+
+bool EmfPlayer::payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush) {
+    if (!needsBackground(pen, brush)) {
+        return true;
+    }
+    const QRectF visible = bounds.intersected(QRectF(m_setup.canvas));
+    return m_budget.spend(qint64(visible.width() * visible.height()) *
+                          EmfBudget::kOpaqueBackgroundPixelCost);
+}
+
 void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
     QPen pen = stroke ? outputPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? outputBrush(m_dc.brush) : QBrush(Qt::NoBrush);
@@ -1023,13 +1050,14 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
         const double painted = controlLength(path) * penWidth + 1;
         strokeCost = qint64(std::min(painted, 1.0e15));
     }
-    if (!admit(bounds, strokeCost) || !prepareRop2(pen, brush)) {
+    if (!admit(bounds, strokeCost) || !payForBackground(bounds, pen, brush) ||
+        !prepareRop2(pen, brush)) {
         return;
     }
     m_painter.setPen(pen);
     m_painter.setBrush(brush);
     m_painter.setBackground(m_dc.bkColor);
-    m_painter.setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackgroundMode(needsBackground(pen, brush) ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.drawPath(path);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -1037,14 +1065,16 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
 void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode) {
     if (brush.style() == Qt::NoBrush || region.isEmpty() ||
         !m_budget.spend(qint64(region.rectCount()) * EmfBudget::kRegionRect) ||
-        !admit(region.boundingRect())) {
+        !admit(region.boundingRect()) ||
+        !payForBackground(region.boundingRect(), QPen(Qt::NoPen), brush)) {
         return;
     }
     // Each rectangle is filled on its own: a region is never handed to the painter whole.
     m_painter.setCompositionMode(compositionMode < 0 ? QPainter::CompositionMode_SourceOver
                                                      : QPainter::CompositionMode(compositionMode));
     m_painter.setBackground(m_dc.bkColor);
-    m_painter.setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter.setBackgroundMode(needsBackground(QPen(Qt::NoPen), brush) ? Qt::OpaqueMode
+                                                                        : Qt::TransparentMode);
     qint64 area = 0;
     for (const QRect &rect : region) {
         area += qint64(rect.width()) * rect.height();
@@ -1285,16 +1315,15 @@ void EmfPlayer::restoreDc(qint32 which) {
 
 // --- Clipping --------------------------------------------------------------------------------
 
-std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data) {
+std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data, const QTransform &toOutput) {
     const std::optional<std::vector<QRectF>> rects = readRegionData(data);
     if (!rects || !m_budget.spend(qint64(rects->size()) * EmfBudget::kRegionRect)) {
         return std::nullopt;
     }
-    // Region data is in the reference device's pixels, outside the logical mapping.
     std::vector<QRect> pixels;
     pixels.reserve(rects->size());
     for (const QRectF &rect : *rects) {
-        pixels.push_back(toPixelRect(rect, m_setup.deviceToOutput, m_setup.canvas));
+        pixels.push_back(toPixelRect(rect, toOutput, m_setup.canvas));
     }
     return uniteRects(std::move(pixels));
 }
@@ -1306,8 +1335,7 @@ QRegion EmfPlayer::clipOrCanvas() const {
 void EmfPlayer::combineClip(const QRegion &region, quint32 mode) {
     if (m_dc.clipPath && mode != kRgnAnd && mode != kRgnCopy) {
         // A clip path joins region arithmetic as the pixels it covers.
-        const QRegion covered(m_dc.clipPath->toFillPolygon().toPolygon(),
-                              m_dc.clipPath->fillRule());
+        const QRegion covered = pathRegion(*m_dc.clipPath, m_setup.canvas);
         m_dc.clipRegion = clipOrCanvas().intersected(covered);
         m_dc.clipPath.reset();
     }
@@ -1359,9 +1387,17 @@ void EmfPlayer::clipPathRecord(quint32 mode) {
         m_dc.clipRegion.reset();
         m_dc.clipPath = path;
     } else if (mode == kRgnAnd) {
-        m_dc.clipPath = m_dc.clipPath ? m_dc.clipPath->intersected(path) : path;
+        if (m_dc.clipPath) {
+            // Path arithmetic grows with the product of the two outlines.
+            if (!m_budget.spend(qint64(m_dc.clipPath->elementCount()) * path.elementCount() * 4)) {
+                return;
+            }
+            m_dc.clipPath = m_dc.clipPath->intersected(path);
+        } else {
+            m_dc.clipPath = path;
+        }
     } else {
-        const QRegion covered(path.toFillPolygon().toPolygon(), path.fillRule());
+        const QRegion covered = pathRegion(path, m_setup.canvas);
         combineClip(isSimpleEnough(covered, m_setup.canvas.height())
                         ? covered
                         : QRegion(covered.boundingRect()),
@@ -1380,6 +1416,21 @@ void EmfPlayer::applyClip() {
     if (m_dc.clipPath) {
         m_painter.setClipPath(*m_dc.clipPath, Qt::IntersectClip);
     }
+    m_clipSetUpPending = true;
+}
+
+qint64 EmfPlayer::clipSetUpCost() const {
+    // Qt sets a clip up when it is first drawn through; a region's cost grows with its
+    // rectangles and the canvas height, a path's with its elements and the height.
+    const qint64 height = std::max(m_setup.canvas.height(), 1);
+    qint64 cost = 0;
+    if (m_dc.clipRegion && m_dc.clipRegion->rectCount() > 1) {
+        cost += qint64(m_dc.clipRegion->rectCount()) * height / 4;
+    }
+    if (m_dc.clipPath) {
+        cost += qint64(m_dc.clipPath->elementCount()) * height * 8;
+    }
+    return cost;
 }
 
 void EmfPlayer::regionRecord(const EmfRecord &record) {
@@ -1397,7 +1448,12 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    std::optional<QRegion> region = regionFromData(record.part(quint32(8 + r.position()), size));
+    // The region of a drawing record is in logical units.
+    if (!transformUsable()) {
+        return;
+    }
+    std::optional<QRegion> region =
+        regionFromData(record.part(quint32(8 + r.position()), size), m_transform);
     if (!region) {
         return;
     }
@@ -1418,8 +1474,8 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
         brush = outputBrush(*logical);
     }
     if (record.type == EmrFrameRgn) {
-        const double sx = std::abs(m_setup.deviceToOutput.m11());
-        const double sy = std::abs(m_setup.deviceToOutput.m22());
+        const double sx = lengthOf(QPointF(1, 0));
+        const double sy = lengthOf(QPointF(0, 1));
         const int w = std::clamp(checkedInt(std::abs(double(stroke.x())) * sx, 1), 1, 4096);
         const int h = std::clamp(checkedInt(std::abs(double(stroke.y())) * sy, 1), 1, 4096);
         if (!m_budget.spend(qint64(region->rectCount()) * 8 * EmfBudget::kRegionRect)) {
@@ -1634,9 +1690,15 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
             return;
         }
     }
-    m_painter.save();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if ((options & kEtoClipped) && hasBox) {
+    const bool clipped = (options & kEtoClipped) && hasBox;
+    if (clipped) {
+        // The text's own clip is set up once more on top of the current one, and the
+        // current one again after it.
+        const qint64 cost = 2 * clipSetUpCost() + 5 * qint64(m_setup.canvas.height()) * 8;
+        if (!m_budget.spend(cost)) {
+            return;
+        }
         m_painter.setClipPath(mapPath([&] {
                                   QPainterPath p;
                                   p.addRect(logicalBox);
@@ -1644,7 +1706,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
                               }()),
                               Qt::IntersectClip);
     }
-    m_painter.setTransform(placement, true);
+    m_painter.setTransform(placement);
     if (m_dc.bkOpaque) {
         m_painter.fillRect(textBox, m_dc.bkColor);
     }
@@ -1654,7 +1716,10 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         m_painter.drawText(QPointF(x0 + offsets[size_t(i)], baseline), pieces[i]);
     }
-    m_painter.restore();
+    m_painter.resetTransform();
+    if (clipped) {
+        applyClip();
+    }
 }
 
 // --- Bitmaps ---------------------------------------------------------------------------------
@@ -1826,12 +1891,13 @@ void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source,
     if (!usableTransform(placement)) {
         return;
     }
-    m_painter.save();
     m_painter.setCompositionMode(blitComposition(rop));
     m_painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-    m_painter.setTransform(placement, true);
+    m_painter.setTransform(placement);
     m_painter.drawImage(source.topLeft(), image, source);
-    m_painter.restore();
+    m_painter.resetTransform();
+    m_painter.setOpacity(1.0);
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 } // namespace platform::emf

@@ -75,6 +75,8 @@ private:
     QPen outputPen() const;
     QBrush outputBrush(const EmfBrush &brush) const;
     bool prepareRop2(QPen &pen, QBrush &brush);
+    bool needsBackground(const QPen &pen, const QBrush &brush) const;
+    bool payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush);
     void drawShape(const QPainterPath &outputPath, bool fill, bool stroke);
     void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode);
     void noteVertices(const std::vector<QPointF> &outputPoints);
@@ -103,10 +105,11 @@ private:
     void setWorldTransform(EmfReader &reader, bool modify);
 
     // Clipping.
-    std::optional<QRegion> regionFromData(QByteArrayView data);
+    std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);
     void combineClip(const QRegion &region, quint32 mode);
     void clipPathRecord(quint32 mode);
     void applyClip();
+    qint64 clipSetUpCost() const;
     QRegion clipOrCanvas() const;
     void regionRecord(const EmfRecord &record);
 
@@ -127,6 +130,7 @@ private:
     qsizetype m_recordsPlayed = 0;
     bool m_broken = false;
     bool m_drewSomething = false;
+    bool m_clipSetUpPending = true;
 };
 
 } // namespace platform::emf

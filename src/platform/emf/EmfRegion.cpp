@@ -33,7 +33,59 @@ QRegion uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end) {
     return uniteRange(rects, begin, middle).united(uniteRange(rects, middle, end));
 }
 
+// One pass of polygon clipping: keeps the side of an axis-aligned edge where inside() holds.
+template <typename Inside, typename Cross>
+QPolygonF clipAgainst(const QPolygonF &polygon, Inside inside, Cross cross) {
+    QPolygonF out;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF &a = polygon[i];
+        const QPointF &b = polygon[(i + 1) % polygon.size()];
+        if (inside(a)) {
+            out.append(a);
+            if (!inside(b)) {
+                out.append(cross(a, b));
+            }
+        } else if (inside(b)) {
+            out.append(cross(a, b));
+        }
+    }
+    return out;
+}
+
+QPolygonF clipToRect(const QPolygonF &polygon, const QRectF &r) {
+    const auto atX = [](const QPointF &a, const QPointF &b, double x) {
+        return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+    };
+    const auto atY = [](const QPointF &a, const QPointF &b, double y) {
+        return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+    };
+    QPolygonF p = clipAgainst(
+        polygon, [&](const QPointF &q) { return q.x() >= r.left(); },
+        [&](const QPointF &a, const QPointF &b) { return atX(a, b, r.left()); });
+    p = clipAgainst(
+        p, [&](const QPointF &q) { return q.x() <= r.right(); },
+        [&](const QPointF &a, const QPointF &b) { return atX(a, b, r.right()); });
+    p = clipAgainst(
+        p, [&](const QPointF &q) { return q.y() >= r.top(); },
+        [&](const QPointF &a, const QPointF &b) { return atY(a, b, r.top()); });
+    return clipAgainst(
+        p, [&](const QPointF &q) { return q.y() <= r.bottom(); },
+        [&](const QPointF &a, const QPointF &b) { return atY(a, b, r.bottom()); });
+}
+
 } // namespace
+
+QRegion pathRegion(const QPainterPath &path, const QRect &canvas) {
+    const QRectF bounds = QRectF(canvas).adjusted(-1, -1, 1, 1);
+    QRegion region;
+    for (const QPolygonF &figure : path.toSubpathPolygons()) {
+        const QPolygonF inside = clipToRect(figure, bounds);
+        if (inside.size() >= 3) {
+            region ^= QRegion(inside.toPolygon(), path.fillRule());
+        }
+    }
+    return region.intersected(canvas);
+}
 
 std::optional<std::vector<QRectF>> readRegionData(QByteArrayView data) {
     EmfReader r(data);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QPainterPath>
 #include <QRectF>
 #include <QRegion>
 #include <QTransform>
@@ -23,6 +24,10 @@ QRect toPixelRect(const QRectF &rect, const QTransform &transform, const QRect &
 
 // The union of the rectangles, in any order, overlapping or not.
 QRegion uniteRects(std::vector<QRect> rects);
+
+// The pixels a path covers inside the canvas; its outline is cut to the canvas first, so a
+// path reaching far outside costs no more than one inside.
+QRegion pathRegion(const QPainterPath &path, const QRect &canvas);
 
 // True when Qt can take the region as a clip on a canvas this high without its set-up cost
 // or its arithmetic running away.
