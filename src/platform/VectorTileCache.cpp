@@ -88,24 +88,36 @@ void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF
             image = m_last.image;
             cachedPixels = m_last.pixels;
         } else {
-            image = render(scaleX, scaleY, pixels);
-            if (image.isNull()) {
+            // A margin of half the part on every side, so the next small move of the loupe
+            // or the view is drawn from this render.
+            const QRect scaledPicture(0, 0, int(std::ceil(natural.width() * scaleX)),
+                                      int(std::ceil(natural.height() * scaleY)));
+            QRect wanted = pixels
+                               .adjusted(-pixels.width() / 2, -pixels.height() / 2,
+                                         pixels.width() / 2, pixels.height() / 2)
+                               .intersected(scaledPicture)
+                               .united(pixels);
+            if (qint64(wanted.width()) * wanted.height() > kMaxVectorRenderPixels) {
+                wanted = pixels;
+            }
+            image = render(scaleX, scaleY, wanted);
+            if (image.size() != wanted.size()) {
                 return;
             }
-            m_last = Tile{scaleX, scaleY, pixels, image};
-            cachedPixels = pixels;
+            m_last = Tile{scaleX, scaleY, wanted, image};
+            cachedPixels = wanted;
         }
     }
-    // The tile's pixels, placed where they belong in the target.
-    const QRectF covered(cachedPixels.left() / scaleX, cachedPixels.top() / scaleY,
-                         cachedPixels.width() / scaleX, cachedPixels.height() / scaleY);
+    // The part's pixels of the tile, placed where they belong in the target.
+    const QRectF covered(pixels.left() / scaleX, pixels.top() / scaleY, pixels.width() / scaleX,
+                         pixels.height() / scaleY);
     const QRectF placed(target.left() + (covered.left() - source.left()) * toTargetX,
                         target.top() + (covered.top() - source.top()) * toTargetY,
                         covered.width() * toTargetX, covered.height() * toTargetY);
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, coarser);
-    painter.drawImage(placed, image);
+    painter.drawImage(placed, image, QRectF(pixels.translated(-cachedPixels.topLeft())));
     painter.restore();
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the visible part of a vector picture rendered at the device's own scale, within a
-// pixel budget, and keeps the last render so repaints at the same scale cost one image copy.
+// pixel budget, and keeps the last render (with a margin around the part shown) so repaints
+// and small moves at the same scale cost one image copy.
 #pragma once
 
 #include <QImage>
@@ -22,8 +23,9 @@ public:
 
     // Draws the part source (picture pixels of the picture whose 100 % rendering is natural)
     // into target (the painter's logical coordinates), rendering only what the painter's clip
-    // and device show; at 100 % on a device of ratio 1 it draws natural itself. Beyond
-    // kMaxVectorRenderPixels the render is made coarser and drawn enlarged.
+    // and device show (and a margin of half that around it); at 100 % on a device of ratio 1
+    // it draws natural itself. Beyond kMaxVectorRenderPixels the render is made coarser and
+    // drawn enlarged.
     void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QImage &natural,
               const Render &render) const;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Re-renders of a vector picture: only what the device and clip show, within the pixel
-// budget however far it is zoomed, and kept for repaints at the same scale.
+// Re-renders of a vector picture: only what the device and clip show (with a margin of half
+// that), within the pixel budget however far it is zoomed, and kept for repaints and small
+// moves at the same scale.
 #include "platform/VectorPictureLimits.h"
 #include "platform/VectorTileCache.h"
 
@@ -61,7 +62,7 @@ private slots:
                    render.function());
         QCOMPARE(render.requests.size(), 1);
         QCOMPARE(render.requests[0].scaleX, 32.0);
-        QCOMPARE(render.requests[0].pixels, QRect(320, 160, 100, 80));
+        QCOMPARE(render.requests[0].pixels, QRect(320, 160, 100, 80).adjusted(-50, -40, 50, 40));
     }
 
     void rendersOnlyWhatTheClipShows() {
@@ -73,7 +74,8 @@ private slots:
         cache.draw(painter, QRectF(0, 0, 800, 800), QRectF(0, 0, 100, 100),
                    natural(QSize(100, 100)), render.function());
         QCOMPARE(render.requests.size(), 1);
-        QCOMPARE(render.requests[0].pixels, QRect(10, 20, 30, 40));
+        // The clip's 30 x 40 pixels and half that around them, within the picture.
+        QCOMPARE(render.requests[0].pixels, QRect(0, 0, 55, 80));
     }
 
     void repaintAtTheSameScaleRendersNothing() {
@@ -90,10 +92,17 @@ private slots:
                    render.function());
         QCOMPARE(render.requests.size(), 1);
         painter.setClipping(false);
-        cache.draw(painter, QRectF(0, 0, 400, 400), QRectF(0, 0, 100, 100), picture,
+        // Moved by 20 device pixels: still within the margin.
+        cache.draw(painter, QRectF(-20, -20, 800, 800), QRectF(0, 0, 100, 100), picture,
+                   render.function());
+        QCOMPARE(render.requests.size(), 1);
+        cache.draw(painter, QRectF(-200, -200, 800, 800), QRectF(0, 0, 100, 100), picture,
                    render.function());
         QCOMPARE(render.requests.size(), 2);
-        QCOMPARE(render.requests[1].scaleX, 4.0);
+        cache.draw(painter, QRectF(0, 0, 400, 400), QRectF(0, 0, 100, 100), picture,
+                   render.function());
+        QCOMPARE(render.requests.size(), 3);
+        QCOMPARE(render.requests[2].scaleX, 4.0);
     }
 
     void atOneHundredPercentDrawsThePictureItself() {
