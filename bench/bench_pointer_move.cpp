@@ -1,7 +1,9 @@
 // Pointer move over the picture with the crosshair on: the readout, the status text and the
-// crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture. Each move
-// is a real QMouseEvent sent to the picture surface, after which the event loop carries out the
-// repaints it caused; the figure should not depend on the size of the picture.
+// crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture; and the same
+// at 800 % and with the loupe following. Each move is a real QMouseEvent sent to the picture
+// surface, after which the event loop carries out the repaints it caused; the figures should
+// not depend on the size of the picture.
+#include "dialogs/LoupeWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "model/Workspace.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -46,8 +49,9 @@ mainwindow::MainWindow *mainWindow() {
     return window;
 }
 
-void BM_PointerMove(benchmark::State &st) {
-    const int side = int(st.range(0));
+// One move after another over the visible part of the view, with the view at zoom (in percent)
+// and the loupe on or off.
+void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool loupeOn) {
     // Set before anything can skip the run: the CSV report needs the same columns in every run.
     st.counters["paints_per_move"] = 0;
     mainwindow::MainWindow *window = mainWindow();
@@ -68,6 +72,12 @@ void BM_PointerMove(benchmark::State &st) {
     }
     surface->setPicture(picture);
     window->layoutViewport();
+    window->zoomAbout(zoomPercent / 100.0, QPointF(0, 0));
+    window->findChild<QAction *>(QStringLiteral("loupeAction"))->setChecked(loupeOn);
+    if (loupeOn && (window->loupeWindow() == nullptr || !window->loupeWindow()->isVisible())) {
+        st.SkipWithError("the loupe did not show");
+        return;
+    }
     if (!line1->isVisible()) {
         window->findChild<QAction *>(QStringLiteral("crosshairAction"))->setChecked(true);
     }
@@ -78,8 +88,11 @@ void BM_PointerMove(benchmark::State &st) {
     }
 
     PaintCounter counter;
-    for (QObject *watched : {static_cast<QObject *>(line1), static_cast<QObject *>(line2),
-                             static_cast<QObject *>(readout), static_cast<QObject *>(surface)}) {
+    std::vector<QObject *> watchedObjects{line1, line2, readout, surface};
+    if (loupeOn) {
+        watchedObjects.push_back(window->loupeWindow()->view());
+    }
+    for (QObject *watched : watchedObjects) {
         watched->installEventFilter(&counter);
     }
     // Positions inside the visible part of the viewport, a different one at every move.
@@ -96,14 +109,27 @@ void BM_PointerMove(benchmark::State &st) {
         QCoreApplication::processEvents();
     }
     st.counters["paints_per_move"] = double(counter.paints) / double(std::max(1, step));
-    for (QObject *watched : {static_cast<QObject *>(line1), static_cast<QObject *>(line2),
-                             static_cast<QObject *>(readout), static_cast<QObject *>(surface)}) {
+    for (QObject *watched : watchedObjects) {
         watched->removeEventFilter(&counter);
     }
+    window->findChild<QAction *>(QStringLiteral("loupeAction"))->setChecked(false);
+    window->zoomToActualSize();
+}
+
+void BM_PointerMove(benchmark::State &st) {
+    measurePointerMoves(st, int(st.range(0)), 100, false);
+}
+
+void BM_PointerMoveView(benchmark::State &st) {
+    measurePointerMoves(st, int(st.range(0)), int(st.range(1)), st.range(2) != 0);
 }
 
 } // namespace
 
 BENCHMARK(BM_PointerMove)->ArgName("side")->Arg(1000)->Arg(16000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointerMoveView)
+    ->ArgNames({"side", "zoom", "loupe"})
+    ->ArgsProduct({{1000, 16000}, {100, 800}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 QUORVANE_BENCH_MAIN_WITH_APPLICATION()

@@ -80,6 +80,26 @@ worst=$(calc %.3f "($large > $small ? $large : $small) / 1e6")
 row "Pointer move, one move (1000² / 16000²)" "well under 1 ms (≤ 0.5 ms)" \
     "$(calc %.3f "$small / 1e6") / $(calc %.3f "$large / 1e6") ms" "$(met "$worst" 0.5)"
 
+z100=$(median pointer_move BM_PointerMoveView/side:1000/zoom:100/loupe:0)
+z800=$(median pointer_move BM_PointerMoveView/side:1000/zoom:800/loupe:0)
+row "Pointer move at 800 % / at 100 %, 1000² picture" "—" \
+    "$(calc %.2f "$z800 / $z100") ($(calc %.3f "$z800 / 1e6") ms / $(calc %.3f "$z100 / 1e6") ms)" "—"
+for side in 1000 16000; do
+    off=$(median pointer_move BM_PointerMoveView/side:$side/zoom:100/loupe:0)
+    on=$(median pointer_move BM_PointerMoveView/side:$side/zoom:100/loupe:1)
+    ratio=$(calc %.2f "$on / $off")
+    row "Pointer move with the loupe / without, ${side}² picture" "≤ 1.5" \
+        "$ratio ($(calc %.3f "$on / 1e6") ms / $(calc %.3f "$off / 1e6") ms)" "$(met "$ratio" 1.5)"
+done
+small=$(median pointer_move BM_PointerMoveView/side:1000/zoom:100/loupe:1)
+large=$(median pointer_move BM_PointerMoveView/side:16000/zoom:100/loupe:1)
+ratio=$(calc %.2f "$large / $small")
+row "Pointer move with the loupe, 16000² / 1000² picture" "≤ 1.3" "$ratio" "$(met "$ratio" 1.3)"
+z800on=$(median pointer_move BM_PointerMoveView/side:1000/zoom:800/loupe:1)
+ratio=$(calc %.2f "$z800on / $z800")
+row "Pointer move at 800 % with the loupe / without, 1000² picture" "≤ 1.5" \
+    "$ratio ($(calc %.3f "$z800on / 1e6") ms / $(calc %.3f "$z800 / 1e6") ms)" "$(met "$ratio" 1.5)"
+
 for flag in 0 1; do
     kind=$([ "$flag" = 0 ] && echo "fixed 0.000" || echo "exponent 0.000E+##")
     # CPU time: the readout never waits, so time spent descheduled is only the machine's noise.

@@ -5,35 +5,58 @@
 #include "platform/Twips.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace dialogs {
 
 namespace {
 
 constexpr int kViewWidth = 240;
-constexpr int kViewHeight = 216;
-// From this magnification up the picture pixels' borders are drawn, faintly.
+constexpr int kViewHeight = 216; // the picture; the readout's line is under it
+constexpr int kTextMargin = 3;
+// From this magnification up the picture pixels' borders are drawn, faintly: a grey laid over
+// the picture at this opacity (of 255).
 constexpr int kGridFrom = 8;
+constexpr int kGridGrey = 128;
+constexpr int kGridOpacity = 70;
+
+QRgb gridTinted(QRgb pixel) {
+    const auto tint = [](int channel) {
+        return channel + (kGridGrey - channel) * kGridOpacity / 255;
+    };
+    return qRgb(tint(qRed(pixel)), tint(qGreen(pixel)), tint(qBlue(pixel)));
+}
 constexpr int kWheelNotch = 120;
 
 } // namespace
 
-// The magnified picture with the crosshair at its centre, where the reading position lies.
+// The magnified picture with the crosshair at its centre, where the reading position lies, and
+// the readout under it. One widget, painted in one pass, so following the pointer costs one
+// repaint.
 class LoupeView final : public QWidget {
 public:
     explicit LoupeView(QWidget *parent) : QWidget(parent) {
         setObjectName(QStringLiteral("loupeView"));
         setAccessibleName(QStringLiteral("拡大鏡の画像"));
         setAttribute(Qt::WA_OpaquePaintEvent);
-        setFixedSize(kViewWidth, kViewHeight);
+        setFixedSize(kViewWidth, kViewHeight + fontMetrics().height() + 2 * kTextMargin);
     }
+
+    void setReadout(const QString &text) {
+        if (text != m_readout) {
+            m_readout = text;
+            // Read out by screen readers as the picture's description.
+            setAccessibleDescription(text);
+            update();
+        }
+    }
+    const QString &readout() const { return m_readout; }
 
     void setDocument(platform::PictureDocumentPtr document) {
         m_document = std::move(document);
@@ -62,7 +85,7 @@ public:
             update();
         }
     }
-    QPoint centre() const { return {width() / 2, height() / 2}; }
+    QPoint centre() const { return {width() / 2, kViewHeight / 2}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -77,11 +100,16 @@ private:
     int m_magnification = LoupeWindow::kStartMagnification;
     QColor m_colour;
     int m_wheelAngle = 0;
+    QImage m_frame; // the magnified raster, reused from move to move
+    QString m_readout;
 };
 
 void LoupeView::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette().color(QPalette::Button));
+    const QRect pictureArea(0, 0, width(), kViewHeight);
+    if (!m_document || m_document->isVector()) {
+        painter.fillRect(event->rect().intersected(pictureArea), palette().color(QPalette::Button));
+    }
     const qreal ratio = devicePixelRatioF();
     const double scale = m_magnification;
     if (m_document) {
@@ -94,7 +122,7 @@ void LoupeView::paintEvent(QPaintEvent *event) {
             painter.save();
             painter.translate(origin);
             const QSizeF scaled = QSizeF(m_document->size()) * scale;
-            const QRect area = QRectF(-origin, QSizeF(size()))
+            const QRect area = QRectF(-origin, QSizeF(pictureArea.size()))
                                    .intersected(QRectF(QPointF(0, 0), scaled))
                                    .toAlignedRect();
             painter.setClipRect(area);
@@ -107,38 +135,94 @@ void LoupeView::paintEvent(QPaintEvent *event) {
     // One device pixel wide, its top-left corner on the reading position.
     const QPointF at = centre();
     painter.fillRect(QRectF(0, at.y(), width(), 1.0 / ratio), m_colour);
-    painter.fillRect(QRectF(at.x(), 0, 1.0 / ratio, height()), m_colour);
+    painter.fillRect(QRectF(at.x(), 0, 1.0 / ratio, kViewHeight), m_colour);
+
+    const QRect textArea(0, kViewHeight, width(), height() - kViewHeight);
+    painter.fillRect(textArea, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QPointF(kTextMargin, kViewHeight + kTextMargin + fontMetrics().ascent()),
+                     m_readout);
 }
 
 void LoupeView::paintRaster(QPainter &painter, const QPointF &origin) {
-    const double scale = m_magnification;
-    const QRect source = QRect(QPoint(static_cast<int>(std::floor(-origin.x() / scale)),
-                                      static_cast<int>(std::floor(-origin.y() / scale))),
-                               QPoint(static_cast<int>(std::ceil((width() - origin.x()) / scale)),
-                                      static_cast<int>(std::ceil((height() - origin.y()) / scale))))
-                             .intersected(m_document->image().rect());
+    // Magnified here, one device pixel at a time, and put on the screen as it is: Qt's scaled
+    // drawing of an image goes span by span through its thread pool, which costs more than the
+    // rest of a pointer move.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device(static_cast<int>(std::ceil(width() * ratio)),
+                       static_cast<int>(std::ceil(kViewHeight * ratio)));
+    if (m_frame.size() != device) {
+        m_frame = QImage(device, QImage::Format_RGB32);
+    }
+    const double step = m_magnification * ratio; // device pixels per picture pixel
+    const double left = origin.x() * ratio;
+    const double top = origin.y() * ratio;
+    const QImage &image = m_document->image();
+    const auto pictureColumn = [&](int x) {
+        return static_cast<int>(std::floor((x - left) / step));
+    };
+    const auto pictureRow = [&](int y) { return static_cast<int>(std::floor((y - top) / step)); };
+    const QRect source =
+        QRect(QPoint(pictureColumn(0), pictureRow(0)),
+              QPoint(pictureColumn(device.width() - 1), pictureRow(device.height() - 1)))
+            .intersected(image.rect());
+    const QRgb background = palette().color(QPalette::Button).rgb();
     if (source.isEmpty()) {
-        return;
+        m_frame.fill(background);
+    } else {
+        const QImage part = image.copy(source).convertToFormat(QImage::Format_RGB32);
+        const bool grid = m_magnification >= kGridFrom;
+        // The picture's pixels as they look under the grid, each tinted once.
+        QImage tinted = part;
+        if (grid) {
+            for (int y = 0; y < tinted.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(tinted.scanLine(y));
+                std::transform(line, line + tinted.width(), line, gridTinted);
+            }
+        }
+        // For each device column: the pixel of part it shows (-1: none), and whether a picture
+        // pixel's border runs along it. A device row repeats the one above it unless it starts
+        // a picture row.
+        std::vector<int> columns(device.width());
+        std::vector<int> borders;
+        for (int x = 0; x < device.width(); ++x) {
+            const int column = pictureColumn(x);
+            const bool inside = source.left() <= column && column <= source.right();
+            columns[x] = inside ? column - source.left() : -1;
+            if (grid && inside && column != pictureColumn(x - 1)) {
+                borders.push_back(x);
+            }
+        }
+        const qsizetype rowBytes = qsizetype(device.width()) * qsizetype(sizeof(QRgb));
+        bool previousWasBorder = false;
+        for (int y = 0; y < device.height(); ++y) {
+            auto *out = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
+            const int row = pictureRow(y);
+            if (row < source.top() || row > source.bottom()) {
+                std::fill(out, out + device.width(), background);
+                continue;
+            }
+            const bool rowBorder = grid && row != pictureRow(y - 1);
+            if (y > 0 && row == pictureRow(y - 1) && !previousWasBorder) {
+                std::memcpy(out, m_frame.constScanLine(y - 1), size_t(rowBytes));
+                continue;
+            }
+            previousWasBorder = rowBorder;
+            const int partRow = row - source.top();
+            const auto *in = reinterpret_cast<const QRgb *>(part.constScanLine(partRow));
+            const auto *tintedIn = reinterpret_cast<const QRgb *>(tinted.constScanLine(partRow));
+            const QRgb *from = rowBorder ? tintedIn : in;
+            for (int x = 0; x < device.width(); ++x) {
+                const int column = columns[x];
+                out[x] = column < 0 ? background : from[column];
+            }
+            for (int x : borders) {
+                out[x] = tintedIn[columns[x]];
+            }
+        }
     }
-    const QRectF target(origin + QPointF(source.topLeft()) * scale, QSizeF(source.size()) * scale);
-    m_document->draw(painter, target, source);
-    if (m_magnification < kGridFrom) {
-        return;
-    }
-    painter.save();
-    QPen grid(QColor(128, 128, 128, 70));
-    grid.setCosmetic(true);
-    grid.setWidth(0);
-    painter.setPen(grid);
-    for (int column = source.left(); column <= source.right() + 1; ++column) {
-        const double x = origin.x() + column * scale;
-        painter.drawLine(QLineF(x, target.top(), x, target.bottom()));
-    }
-    for (int row = source.top(); row <= source.bottom() + 1; ++row) {
-        const double y = origin.y() + row * scale;
-        painter.drawLine(QLineF(target.left(), y, target.right(), y));
-    }
-    painter.restore();
+    m_frame.setDevicePixelRatio(ratio);
+    painter.drawImage(QPointF(0, 0), m_frame);
 }
 
 void LoupeView::wheelEvent(QWheelEvent *event) {
@@ -163,19 +247,8 @@ LoupeWindow::LoupeWindow(QWidget *owner) : QWidget(owner) {
 
     m_view = new LoupeView(this);
     m_view->setColour(palette().color(QPalette::WindowText));
-    m_readout = new QLabel(this);
-    m_readout->setObjectName(QStringLiteral("loupeReadout"));
-    m_readout->setAccessibleName(QStringLiteral("拡大鏡の読み取り値"));
-    m_readout->setAlignment(Qt::AlignCenter);
-    m_readout->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_readout->setFocusPolicy(Qt::StrongFocus);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(m_view);
-    layout->addWidget(m_readout);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(m_view->size());
 }
 
 LoupeWindow::~LoupeWindow() = default;
@@ -186,9 +259,11 @@ void LoupeWindow::setDocument(platform::PictureDocumentPtr document) {
 
 void LoupeWindow::showAt(QPointF twips, const QString &readout) {
     m_view->setPosition(twips);
-    if (m_readout->text() != readout) {
-        m_readout->setText(readout);
-    }
+    m_view->setReadout(readout);
+}
+
+QString LoupeWindow::readout() const {
+    return m_view->readout();
 }
 
 QPointF LoupeWindow::position() const {

@@ -9,8 +9,6 @@
 #include <QPointF>
 #include <QWidget>
 
-class QLabel;
-
 namespace dialogs {
 
 class LoupeView;
@@ -32,13 +30,15 @@ public:
     // The reading position in the picture's twips, and the readout shown for it.
     void showAt(QPointF twips, const QString &readout);
     QPointF position() const;
+    QString readout() const;
 
     int magnification() const;
     // Within 2 to 64 times; the wheel over the picture halves or doubles it.
     void setMagnification(int magnification);
     void setLineColour(const QColor &colour);
 
-    // The magnified picture, and the point of it on which the reading position lies.
+    // The magnified picture with the readout under it, and the point of it on which the
+    // reading position lies.
     QWidget *view() const;
     QPoint viewCentre() const;
 
@@ -52,7 +52,6 @@ protected:
 
 private:
     LoupeView *m_view = nullptr;
-    QLabel *m_readout = nullptr;
     bool m_placed = false;
 };
 

@@ -17,6 +17,7 @@ void CrosshairLine::setColor(const QColor &color) {
     if (color != m_color) {
         m_color = color;
         update();
+        emit colourChanged(color);
     }
 }
 

@@ -20,6 +20,9 @@ public:
     // or column (vertical line).
     void placeAt(int pixel);
 
+signals:
+    void colourChanged(const QColor &colour);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -63,6 +63,8 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
 
     m.inputMenu = b.menu(u"inputMenu", u"入力(&I)");
     m.pointListAction = b.item(u"pointListAction", u"XY入力(&I)", u"Ctrl+I");
+    m.deleteLastPointAction =
+        b.item(u"deleteLastPointAction", u"最後の点を削除(&D)", u"Ctrl+Backspace");
 
     m.viewMenu = b.menu(u"viewMenu", u"表示(&V)");
     m.crosshairAction = b.item(u"crosshairAction", u"クロスライン表示(&Z)", u"Ctrl+Z");
@@ -76,6 +78,9 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.fitAction = b.item(u"fitAction", u"全体表示(&F)", u"Ctrl+0");
     m.loupeAction = b.item(u"loupeAction", u"拡大鏡(&L)", u"Ctrl+L");
     m.loupeAction->setCheckable(true);
+    m.pointMarkersAction = b.item(u"pointMarkersAction", u"点の表示(&P)");
+    m.pointMarkersAction->setCheckable(true);
+    m.pointMarkersAction->setChecked(true);
 
     m.settingsMenu = b.menu(u"settingsMenu", u"設定(&S)");
     m.calibrationAction = b.item(u"calibrationAction", u"ＸＹ座標入力(&X)", u"Ctrl+X");

@@ -19,6 +19,7 @@ struct MainMenus {
     QAction *pasteAction = nullptr;
     QMenu *inputMenu = nullptr;
     QAction *pointListAction = nullptr;
+    QAction *deleteLastPointAction = nullptr;
     QMenu *viewMenu = nullptr;
     // Checkable: its toggled(bool) shows and hides the crosshair.
     QAction *crosshairAction = nullptr;
@@ -28,6 +29,8 @@ struct MainMenus {
     QAction *fitAction = nullptr;
     // Checkable: its toggled(bool) shows and hides the loupe.
     QAction *loupeAction = nullptr;
+    // Checkable, on at start: the collected points drawn on the picture.
+    QAction *pointMarkersAction = nullptr;
     QMenu *settingsMenu = nullptr;
     QAction *calibrationAction = nullptr;
     QAction *displayFormatAction = nullptr;

@@ -183,7 +183,13 @@ void MainWindow::connectCommands() {
         m_surface, &PictureSurface::mouseMoved, this,
         [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF twips) { updateReadout(twips); });
     connect(m_surface, &PictureSurface::mousePressed, this,
-            [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPointF twips) {
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips) {
+                // Shift+left click snaps first and then clicks where it snapped to.
+                if (button == Qt::LeftButton && modifiers.testFlag(Qt::ShiftModifier)) {
+                    updateReadout(twips);
+                    snapReading();
+                    twips = m_reading;
+                }
                 pressOnPicture(button, twips);
             });
     connect(m_surface, &PictureSurface::dragOver, this,

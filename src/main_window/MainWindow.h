@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QScrollBar;
@@ -101,6 +102,15 @@ public:
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
     void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    // The keys' reading position: moved by delta twips within the picture, read out as a
+    // pointer move is; clicked where it is.
+    void stepReading(QPointF delta);
+    void clickReading();
+    // Moves the reading position to what the picture draws near it (S, Shift+click); when
+    // nothing is in reach it stays, and the status bar says so until the next reading.
+    void snapReading();
+    // 入力 > 最後の点を削除: the last point line of the list goes, as one undo step of its box.
+    void deleteLastPoint();
     void clickStatusPanel(StatusPanel which);
 
 protected:
@@ -123,7 +133,16 @@ private:
     // Shift scrolls sideways.
     bool turnWheel(QWheelEvent *event, QPointF at);
     void placeCrosshair();
+    // Scrolls so the reading position is inside the view.
+    void showReading();
     void showZoom();
+    // The collected points drawn on the picture, from the list and the calibration.
+    void refreshMarkers();
+    void addMarker(const QString &pointLine);
+    // Where the current calibration puts a point of the list; empty when off the picture.
+    std::optional<QPointF> markerPosition(double x, double y) const;
+    void showSnapNote();
+    void clearSnapNote();
 
     model::Workspace &m_workspace;
     platform::Services &m_services;
@@ -138,6 +157,7 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     QString m_statusBeforeZoom;
+    QString m_statusBeforeSnapNote; // null unless the note is shown
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;

@@ -3,24 +3,70 @@
 // and crosshair on every move, and where clicks go.
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/LoupeWindow.h"
+#include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "model/PointListLines.h"
 #include "model/Readout.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
+#include "platform/RasterSnap.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "platform/VectorSnap.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace mainwindow {
 
+namespace {
+
+// Where the last line of text that reads as a point lies: from its start to the start of the
+// next line, or, for a last line without an end, from the end of the line before it.
+std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
+    qsizetype end = text.size();
+    for (;;) {
+        const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
+        const qsizetype start = newline + 1;
+        QStringView line = text.mid(start, end - start);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (model::readPointLine(line)) {
+            const bool ended = end < text.size();
+            qsizetype from = start;
+            if (!ended && start > 0) {
+                // The line end before it goes with it, CR LF whole.
+                from = start - 1;
+                if (from > 0 && text.at(from - 1) == u'\r') {
+                    --from;
+                }
+            }
+            const qsizetype to = ended ? end + 1 : end;
+            return std::make_pair(from, to);
+        }
+        if (newline < 0) {
+            break;
+        }
+        end = newline;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void MainWindow::updateReadout(QPointF twips) {
-    // The readout takes single precision; every position a pointer can reach at 100 % and on
-    // a 1x or 2x screen is exact in it.
+    clearSnapNote();
+    // The readout takes single precision, as picture positions always were.
     const auto x = static_cast<float>(twips.x());
     const auto y = static_cast<float>(twips.y());
     const model::ReadoutOutcome outcome = m_workspace.readout(x, y);
@@ -50,6 +96,69 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (button == Qt::RightButton && isCalibrationOpen()) {
         m_menus.settingsMenu->popup(
             m_surface->mapToGlobal(m_surface->surfacePoint(QPointF(x, y)).toPoint()));
+    }
+}
+
+void MainWindow::stepReading(QPointF delta) {
+    if (!m_surface->document()) {
+        return;
+    }
+    // Within the picture: from its corner to the last twip of its last pixel.
+    const QSizeF size = QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel;
+    const QPointF next = m_reading + delta;
+    updateReadout(QPointF(std::clamp(next.x(), 0.0, size.width() - 1),
+                          std::clamp(next.y(), 0.0, size.height() - 1)));
+    showReading();
+}
+
+void MainWindow::clickReading() {
+    if (m_surface->document()) {
+        pressOnPicture(Qt::LeftButton, m_reading);
+    }
+}
+
+void MainWindow::snapReading() {
+    const platform::PictureDocumentPtr &document = m_surface->document();
+    if (!document) {
+        return;
+    }
+    std::optional<QPointF> snapped;
+    if (document->isVector()) {
+        snapped = platform::snapVector(document->vectorFeatures(), m_reading,
+                                       platform::kSnapRadiusPixels);
+    } else if (const auto raster = platform::snapRaster(document->image(), m_reading)) {
+        snapped = raster->positionTwips;
+    }
+    if (!snapped) {
+        showSnapNote();
+        return;
+    }
+    updateReadout(*snapped);
+    showReading();
+}
+
+void MainWindow::deleteLastPoint() {
+    // The live list is the text box's once the window is made: the line goes through its
+    // cursor, so Ctrl+Z there brings it back.
+    auto *edit = m_pointList
+                     ? m_pointList->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"))
+                     : nullptr;
+    if (edit != nullptr) {
+        // The document separates its paragraphs by U+2029, one character as a line end is.
+        QString text = edit->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        const auto line = lastPointLine(text);
+        if (line) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(int(line->first));
+            cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+        return;
+    }
+    const QString list = m_workspace.pointList();
+    if (const auto line = lastPointLine(list)) {
+        m_workspace.setPointList(list.left(line->first) + list.mid(line->second));
     }
 }
 

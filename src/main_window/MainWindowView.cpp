@@ -8,6 +8,9 @@
 #include "main_window/StatusPanels.h"
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
+#include "model/InverseReadout.h"
+#include "model/PointListLines.h"
+#include "model/Workspace.h"
 #include "platform/Twips.h"
 
 #include <QAction>
@@ -15,6 +18,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace mainwindow {
 
@@ -107,10 +112,25 @@ void MainWindow::connectView() {
     connect(m_menus.actualSizeAction, &QAction::triggered, this, &MainWindow::zoomToActualSize);
     connect(m_menus.fitAction, &QAction::triggered, this, &MainWindow::zoomToFit);
     connect(m_menus.loupeAction, &QAction::toggled, this, &MainWindow::toggleLoupe);
+    connect(m_surface, &PictureSurface::readingStepped, this, &MainWindow::stepReading);
+    connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
+    connect(m_surface, &PictureSurface::snapRequested, this, &MainWindow::snapReading);
+    connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
+    connect(m_menus.pointMarkersAction, &QAction::toggled, this, &MainWindow::refreshMarkers);
+    connect(&m_workspace, &model::Workspace::pointListChanged, this, &MainWindow::refreshMarkers);
+    connect(&m_workspace, &model::Workspace::pointAppended, this, &MainWindow::addMarker);
+    connect(&m_workspace, &model::Workspace::calibrationChanged, this, &MainWindow::refreshMarkers);
+    connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
+        refreshMarkers();
+        if (m_loupe) {
+            m_loupe->setLineColour(colour);
+        }
+    });
     connect(m_surface, &PictureSurface::documentChanged, this, [this] {
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
         showZoom();
+        refreshMarkers();
         if (m_loupe) {
             m_loupe->setDocument(m_surface->document());
         }
@@ -142,9 +162,16 @@ void MainWindow::zoomToFit() {
 }
 
 void MainWindow::zoomAbout(double zoom, QPointF anchor) {
-    zoom = std::clamp(zoom, kMinimumZoom, kMaximumZoom);
+    if (!m_surface->document()) {
+        return;
+    }
+    // No larger than a widget can be: beyond that its size, and every position on it, would
+    // be cut short.
+    const QSize size = m_surface->document()->size();
+    const double largest = QWIDGETSIZE_MAX / double(std::max(size.width(), size.height()));
+    zoom = std::clamp(std::min(zoom, largest), kMinimumZoom, kMaximumZoom);
     const double old = m_surface->zoom();
-    if (!m_surface->document() || zoom == old) {
+    if (zoom == old) {
         return;
     }
     const QPointF onPicture = (anchor - QPointF(m_surface->pos())) / old;
@@ -158,7 +185,67 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
     showZoom();
 }
 
+std::optional<QPointF> MainWindow::markerPosition(double x, double y) const {
+    const platform::PictureDocumentPtr &document = m_surface->document();
+    if (!document) {
+        return std::nullopt;
+    }
+    const model::Calibration &c = m_workspace.calibration();
+    const model::AxisLine xAxis{c.xSlope, c.xIntercept, c.xLog};
+    const model::AxisLine yAxis{c.ySlope, c.yIntercept, c.yLog};
+    const std::optional<QPointF> at = model::picturePositionForValues(x, y, xAxis, yAxis);
+    // Points off the picture cannot be seen; a margin keeps those at its edge.
+    const QRectF reach = QRectF(QPointF(0, 0), QSizeF(document->size()) * platform::kTwipsPerPixel)
+                             .adjusted(-150, -150, 150, 150);
+    if (!at || !reach.contains(*at)) {
+        return std::nullopt;
+    }
+    return at;
+}
+
+void MainWindow::refreshMarkers() {
+    std::vector<QPointF> markers;
+    if (m_menus.pointMarkersAction->isChecked()) {
+        for (const model::PointValues &point : model::readPointLines(m_workspace.pointList())) {
+            if (const std::optional<QPointF> at = markerPosition(point.x, point.y)) {
+                markers.push_back(*at);
+            }
+        }
+    }
+    m_surface->setMarkers(std::move(markers), m_horizontalLine->color());
+}
+
+void MainWindow::addMarker(const QString &pointLine) {
+    // One click adds one line: reading it alone keeps a click's cost flat in the list's length.
+    QStringView line(pointLine);
+    while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
+        line.chop(1);
+    }
+    const std::optional<model::PointValues> point = model::readPointLine(line);
+    if (!m_menus.pointMarkersAction->isChecked() || !point) {
+        return;
+    }
+    if (const std::optional<QPointF> at = markerPosition(point->x, point->y)) {
+        m_surface->addMarker(*at);
+    }
+}
+
+void MainWindow::showSnapNote() {
+    if (m_statusBeforeSnapNote.isNull()) {
+        m_statusBeforeSnapNote = m_statusBar->panelText(StatusPanel::Status);
+    }
+    m_statusBar->setPanelText(StatusPanel::Status, QStringLiteral("近くに吸着先がありません"));
+}
+
+void MainWindow::clearSnapNote() {
+    if (!m_statusBeforeSnapNote.isNull()) {
+        m_statusBar->setPanelText(StatusPanel::Status, m_statusBeforeSnapNote);
+        m_statusBeforeSnapNote = QString();
+    }
+}
+
 void MainWindow::showZoom() {
+    clearSnapNote();
     const double zoom = m_surface->zoom();
     if (zoom == 1.0) {
         if (!m_statusBeforeZoom.isNull()) {
@@ -178,6 +265,25 @@ void MainWindow::placeCrosshair() {
         m_horizontalLine->placeAt(m_surface->surfacePixel(m_reading.y()));
         m_verticalLine->placeAt(m_surface->surfacePixel(m_reading.x()));
     }
+}
+
+void MainWindow::showReading() {
+    // A few pixels from the edge, so the crosshair is seen beside its position.
+    constexpr double kMargin = 8;
+    const QPointF at = m_surface->surfacePoint(m_reading) + QPointF(m_surface->pos());
+    const QSizeF view = m_viewport->size();
+    const auto overshoot = [&](double position, double length) {
+        const double margin = std::min(kMargin, length / 2);
+        if (position < margin) {
+            return position - margin;
+        }
+        if (position > length - margin) {
+            return position - (length - margin);
+        }
+        return 0.0;
+    };
+    scrollBy(m_horizontalBar, platform::pixelsToTwips(overshoot(at.x(), view.width())));
+    scrollBy(m_verticalBar, platform::pixelsToTwips(overshoot(at.y(), view.height())));
 }
 
 bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {

@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -165,6 +166,48 @@ const QImage &PictureSurface::reducedPicture(qreal ratio) {
     return m_reduced;
 }
 
+void PictureSurface::setMarkers(std::vector<QPointF> twips, const QColor &colour) {
+    if (twips == m_markers && colour == m_markerColour) {
+        return;
+    }
+    m_markers = std::move(twips);
+    m_markerColour = colour;
+    update();
+}
+
+void PictureSurface::addMarker(QPointF twips) {
+    m_markers.push_back(twips);
+    update(markerExtent(twips));
+}
+
+namespace {
+// A marker's arms run from 2 to 5 pixels out: a cross with its middle open.
+constexpr int kMarkerGap = 2;
+constexpr int kMarkerReach = 5;
+} // namespace
+
+QRect PictureSurface::markerExtent(QPointF twips) const {
+    const QPoint centre(surfacePixel(twips.x()), surfacePixel(twips.y()));
+    return {centre - QPoint(kMarkerReach, kMarkerReach),
+            QSize(2 * kMarkerReach + 1, 2 * kMarkerReach + 1)};
+}
+
+void PictureSurface::paintMarkers(QPainter &painter, const QRect &exposed) const {
+    constexpr int kGap = kMarkerGap;
+    constexpr int kReach = kMarkerReach;
+    for (const QPointF &at : m_markers) {
+        const QPoint centre(surfacePixel(at.x()), surfacePixel(at.y()));
+        if (!markerExtent(at).intersects(exposed)) {
+            continue;
+        }
+        const int arm = kReach - kGap + 1;
+        painter.fillRect(QRect(centre.x() - kReach, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(centre.x() + kGap, centre.y(), arm, 1), m_markerColour);
+        painter.fillRect(QRect(centre.x(), centre.y() - kReach, 1, arm), m_markerColour);
+        painter.fillRect(QRect(centre.x(), centre.y() + kGap, 1, arm), m_markerColour);
+    }
+}
+
 void PictureSurface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRect exposed = event->rect();
@@ -173,9 +216,16 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
     if (covered != exposed) {
         painter.fillRect(exposed, palette().color(QPalette::Button));
     }
-    if (covered.isEmpty()) {
-        return;
+    if (!covered.isEmpty()) {
+        paintPicture(painter, covered);
     }
+    if (!m_markers.empty()) {
+        painter.setClipRect(exposed);
+        paintMarkers(painter, exposed);
+    }
+}
+
+void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
     const qreal ratio = devicePixelRatioF();
     const QImage &image = m_document->image();
     if (m_zoom == 1.0) {
@@ -218,6 +268,45 @@ void PictureSurface::mousePressEvent(QMouseEvent *event) {
 // The second press of a double click is no press of its own: a double click on a point
 // collects that point once.
 void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+}
+
+void PictureSurface::keyPressEvent(QKeyEvent *event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    double step = platform::kTwipsPerPixel;
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        step = 1;
+    } else if (modifiers.testFlag(Qt::ShiftModifier)) {
+        step = 10 * platform::kTwipsPerPixel;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        emit readingStepped(QPointF(-step, 0));
+        break;
+    case Qt::Key_Right:
+        emit readingStepped(QPointF(step, 0));
+        break;
+    case Qt::Key_Up:
+        emit readingStepped(QPointF(0, -step));
+        break;
+    case Qt::Key_Down:
+        emit readingStepped(QPointF(0, step));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit readingClicked();
+        break;
+    case Qt::Key_S:
+        if (modifiers != Qt::NoModifier) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        emit snapRequested();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
     event->accept();
 }
 

@@ -11,10 +11,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <optional>
+#include <vector>
 
 class QDragMoveEvent;
 class QDropEvent;
+class QKeyEvent;
 class QMouseEvent;
+class QPainter;
 
 namespace mainwindow {
 
@@ -44,6 +47,12 @@ public:
     // The surface's pixel row or column that holds a picture position of twips.
     int surfacePixel(double twips) const;
 
+    // Small marks drawn over the picture at these positions (twips), in colour; each leaves
+    // the pixel under its centre and the ones beside it to be seen.
+    void setMarkers(std::vector<QPointF> twips, const QColor &colour);
+    void addMarker(QPointF twips);
+    const std::vector<QPointF> &markers() const { return m_markers; }
+
 signals:
     // twips: the pointer's picture position (see twipsAt).
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF twips);
@@ -54,12 +63,20 @@ signals:
     void dropped(QDropEvent *event);
     // A new picture (or none) has been set.
     void documentChanged();
+    // While the surface has the focus: an arrow key asks to move the reading position by
+    // delta twips (one picture pixel, ten with Shift, one twip with Ctrl), Return or Enter to
+    // click there.
+    void readingStepped(QPointF delta);
+    void readingClicked();
+    // S: snap the reading position to what the picture draws near it.
+    void snapRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -75,8 +92,14 @@ private:
     // The reduced copy a raster is drawn from below 100 %, made once per zoom and ratio.
     const QImage &reducedPicture(qreal ratio);
 
+    void paintPicture(QPainter &painter, const QRect &covered);
+    void paintMarkers(QPainter &painter, const QRect &exposed) const;
+    QRect markerExtent(QPointF twips) const;
+
     platform::PictureDocumentPtr m_document;
     double m_zoom = 1.0;
+    std::vector<QPointF> m_markers;
+    QColor m_markerColour;
     platform::PictureTiles m_tiles;
     QImage m_reduced;
     QPointer<QWindow> m_watchedWindow;

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QSignalSpy>
 #include <QWheelEvent>
 #include <QWindow>
@@ -101,7 +100,7 @@ void LoupeTest::crosshairLiesOnTheReadingPosition() {
 
     // The lines cross on the reading position and span the loupe.
     QCOMPARE(seenAt(view, QPoint(centre.x(), 2)), kLine);
-    QCOMPARE(seenAt(view, QPoint(centre.x(), view->height() - 2)), kLine);
+    QCOMPARE(seenAt(view, QPoint(centre.x(), 2 * centre.y() - 2)), kLine);
     QCOMPARE(seenAt(view, QPoint(2, centre.y())), kLine);
     QCOMPARE(seenAt(view, QPoint(view->width() - 2, centre.y())), kLine);
     // The marked pixel lies where the position falls in it, the same across and down.
@@ -204,11 +203,16 @@ void LoupeTest::windowIsASmallOwnedToolWindow() {
     QVERIFY(loupe.width() >= 200 && loupe.width() <= 280);
     QVERIFY(loupe.height() >= 200 && loupe.height() <= 280);
 
+    // The readout is written under the picture and given to screen readers.
+    const QImage before = loupe.view()->grab().toImage();
     loupe.showAt(QPointF(150, 75), u"X=150.  Y=75."_qs);
-    auto *text = testing::child<QLabel>(loupe, u"loupeReadout"_qs);
-    QCOMPARE(text->text(), u"X=150.  Y=75."_qs);
-    QVERIFY(!text->accessibleName().isEmpty());
+    QCOMPARE(loupe.readout(), u"X=150.  Y=75."_qs);
+    QCOMPARE(loupe.view()->accessibleDescription(), u"X=150.  Y=75."_qs);
     QVERIFY(!loupe.view()->accessibleName().isEmpty());
+    const QImage after = loupe.view()->grab().toImage();
+    const int textTop = loupe.viewCentre().y() * 2 + 1;
+    QVERIFY(before.copy(0, textTop, before.width(), before.height() - textTop) !=
+            after.copy(0, textTop, after.width(), after.height() - textTop));
 
     QSignalSpy hidden(&loupe, &dialogs::LoupeWindow::hidden);
     loupe.activateWindow();

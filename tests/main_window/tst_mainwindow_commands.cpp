@@ -160,7 +160,9 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addRow("edit") << u"editMenu"_qs << u"編集(&E)"_qs
                           << MenuItems{{u"pasteAction"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
     QTest::addRow("input") << u"inputMenu"_qs << u"入力(&I)"_qs
-                           << MenuItems{{u"pointListAction"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs}};
+                           << MenuItems{{u"pointListAction"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs},
+                                        {u"deleteLastPointAction"_qs, u"最後の点を削除(&D)"_qs,
+                                         u"Ctrl+Backspace"_qs}};
     QTest::addRow("view") << u"viewMenu"_qs << u"表示(&V)"_qs
                           << MenuItems{
                                  {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs},
@@ -169,7 +171,8 @@ void MainWindowCommandsTest::menusInOrder_data() {
                                  {u"zoomOutAction"_qs, u"縮小(&O)"_qs, u"Ctrl+-"_qs},
                                  {u"actualSizeAction"_qs, u"等倍表示(&A)"_qs, u"Ctrl+1"_qs},
                                  {u"fitAction"_qs, u"全体表示(&F)"_qs, u"Ctrl+0"_qs},
-                                 {u"loupeAction"_qs, u"拡大鏡(&L)"_qs, u"Ctrl+L"_qs}};
+                                 {u"loupeAction"_qs, u"拡大鏡(&L)"_qs, u"Ctrl+L"_qs},
+                                 {u"pointMarkersAction"_qs, u"点の表示(&P)"_qs, QString()}};
     QTest::addRow("settings")
         << u"settingsMenu"_qs << u"設定(&S)"_qs
         << MenuItems{{u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
@@ -211,7 +214,8 @@ void MainWindowCommandsTest::menusInOrder() {
         QCOMPARE(action->shortcut(), QKeySequence(item.shortcut));
         QVERIFY(action->isEnabled());
         QVERIFY(action->isVisible());
-        QVERIFY(!action->isChecked());
+        // Only the collected points are shown from the start.
+        QCOMPARE(action->isChecked(), item.name == u"pointMarkersAction");
     }
 }
 

@@ -3,6 +3,7 @@
 // keeps the screen's finer resolution: a device pixel is 7.5 twips.
 #include "MainWindowFixture.h"
 #include "dialogs/CalibrationDialog.h"
+#include "dialogs/LoupeWindow.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ private slots:
     void pictureKeepsHardEdges();
     void zoomedPointerKeepsDevicePixels_data();
     void zoomedPointerKeepsDevicePixels();
+    void loupeCrosshairIsOneDevicePixelOnTheReading();
 };
 
 void ScaleFactorTest::initTestCase() {
@@ -180,6 +182,35 @@ void ScaleFactorTest::zoomedPointerKeepsDevicePixels() {
     movePointer(window, at - QPointF(3, 3));
     movePointer(window, at);
     QTRY_COMPARE(readout(window), line);
+}
+
+void ScaleFactorTest::loupeCrosshairIsOneDevicePixelOnTheReading() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixelColor(97, 20, QColor(200, 0, 0));
+    testing::pastePicture(fakes, window, picture);
+    window.action(u"loupeAction"_qs)->trigger();
+    dialogs::LoupeWindow *loupe = window->loupeWindow();
+    QVERIFY(loupe != nullptr && loupe->isVisible());
+
+    // The second device pixel of picture pixel 97, 20: half a pixel in, so at 8 times the
+    // pixel spans 8 device pixels either side of the crosshair.
+    movePointer(window, QPointF(97.5, 20.5) - QPointF(3, 3));
+    movePointer(window, QPointF(97.5, 20.5));
+    QTRY_COMPARE(loupe->position(), QPointF(1462.5, 307.5));
+    const QImage seen = loupe->view()->grab().toImage();
+    const QPoint centre = loupe->viewCentre() * 2;
+    const QColor line =
+        window.widget(u"horizontalCrosshair"_qs)->palette().color(QPalette::WindowText);
+    QCOMPARE(seen.pixelColor(centre + QPoint(0, 5)), line);
+    QCOMPARE(seen.pixelColor(centre + QPoint(1, 5)), QColor(200, 0, 0));
+    QCOMPARE(seen.pixelColor(centre + QPoint(-7, 5)), QColor(200, 0, 0));
+    QCOMPARE(seen.pixelColor(centre + QPoint(7, 5)), QColor(200, 0, 0));
+    QCOMPARE(seen.pixelColor(centre + QPoint(-9, 5)), QColor(Qt::white));
+    QCOMPARE(seen.pixelColor(centre + QPoint(9, 5)), QColor(Qt::white));
 }
 
 // The scale factor is read once, when the application object is made.

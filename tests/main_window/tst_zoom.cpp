@@ -439,7 +439,7 @@ void ZoomTest::loupeFollowsThePointer() {
 
     testing::movePointer(window.surface(), QPoint(97, 20));
     QTRY_COMPARE(loupe->position(), QPointF(1455, 300));
-    QCOMPARE(loupe->findChild<QLabel *>(u"loupeReadout"_qs)->text(), testing::readout(window));
+    QCOMPARE(loupe->readout(), testing::readout(window));
     // The reading position is the top-left corner of picture pixel 97, 20: at 8 times that
     // pixel fills the eight by eight screen pixels right of and below the crosshair.
     const QPoint centre = loupe->viewCentre();

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How exactly and how fast snapping finds what a chart was drawn from. Charts with known truth
+// (support/SnapCharts) are snapped from up to 3 pixels off each marker or line; the precision
+// table (worst and median error in picture pixels, and how often the snap missed) is printed
+// first, then Google Benchmark times one snap per row.
+//
+// Vector rows snap on platform::VectorFeatures. Their source is pluggable: today the features
+// are computed from the chart's own data; a source that writes the chart as a metafile and
+// reads it back through the player joins vectorSources() as another row.
+#include "platform/RasterSnap.h"
+#include "platform/VectorSnap.h"
+#include "support/SnapCharts.h"
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kCharts = 12;          // charts per row
+constexpr int kSnapsPerTruth = 4;    // snap positions around each marker or line point
+constexpr double kMaxStartOff = 3.0; // pixels between the truth and where a snap starts
+// A snap farther than this from the truth found something else (or nothing): a miss.
+constexpr double kMissPixels = 1.5;
+
+struct Degradation {
+    const char *name;
+    double noiseSigma;
+    int jpegQuality;
+};
+
+const Degradation kDegradations[] = {
+    {"clean", 0, 0},
+    {"noise sigma 3", 3, 0},
+    {"noise sigma 8", 8, 0},
+    {"JPEG quality 90", 0, 90},
+    {"JPEG quality 75", 0, 75},
+    {"JPEG quality 50", 0, 50},
+};
+
+struct ShapeName {
+    bench::MarkerShape shape;
+    const char *name;
+};
+const ShapeName kShapes[] = {{bench::MarkerShape::Square, "square markers"},
+                             {bench::MarkerShape::Circle, "circle markers"},
+                             {bench::MarkerShape::Cross, "cross markers"}};
+
+using VectorFeatureSource = std::function<platform::VectorFeatures(const bench::MarkerChart &)>;
+struct VectorSource {
+    const char *name;
+    VectorFeatureSource features;
+};
+
+std::vector<VectorSource> vectorSources() {
+    return {{"vector: features computed from the chart data (not yet a metafile)",
+             bench::featuresFromChartData}};
+}
+
+// One snap of a row: where it starts, and how its error is measured.
+struct SnapCase {
+    std::size_t picture = 0; // index into the row's pictures or features
+    QPointF from;            // picture pixels
+    QPointF truth;           // the marker centre, or a point of the line's centre line
+    QPointF lineNormal;      // unit normal of the line; zero for a marker
+};
+
+struct Row {
+    std::string name;
+    bool isLine = false;
+    std::vector<QImage> pictures;
+    std::vector<platform::VectorFeatures> features; // vector rows only
+    std::vector<SnapCase> cases;
+};
+
+QPointF offAround(std::mt19937 &rng, QPointF truth) {
+    const double r = std::uniform_real_distribution<double>(0, kMaxStartOff)(rng);
+    const double a = std::uniform_real_distribution<double>(0, 2 * kPi)(rng);
+    return truth + r * QPointF(std::cos(a), std::sin(a));
+}
+
+Row markerRow(const ShapeName &shape, const Degradation &degradation, std::uint32_t seed) {
+    Row row;
+    row.name = std::string(shape.name) + ", " + degradation.name;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::MarkerChart chart = bench::makeMarkerChart(shape.shape, seed + k);
+        row.pictures.push_back(bench::degrade(chart.image, degradation.noiseSigma,
+                                              degradation.jpegQuality, seed + 1000 + k));
+        for (const QPointF &truth : chart.markers) {
+            for (int n = 0; n < kSnapsPerTruth; ++n) {
+                row.cases.push_back({row.pictures.size() - 1, offAround(rng, truth), truth, {}});
+            }
+        }
+    }
+    return row;
+}
+
+Row lineRow(const Degradation &degradation, std::uint32_t seed) {
+    Row row;
+    row.name = std::string("lines alone, 1-3 px, ") + degradation.name;
+    row.isLine = true;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::LineChart chart = bench::makeLineChart(seed + k);
+        row.pictures.push_back(bench::degrade(chart.image, degradation.noiseSigma,
+                                              degradation.jpegQuality, seed + 1000 + k));
+        for (std::size_t l = 0; l < chart.lines.size(); ++l) {
+            const bench::LineChart::Line &line = chart.lines[l];
+            const QPointF d =
+                (line.b - line.a) / std::hypot(line.b.x() - line.a.x(), line.b.y() - line.a.y());
+            const QPointF normal(-d.y(), d.x());
+            int found = 0;
+            for (int attempt = 0; attempt < 200 && found < 2 * kSnapsPerTruth; ++attempt) {
+                const double t = std::uniform_real_distribution<double>(0, 1)(rng);
+                const QPointF truth = line.a + t * (line.b - line.a);
+                // Inside the picture, away from its edges and from the other lines.
+                if (truth.x() < 20 || truth.y() < 20 || truth.x() > 460 || truth.y() > 340) {
+                    continue;
+                }
+                bool clear = true;
+                for (std::size_t o = 0; o < chart.lines.size(); ++o) {
+                    const bench::LineChart::Line &other = chart.lines[o];
+                    const QPointF od = (other.b - other.a) / std::hypot(other.b.x() - other.a.x(),
+                                                                        other.b.y() - other.a.y());
+                    const QPointF rel = truth - other.a;
+                    if (o != l && std::abs(rel.x() * od.y() - rel.y() * od.x()) < 20) {
+                        clear = false;
+                    }
+                }
+                if (!clear) {
+                    continue;
+                }
+                const double across =
+                    std::uniform_real_distribution<double>(-kMaxStartOff, kMaxStartOff)(rng);
+                row.cases.push_back(
+                    {row.pictures.size() - 1, truth + across * normal, truth, normal});
+                ++found;
+            }
+        }
+    }
+    return row;
+}
+
+Row vectorRow(const VectorSource &source, std::uint32_t seed) {
+    Row row;
+    row.name = source.name;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::MarkerChart chart = bench::makeMarkerChart(kShapes[k % 3].shape, seed + k);
+        row.features.push_back(source.features(chart));
+        for (const QPointF &truth : chart.markers) {
+            for (int n = 0; n < kSnapsPerTruth; ++n) {
+                row.cases.push_back({row.features.size() - 1, offAround(rng, truth), truth, {}});
+            }
+        }
+    }
+    return row;
+}
+
+std::vector<Row> &rows() {
+    static std::vector<Row> all = [] {
+        std::vector<Row> made;
+        std::uint32_t seed = 20261220;
+        for (const ShapeName &shape : kShapes) {
+            for (const Degradation &degradation : kDegradations) {
+                made.push_back(markerRow(shape, degradation, seed += 100));
+            }
+        }
+        for (const Degradation &degradation : kDegradations) {
+            made.push_back(lineRow(degradation, seed += 100));
+        }
+        for (const VectorSource &source : vectorSources()) {
+            made.push_back(vectorRow(source, seed += 100));
+        }
+        return made;
+    }();
+    return all;
+}
+
+// The snapped position in picture pixels, or nothing.
+std::optional<QPointF> snapOnce(const Row &row, const SnapCase &c) {
+    const QPointF fromTwips = c.from * 15.0;
+    if (!row.features.empty()) {
+        const std::optional<QPointF> snapped =
+            platform::snapVector(row.features[c.picture], fromTwips, platform::kSnapRadiusPixels);
+        return snapped ? std::optional<QPointF>(*snapped / 15.0) : std::nullopt;
+    }
+    const std::optional<platform::RasterSnap> snapped =
+        platform::snapRaster(row.pictures[c.picture], fromTwips);
+    return snapped ? std::optional<QPointF>(snapped->positionTwips / 15.0) : std::nullopt;
+}
+
+struct Precision {
+    double worst = 0;
+    double median = 0;
+    double ninetieth = 0; // percentile
+    int misses = 0;
+    int snaps = 0;
+};
+
+// Errors of the snaps that found their target; misses are counted apart. For a line only the
+// error across it counts: along it the position is kept by design.
+Precision measure(const Row &row) {
+    Precision p;
+    std::vector<double> errors;
+    for (const SnapCase &c : row.cases) {
+        ++p.snaps;
+        const std::optional<QPointF> got = snapOnce(row, c);
+        if (!got) {
+            ++p.misses;
+            continue;
+        }
+        const QPointF off = *got - c.truth;
+        const double error = row.isLine ? std::abs(QPointF::dotProduct(off, c.lineNormal))
+                                        : std::hypot(off.x(), off.y());
+        if (error > kMissPixels) {
+            ++p.misses;
+            continue;
+        }
+        errors.push_back(error);
+    }
+    if (!errors.empty()) {
+        std::sort(errors.begin(), errors.end());
+        p.worst = errors.back();
+        p.median = errors[errors.size() / 2];
+        p.ninetieth = errors[errors.size() * 9 / 10];
+    }
+    return p;
+}
+
+void printPrecisionTable() {
+    std::printf(
+        "| Snap precision | snaps | worst px | 90th percentile px | median px | missed |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const Row &row : rows()) {
+        const Precision p = measure(row);
+        std::printf("| %s | %d | %.4f | %.4f | %.4f | %d |\n", row.name.c_str(), p.snaps, p.worst,
+                    p.ninetieth, p.median, p.misses);
+    }
+    std::fflush(stdout);
+}
+
+void snapTiming(benchmark::State &state, std::size_t index) {
+    const Row &row = rows()[index];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::optional<QPointF> got = snapOnce(row, row.cases[i % row.cases.size()]);
+        benchmark::DoNotOptimize(got);
+        ++i;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    printPrecisionTable();
+    for (std::size_t index = 0; index < rows().size(); ++index) {
+        benchmark::RegisterBenchmark(("BM_Snap/" + rows()[index].name).c_str(), snapTiming, index)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Charts with known truth for the snapping benchmark: markers at random sub-pixel places joined
+// by the series' line and crossed by gridlines and axes, as spreadsheets draw them, and lines
+// alone; then noise and JPEG compression on top.
+#pragma once
+
+#include "platform/PictureDocument.h"
+
+#include <QImage>
+#include <QPointF>
+#include <cstdint>
+#include <vector>
+
+namespace bench {
+
+enum class MarkerShape { Square, Circle, Cross };
+
+// A chart of one series with markers. Positions are picture pixels of the continuous frame
+// (pixel i spans i to i + 1).
+struct MarkerChart {
+    QImage image;
+    std::vector<QPointF> markers;                     // the true centres
+    std::vector<std::vector<QPointF>> markerOutlines; // the vertices each marker is drawn with
+    std::vector<QPointF> seriesVertices;              // the line through the markers
+    std::vector<QPointF> gridVertices;                // gridline and axis end points
+};
+
+// Straight lines across a picture, each with its true centre line.
+struct LineChart {
+    struct Line {
+        QPointF a;
+        QPointF b;
+        double width = 1;
+    };
+    QImage image;
+    std::vector<Line> lines;
+};
+
+// Eight markers of the shape, 5 to 11 pixels, at random sub-pixel places, half of them with a
+// gridline through them; the series' line 1 to 3 pixels wide; horizontal and vertical
+// gridlines in greys; black axes. Anti-aliased, the same for the same seed.
+MarkerChart makeMarkerChart(MarkerShape shape, std::uint32_t seed);
+
+// Three lines 1 to 3 pixels wide at random angles and sub-pixel places, anti-aliased.
+LineChart makeLineChart(std::uint32_t seed);
+
+// Gaussian noise of the standard deviation (0 to 255 scale) on every channel, then, for a
+// quality from 1 to 100, a round trip through JPEG at that quality.
+QImage degrade(const QImage &image, double noiseSigma, int jpegQuality, std::uint32_t seed);
+
+// What a metafile player would report for the chart, computed from the data it was drawn from:
+// every marker's centre, its outline's vertices, the series' vertices and the grid's ends.
+platform::VectorFeatures featuresFromChartData(const MarkerChart &chart);
+
+} // namespace bench
