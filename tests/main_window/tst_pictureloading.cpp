@@ -172,6 +172,7 @@ private slots:
         testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
         testing::StartedMainWindow window(fakes);
         QVERIFY(window.exposed());
+        const QString idleStatus = statusText(window);
         open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(40, 30)));
         QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
         fakes.clipboard->encoded.insert(QStringLiteral("image/png"), QByteArray("no png"));
@@ -183,6 +184,8 @@ private slots:
         QVERIFY(testing::loadSettles(window));
         QCOMPARE(window.surface()->size(), QSize(40, 30));
         QCOMPARE(gate->stopped(), 0);
+        // The finished load takes its notice away again.
+        QCOMPARE(statusText(window), idleStatus);
     }
 
     void commandLinePictureLoadsOnceTheWindowShows() {
