@@ -86,23 +86,25 @@ void PictureSources::takeCommandLine(const QString &commandLine) {
 }
 
 void PictureSources::pastePicture() {
-    // SVG is taken as the drawing it is, PNG from its own bytes with a file's checks; only
-    // then the bitmap the clipboard offers.
+    // SVG is taken as the drawing it is, PNG from its own bytes with a file's checks, both
+    // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
+    // is decoded already.
     const platform::ClipboardService &clipboard = m_services.clipboard();
-    platform::PictureLoadResult loaded;
     if (const QByteArray svg = clipboard.data(platform::svgMimeType()); !svg.isEmpty()) {
-        loaded = platform::loadClipboardSvg(svg);
-    } else if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
-        loaded = platform::loadClipboardPng(png);
-    } else {
-        const QImage picture = clipboard.image();
-        // With no picture on the clipboard the picture stays as it was.
-        if (picture.isNull()) {
-            return;
-        }
-        loaded = platform::loadClipboardImage(picture);
+        startLoading([svg](const std::atomic_bool &) { return platform::loadClipboardSvg(svg); });
+        return;
     }
-    // A refused paste leaves everything as it was, a file still loading included.
+    if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
+        startLoading([png](const std::atomic_bool &) { return platform::loadClipboardPng(png); });
+        return;
+    }
+    const QImage picture = clipboard.image();
+    // With no picture on the clipboard the picture stays as it was.
+    if (picture.isNull()) {
+        return;
+    }
+    const platform::PictureLoadResult loaded = platform::loadClipboardImage(picture);
+    // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
     }

@@ -1,7 +1,8 @@
 // Every way a picture reaches the picture surface or leaves it: the open dialog, a dropped
 // file, the clipboard, the command line, a picture handed over by a second copy, and Close.
-// Only names that pass isPictureFile are taken. Files load off the GUI thread; a slow load
-// shows in the status bar and Esc cancels it. A file that cannot be read is reported and
+// Only names that pass isPictureFile are taken. Files and the clipboard's PNG and SVG load off
+// the GUI thread, the latest request replacing a running one; a slow load shows in the status
+// bar and Esc cancels it. A file that cannot be read is reported and
 // changes nothing.
 #pragma once
 

@@ -167,25 +167,28 @@ private slots:
         }
     }
 
-    void refusedPasteLeavesARunningLoadAlone() {
+    // The latest request wins, as with a second file opened during a load; a refused one
+    // then leaves the picture as it was.
+    void refusedPngPasteReplacesARunningLoad() {
         testing::FakeServices fakes;
         testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
         testing::StartedMainWindow window(fakes);
         QVERIFY(window.exposed());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
         const QString idleStatus = statusText(window);
         open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(40, 30)));
         QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
         fakes.clipboard->encoded.insert(QStringLiteral("image/png"), QByteArray("no png"));
         window.action(QStringLiteral("pasteAction"))->trigger();
-        QCOMPARE(fakes.messages->shown.size(), 1);
-        QVERIFY(window->pictureSources().isLoading());
-        QCOMPARE(statusText(window), mainwindow::PictureSources::loadingText());
-        gate->open();
+        QTRY_COMPARE(gate->stopped(), 1);
         QVERIFY(testing::loadSettles(window));
-        QCOMPARE(window.surface()->size(), QSize(40, 30));
-        QCOMPARE(gate->stopped(), 0);
+        QCOMPARE(fakes.messages->shown.size(), 1);
+        QCOMPARE(fakes.messages->shown.first().text, platform::pictureLoadErrorText());
+        QVERIFY(Kept::take(window) == before);
         // The finished load takes its notice away again.
         QCOMPARE(statusText(window), idleStatus);
+        gate->open();
     }
 
     void commandLinePictureLoadsOnceTheWindowShows() {
@@ -332,6 +335,7 @@ private slots:
         fakes.clipboard->encoded.insert(mimeType, bytes);
         testing::pastePicture(fakes, window,
                               withBitmap ? testing::testPicture(QSize(11, 11)) : QImage());
+        QVERIFY(testing::loadSettles(window));
         if (!message.isEmpty()) {
             QCOMPARE(fakes.messages->shown.size(), 1);
             QCOMPARE(fakes.messages->shown.first().text, message);
