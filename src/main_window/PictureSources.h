@@ -2,8 +2,7 @@
 // file, the clipboard, the command line, a picture handed over by a second copy, and Close.
 // Only names that pass isPictureFile are taken. Files and the clipboard's PNG and SVG load off
 // the GUI thread, the latest request replacing a running one; a slow load shows in the status
-// bar and Esc cancels it. A file that cannot be read is reported and
-// changes nothing.
+// bar and Esc cancels it. A picture that cannot be read is reported and changes nothing.
 #pragma once
 
 #include "platform/PictureDocument.h"
