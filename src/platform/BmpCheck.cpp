@@ -150,7 +150,7 @@ std::optional<RasterFacts> readBmpFacts(QIODevice &device, qint64 maxBytes) {
     case kBiRle8:
     case kBiRle4: {
         if (header->bitCount != (header->compression == kBiRle8 ? 8 : 4) ||
-            !device.seek(header->bitsOffset)) {
+            header->bitsOffset >= device.size() || !device.seek(header->bitsOffset)) {
             return std::nullopt;
         }
         ForwardReader reader(device, maxBytes);
