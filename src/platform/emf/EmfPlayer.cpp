@@ -1706,17 +1706,36 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
                               }()),
                               Qt::IntersectClip);
     }
-    m_painter.setTransform(placement);
-    if (m_dc.bkOpaque) {
-        m_painter.fillRect(textBox, m_dc.bkColor);
-    }
     m_painter.setBackgroundMode(Qt::TransparentMode);
-    m_painter.setFont(*font);
-    m_painter.setPen(m_dc.textColor);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        m_painter.drawText(QPointF(x0 + offsets[size_t(i)], baseline), pieces[i]);
+    const qint64 replay = clipSetUpCost();
+    if (placement.type() <= QTransform::TxTranslate) {
+        // Upright text is placed by offsets alone. Qt may replay the clip for every piece.
+        const QPointF shift(placement.dx(), placement.dy());
+        if (m_dc.bkOpaque) {
+            m_painter.fillRect(textBox.translated(shift), m_dc.bkColor);
+        }
+        m_painter.setFont(*font);
+        m_painter.setPen(m_dc.textColor);
+        for (qsizetype i = 0; i < pieces.size() && m_budget.spend(replay); ++i) {
+            m_painter.drawText(QPointF(x0 + offsets[size_t(i)], baseline) + shift, pieces[i]);
+        }
+    } else {
+        // Turned text is filled as outlines: under a turned painter Qt would set the whole
+        // clip up again for every piece.
+        QPainterPath outline;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            outline.addText(QPointF(x0 + offsets[size_t(i)], baseline), *font, pieces[i]);
+        }
+        if (!m_budget.spend(qint64(outline.elementCount()) * EmfBudget::kPoint)) {
+            return;
+        }
+        if (m_dc.bkOpaque) {
+            QPainterPath background;
+            background.addRect(textBox);
+            m_painter.fillPath(placement.map(background), m_dc.bkColor);
+        }
+        m_painter.fillPath(placement.map(outline), m_dc.textColor);
     }
-    m_painter.resetTransform();
     if (clipped) {
         applyClip();
     }
@@ -1893,9 +1912,30 @@ void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source,
     }
     m_painter.setCompositionMode(blitComposition(rop));
     m_painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
-    m_painter.setTransform(placement);
-    m_painter.drawImage(source.topLeft(), image, source);
-    m_painter.resetTransform();
+    if (placement.type() <= QTransform::TxScale) {
+        // Stretched or mirrored only: drawn into its rectangle, the painter left as it is.
+        // Only the visible part is drawn, so no coordinate handed over leaves the canvas.
+        const QImage part = image.copy(source).mirrored(placement.m11() < 0, placement.m22() < 0);
+        const QTransform partToOutput =
+            QTransform::fromScale(std::abs(placement.m11()), std::abs(placement.m22())) *
+            QTransform::fromTranslate(placement.mapRect(QRectF(source)).left(),
+                                      placement.mapRect(QRectF(source)).top());
+        const QRectF target = partToOutput.mapRect(QRectF(part.rect()));
+        const QRectF visible = target.intersected(QRectF(m_setup.canvas));
+        if (!visible.isEmpty() && isFinite(visible)) {
+            const QRectF from = partToOutput.inverted().mapRect(visible);
+            m_painter.drawImage(visible, part, from);
+        }
+    } else {
+        // Under a turned painter Qt sets the whole clip up again, and once more after.
+        const qint64 rects = m_dc.clipRegion ? m_dc.clipRegion->rectCount() : 0;
+        if (m_budget.spend(2 * clipSetUpCost() + rects * rects)) {
+            m_clipSetUpPending = true;
+            m_painter.setTransform(placement);
+            m_painter.drawImage(source.topLeft(), image, source);
+            m_painter.resetTransform();
+        }
+    }
     m_painter.setOpacity(1.0);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
