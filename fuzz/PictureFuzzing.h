@@ -13,6 +13,24 @@
 
 namespace fuzzing {
 
+// A document of the image's size, a refusal with one of the two messages, or a PDF whose page
+// is still to be chosen; nothing else.
+inline void checkResult(const platform::PictureLoadResult &result) {
+    if (result.ok()) {
+        if (result.document == nullptr || result.document->size() != result.image.size()) {
+            std::abort();
+        }
+    } else if (result.needsPageChoice()) {
+        if (result.document != nullptr) {
+            std::abort();
+        }
+    } else if (result.document != nullptr ||
+               (result.error != platform::pictureLoadErrorText() &&
+                result.error != platform::pictureTooLargeErrorText())) {
+        std::abort();
+    }
+}
+
 // Inputs that start with none of the kind's signatures are left out of the corpus (-1), so
 // each target spends its time inside its own kind's checks and decoder; no signatures: any kind.
 inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
@@ -27,14 +45,15 @@ inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
         return -1;
     }
     const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
-    if (result.ok()) {
-        if (result.document == nullptr || result.document->size() != result.image.size()) {
+    checkResult(result);
+    // A PDF of several pages waits for the user's choice: its first and last pages stand in.
+    if (result.needsPageChoice()) {
+        const int pages = result.pages->pageCount();
+        if (pages < 2) {
             std::abort();
         }
-    } else if (result.document != nullptr ||
-               (result.error != platform::pictureLoadErrorText() &&
-                result.error != platform::pictureTooLargeErrorText())) {
-        std::abort();
+        checkResult(platform::loadPdfPage(*result.pages, 0));
+        checkResult(platform::loadPdfPage(*result.pages, pages - 1));
     }
     return 0;
 }

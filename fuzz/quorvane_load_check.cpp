@@ -22,7 +22,11 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     for (const QString &path : paths) {
-        const platform::PictureLoadResult result = platform::loadPictureFile(path);
+        platform::PictureLoadResult result = platform::loadPictureFile(path);
+        // A PDF of several pages is checked by its first page, as the page choice offers it.
+        if (result.needsPageChoice()) {
+            result = platform::loadPdfPage(*result.pages, 0);
+        }
         const QString line = result.ok()
                                  ? QStringLiteral("%1: %2 x %3\n")
                                        .arg(path)

@@ -1,5 +1,5 @@
 # Debian packages the project needs, by purpose. Sourced by the other scripts.
-# Building: compiler, CMake, Ninja and Qt 6 (Core, Gui, Widgets, Test).
+# Building: compiler, CMake, Ninja and Qt 6 (Core, Gui, Widgets, Concurrent, Test).
 QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev"
 # Vector pictures: Qt SVG for SVG files, Poppler's Qt 6 interface for PDF pages, zlib for
 # compressed SVG and pkg-config to find Poppler.

@@ -141,11 +141,12 @@ void MainWindow::buildControls() {
 
     // After a new picture the crosshair waits off the picture for the pointer, rather than
     // marking a place on the old one.
-    m_sources = std::make_unique<PictureSources>(*m_surface, m_services, [this] {
-        m_horizontalLine->placeAt(-1);
-        m_verticalLine->placeAt(-1);
-        layoutViewport();
-    });
+    m_sources =
+        std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services, [this] {
+            m_horizontalLine->placeAt(-1);
+            m_verticalLine->placeAt(-1);
+            layoutViewport();
+        });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
@@ -210,6 +211,24 @@ void MainWindow::connectCommands() {
 }
 
 void MainWindow::startUp(const StartFacts &facts) {
+    m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
+    if (m_singleInstance->anotherInstanceRunning()) {
+        // The running copy loads this copy's picture; this one shows briefly and ends.
+        m_singleInstance->sendToRunningCopy(facts.commandLine);
+        show();
+        exitProgram();
+        return;
+    }
+    connect(m_singleInstance.get(), &platform::SingleInstance::pictureRequested, this,
+            [this](const QString &path) {
+                m_sources->takeCommandLine(path);
+                if (isMinimized()) {
+                    showNormal();
+                }
+                raise();
+                activateWindow();
+            });
+    // The load starts before the window shows and ends off the GUI thread.
     m_sources->takeCommandLine(facts.commandLine);
     show();
     centreOnScreen();
@@ -220,10 +239,6 @@ void MainWindow::startUp(const StartFacts &facts) {
         setWindowIcon(programIcon());
         m_statusBar->showPictures();
     });
-    m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
-    if (m_singleInstance->anotherInstanceRunning()) {
-        exitProgram();
-    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

@@ -67,6 +67,8 @@ public:
     dialogs::LoupeWindow *loupeWindow() const { return m_loupe.get(); }
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
+    // Where the picture comes from, what it is and whether a load is running.
+    const PictureSources &pictureSources() const;
     void openPicture();
     void closePicture();
     void savePointList();

@@ -14,6 +14,10 @@
 
 namespace mainwindow {
 
+const PictureSources &MainWindow::pictureSources() const {
+    return *m_sources;
+}
+
 void MainWindow::openPicture() {
     m_sources->openPicture();
 }
@@ -55,6 +59,8 @@ void MainWindow::exitProgram() {
         return;
     }
     m_exiting = true;
+    // A load still running would otherwise report into a closing window.
+    m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
     m_displayFormat.reset();

@@ -1,15 +1,21 @@
 #include "main_window/PictureSources.h"
 
+#include "dialogs/PageChoiceDialog.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureLoader.h"
+#include "platform/ProgramFacts.h"
 #include "platform/Services.h"
+#include "platform/SvgDocument.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
+#include <QWidget>
 
 namespace mainwindow {
 
@@ -24,15 +30,40 @@ QString firstFile(const QMimeData *data) {
     return urls.isEmpty() ? QString() : urls.first().toLocalFile();
 }
 
+QString pngMimeType() {
+    return QStringLiteral("image/png");
+}
+
 } // namespace
 
-PictureSources::PictureSources(PictureSurface &surface, platform::Services &services,
-                               std::function<void()> layout)
-    : m_surface(surface), m_services(services), m_layout(std::move(layout)) {}
+PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
+                               platform::Services &services, std::function<void()> layout)
+    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
+      m_layout(std::move(layout)) {
+    // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
+    m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
+    m_cancelKey->setContext(Qt::WindowShortcut);
+    m_cancelKey->setEnabled(false);
+    connect(m_cancelKey, &QShortcut::activated, this, &PictureSources::cancelLoading);
+    connect(&m_job, &platform::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
+    connect(&m_job, &platform::PictureLoadJob::finished, this, &PictureSources::finishLoading);
+}
+
+PictureSources::~PictureSources() = default;
 
 QString PictureSources::openFilter() {
-    return QStringLiteral("( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
-                          "すべてのピクチャーファイル(*.*)|*.*");
+    return QStringLiteral(
+        "( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+        "*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;*.pdf|"
+        "すべてのピクチャーファイル(*.*)|*.*");
+}
+
+QString PictureSources::notPictureFileText() {
+    return QStringLiteral("ピクチャファイルではありません");
+}
+
+QString PictureSources::loadingText() {
+    return QStringLiteral("ピクチャを読み込んでいます... (Esc で中止)");
 }
 
 void PictureSources::openPicture() {
@@ -43,7 +74,11 @@ void PictureSources::openPicture() {
     if (!chosen.has_value() || chosen->isEmpty()) {
         return;
     }
-    takeIfPictureFile(*chosen);
+    // A choice that looks like nothing happened would pass for success.
+    if (!takeIfPictureFile(*chosen)) {
+        m_services.messageBox().show(notPictureFileText(), platform::MsgIcon::Information,
+                                     platform::applicationTitle());
+    }
 }
 
 void PictureSources::takeCommandLine(const QString &commandLine) {
@@ -51,17 +86,42 @@ void PictureSources::takeCommandLine(const QString &commandLine) {
 }
 
 void PictureSources::pastePicture() {
-    QImage picture = m_services.clipboard().image();
-    // With no bitmap on the clipboard the picture stays as it was.
+    // SVG is taken as the drawing it is, PNG from its own bytes with a file's checks, both
+    // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
+    // is decoded already.
+    const platform::ClipboardService &clipboard = m_services.clipboard();
+    if (const QByteArray svg = clipboard.data(platform::svgMimeType()); !svg.isEmpty()) {
+        startLoading([svg](const std::atomic_bool &) { return platform::loadClipboardSvg(svg); });
+        return;
+    }
+    if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
+        startLoading([png](const std::atomic_bool &) { return platform::loadClipboardPng(png); });
+        return;
+    }
+    const QImage picture = clipboard.image();
+    // With no picture on the clipboard the picture stays as it was.
     if (picture.isNull()) {
         return;
     }
-    m_surface.setPicture(std::move(picture));
-    m_layout();
+    const platform::PictureLoadResult loaded = platform::loadClipboardImage(picture);
+    // A refused bitmap leaves everything as it was, a file still loading included.
+    if (loaded.ok()) {
+        cancelLoading();
+    }
+    present(loaded);
 }
 
 void PictureSources::closePicture() {
-    m_surface.setPicture(QImage());
+    cancelLoading();
+    m_surface.setDocument(nullptr);
+}
+
+void PictureSources::cancelLoading() {
+    if (!m_job.isRunning()) {
+        return;
+    }
+    m_job.cancel();
+    clearProgress();
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
@@ -85,19 +145,70 @@ void PictureSources::drop(QDropEvent *event) {
     takeIfPictureFile(path);
 }
 
-void PictureSources::takeIfPictureFile(const QString &path) {
+bool PictureSources::takeIfPictureFile(const QString &path) {
     if (!model::isPictureFile(path)) {
+        return false;
+    }
+    // The service outlives the window and so the job, which waits for its worker.
+    const platform::PictureFileService *files = &m_services.pictureFiles();
+    startLoading([files, path](const std::atomic_bool &stop) { return files->load(path, stop); });
+    return true;
+}
+
+void PictureSources::startLoading(platform::PictureLoadJob::Work work) {
+    m_job.start(std::move(work));
+    m_cancelKey->setEnabled(true);
+}
+
+void PictureSources::showProgress() {
+    if (m_showingProgress) {
         return;
     }
-    platform::PictureLoadResult loaded = platform::loadPictureFile(path);
-    if (!loaded.ok()) {
-        m_services.messageBox().show(loaded.error.isEmpty() ? platform::pictureLoadErrorText()
-                                                            : loaded.error,
+    m_showingProgress = true;
+    m_statusBeforeLoading = m_statusBar.panelText(StatusPanel::Status);
+    m_statusBar.setPanelText(StatusPanel::Status, loadingText());
+}
+
+void PictureSources::clearProgress() {
+    m_cancelKey->setEnabled(false);
+    if (!m_showingProgress) {
+        return;
+    }
+    m_showingProgress = false;
+    m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
+}
+
+void PictureSources::finishLoading(const platform::PictureLoadResult &result) {
+    clearProgress();
+    present(result);
+}
+
+void PictureSources::present(const platform::PictureLoadResult &result) {
+    if (result.needsPageChoice()) {
+        const std::optional<int> page =
+            dialogs::PageChoiceDialog::choosePage(*result.pages, &m_window);
+        // Cancel: nothing changes.
+        if (page.has_value()) {
+            startLoading([file = *result.pages, index = *page](const std::atomic_bool &) {
+                return platform::loadPdfPage(file, index);
+            });
+        }
+    } else if (!result.ok()) {
+        m_services.messageBox().show(result.error.isEmpty() ? platform::pictureLoadErrorText()
+                                                            : result.error,
                                      platform::MsgIcon::Critical, QString());
-        return;
+    } else {
+        show(result.document);
     }
-    m_surface.setPicture(std::move(loaded.image));
+}
+
+void PictureSources::show(platform::PictureDocumentPtr document) {
+    m_surface.setDocument(std::move(document));
     m_layout();
+}
+
+const platform::PictureDocumentPtr &PictureSources::document() const {
+    return m_surface.document();
 }
 
 } // namespace mainwindow

@@ -5,8 +5,11 @@
 
 namespace model {
 
-// True when the last three characters of the path are exactly (with case) one of "bmp", "ico",
-// "jpg", "wmf" or "gif". The path is used as it comes: no quotes or spaces are stripped.
+// True when the path ends in one of the picture endings, in any letter case: the last three
+// characters one of "bmp", "ico", "jpg", "jpe", "gif", "wmf", "emf", "png", "tif", "svg" or
+// "pdf", or the last four one of "jpeg", "tiff" or "webp". Only those last characters count,
+// so no dot is needed ("photo_bmp" is taken). The path is used as it comes: no quotes or
+// spaces are stripped.
 bool isPictureFile(const QString &path);
 
 } // namespace model

@@ -14,4 +14,12 @@ QImage QtClipboardService::image() const {
     return qvariant_cast<QImage>(data->imageData());
 }
 
+QByteArray QtClipboardService::data(const QString &mimeType) const {
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasFormat(mimeType)) {
+        return QByteArray();
+    }
+    return data->data(mimeType);
+}
+
 } // namespace platform

@@ -7,8 +7,11 @@
 #include "platform/JpegCheck.h"
 #include "platform/PngCheck.h"
 #include "platform/RasterFacts.h"
+#include "platform/SvgDocument.h"
 #include "platform/TiffCheck.h"
+#include "platform/VectorPictureLimits.h"
 #include "platform/WebpCheck.h"
+#include "platform/emf/EmfDocument.h"
 #include "platform/wmf/WmfRender.h"
 
 #include <QBuffer>
@@ -27,7 +30,7 @@ constexpr qint64 kBytesPerPixel = 4;
 constexpr qint64 kReadBlockBytes = 1 << 20;
 
 PictureLoadResult refused(const QString &text) {
-    return PictureLoadResult{nullptr, QImage(), text};
+    return PictureLoadResult{nullptr, QImage(), text, std::nullopt};
 }
 
 // Keeps the image in a format that paints without conversion, converting in place if it can.
@@ -49,7 +52,7 @@ PictureLoadResult accepted(QImage image) {
         return refused(pictureTooLargeErrorText());
     }
     auto document = std::make_shared<const RasterDocument>(image);
-    return PictureLoadResult{std::move(document), std::move(image), QString()};
+    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
 }
 
 // The one decode of every raster kind: the checked facts decide before any pixel memory is
@@ -151,14 +154,68 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
     return decodeRaster(buffer, format, *facts, imageIndex, limitBytes);
 }
 
-PictureLoadResult loadMetafile(const QByteArray &bytes) {
+// A vector kind's document; its picture at 100 % is what the window shows until it draws the
+// document itself.
+PictureLoadResult shown(PictureDocumentPtr document) {
+    if (!document || document->image().isNull()) {
+        return refused(pictureLoadErrorText());
+    }
+    QImage image = document->image();
+    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
+}
+
+PictureLoadResult vectorRefused(const QString &errorKind) {
+    return refused(isTooLargeErrorKind(errorKind) ? pictureTooLargeErrorText()
+                                                  : pictureLoadErrorText());
+}
+
+PictureLoadResult loadWindowsMetafile(const QByteArray &bytes) {
     wmf::WmfError kind = wmf::WmfError::None;
-    QImage image = wmf::renderWmf(bytes, nullptr, &kind);
-    if (image.isNull()) {
+    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &kind);
+    if (!document) {
         return refused(kind == wmf::WmfError::TooLarge ? pictureTooLargeErrorText()
                                                        : pictureLoadErrorText());
     }
-    return accepted(std::move(image));
+    return shown(std::move(document));
+}
+
+PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes) {
+    emf::EmfError kind = emf::EmfError::None;
+    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &kind);
+    if (!document) {
+        return refused(kind == emf::EmfError::TooLarge ? pictureTooLargeErrorText()
+                                                       : pictureLoadErrorText());
+    }
+    return shown(std::move(document));
+}
+
+// A one-page file opens at once; with more pages the caller asks which one.
+PictureLoadResult loadPdf(const QByteArray &bytes) {
+    QString errorKind;
+    std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
+    if (!file) {
+        return vectorRefused(errorKind);
+    }
+    if (file->pageCount() == 1) {
+        return loadPdfPage(*file, 0);
+    }
+    PictureLoadResult choice;
+    choice.pages = std::move(file);
+    return choice;
+}
+
+PictureLoadResult loadSvg(const QByteArray &bytes) {
+    QString errorKind;
+    PictureDocumentPtr document = loadSvgDocument(bytes, &errorKind);
+    if (!document) {
+        return vectorRefused(errorKind);
+    }
+    return shown(std::move(document));
+}
+
+bool looksLikeEncodedRaster(QByteArrayView bytes) {
+    return looksLikePng(bytes) || looksLikeJpeg(bytes) || looksLikeGif(bytes) ||
+           looksLikeTiff(bytes) || looksLikeWebp(bytes) || looksLikeIcon(bytes);
 }
 
 } // namespace
@@ -196,7 +253,7 @@ QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
     return bytes;
 }
 
-PictureLoadResult loadPictureFile(const QString &path) {
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
     const QFileInfo info(path);
     if (!info.isFile()) {
         return refused(pictureLoadErrorText());
@@ -220,6 +277,9 @@ PictureLoadResult loadPictureFile(const QString &path) {
     if (bytes.size() > kMaxPictureFileBytes) {
         return refused(pictureTooLargeErrorText());
     }
+    if (stop != nullptr && stop->load()) {
+        return refused(pictureLoadErrorText());
+    }
     return loadPictureBytes(bytes);
 }
 
@@ -227,8 +287,12 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
     if (bytes.isEmpty()) {
         return refused(pictureLoadErrorText());
     }
+    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
+    if (emf::looksLikeEmf(bytes)) {
+        return loadEnhancedMetafile(bytes);
+    }
     if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
-        return loadMetafile(bytes);
+        return loadWindowsMetafile(bytes);
     }
     if (looksLikeBmp(bytes)) {
         QBuffer buffer;
@@ -236,7 +300,25 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
         buffer.open(QIODevice::ReadOnly);
         return loadBmp(buffer, kMaxDecodedPictureBytes);
     }
-    return loadEncoded(bytes, kMaxDecodedPictureBytes);
+    if (looksLikeEncodedRaster(bytes)) {
+        return loadEncoded(bytes, kMaxDecodedPictureBytes);
+    }
+    if (looksLikePdf(bytes)) {
+        return loadPdf(bytes);
+    }
+    if (looksLikeSvg(bytes)) {
+        return loadSvg(bytes);
+    }
+    return refused(pictureLoadErrorText());
+}
+
+PictureLoadResult loadPdfPage(const PdfFile &file, int index) {
+    QString errorKind;
+    PictureDocumentPtr document = file.page(index, &errorKind);
+    if (!document) {
+        return vectorRefused(errorKind);
+    }
+    return shown(std::move(document));
 }
 
 PictureLoadResult loadClipboardImage(const QImage &image) {
@@ -254,6 +336,13 @@ PictureLoadResult loadClipboardPng(const QByteArray &png) {
         return refused(pictureLoadErrorText());
     }
     return loadEncoded(png, kMaxClipboardPictureBytes);
+}
+
+PictureLoadResult loadClipboardSvg(const QByteArray &svg) {
+    if (!looksLikeSvg(svg)) {
+        return refused(pictureLoadErrorText());
+    }
+    return loadSvg(svg);
 }
 
 } // namespace platform

@@ -1,14 +1,18 @@
 // Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
-// and WebP through Qt's readers after checking their structure, Windows metafiles through our
-// own player, each within a memory limit of its own.
+// and WebP through Qt's readers after checking their structure, Windows and enhanced metafiles
+// through our own players, SVG through Qt SVG and PDF pages through Poppler, each within a
+// memory limit of its own.
 #pragma once
 
+#include "platform/PdfDocument.h"
 #include "platform/PictureDocument.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <atomic>
+#include <optional>
 
 class QIODevice;
 
@@ -18,7 +22,11 @@ struct PictureLoadResult {
     PictureDocumentPtr document;
     QImage image; // the document's picture at 100 %, for windows that show an image
     QString error;
+    // A PDF file of more than one page: which page to show is the user's choice, so the
+    // result holds the opened file and no document yet.
+    std::optional<PdfFile> pages;
     bool ok() const { return error.isEmpty() && document != nullptr && !image.isNull(); }
+    bool needsPageChoice() const { return error.isEmpty() && pages.has_value() && !document; }
 };
 
 constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30; // 1 GiB decoded
@@ -27,13 +35,19 @@ constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
 // A pasted picture is held to its own limit, set for each paste.
 constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
 
-PictureLoadResult loadPictureFile(const QString &path);
+// stop, when given, is looked at between reading and decoding: once it is true the load ends
+// there, refused.
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
 PictureLoadResult loadPictureBytes(const QByteArray &bytes);
+// One page of an opened PDF file (0 for the first), as a load result.
+PictureLoadResult loadPdfPage(const PdfFile &file, int index);
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
 PictureLoadResult loadClipboardImage(const QImage &image);
 PictureLoadResult loadClipboardPng(const QByteArray &png);
+// The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
+PictureLoadResult loadClipboardSvg(const QByteArray &svg);
 
 // Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
 // file system reports (a /proc file says 0).

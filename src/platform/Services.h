@@ -8,6 +8,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureFiles.h"
 
 #include <memory>
 
@@ -23,12 +24,15 @@ public:
     ColorDialogService &colorDialog() const { return *m_colorDialog; }
     ClipboardService &clipboard() const { return *m_clipboard; }
     HelpService &help() const { return *m_help; }
+    // Used from the picture loader's worker thread; replace it only while no load runs.
+    PictureFileService &pictureFiles() const { return *m_pictureFiles; }
 
     void setMessageBox(std::unique_ptr<MessageBoxService> service);
     void setFileDialogs(std::unique_ptr<FileDialogService> service);
     void setColorDialog(std::unique_ptr<ColorDialogService> service);
     void setClipboard(std::unique_ptr<ClipboardService> service);
     void setHelp(std::unique_ptr<HelpService> service);
+    void setPictureFiles(std::unique_ptr<PictureFileService> service);
 
 private:
     std::unique_ptr<MessageBoxService> m_messageBox;
@@ -36,6 +40,7 @@ private:
     std::unique_ptr<ColorDialogService> m_colorDialog;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<HelpService> m_help;
+    std::unique_ptr<PictureFileService> m_pictureFiles;
 };
 
 } // namespace platform

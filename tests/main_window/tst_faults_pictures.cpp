@@ -3,6 +3,7 @@
 // through an unusual name) gets the user a clear message or the picture itself, and a failed
 // load leaves the previous picture, the viewport and the calibration exactly as they were.
 #include "MainWindowFixture.h"
+#include "PictureLoading.h"
 #include "model/Workspace.h"
 #include "support/FakeServices.h"
 
@@ -278,10 +279,12 @@ void compareUnchanged(const Unchanged &before, const Unchanged &after) {
     QCOMPARE(after.calibrationRows, before.calibrationRows);
 }
 
-void openThroughDialog(const testing::StartedMainWindow &window, testing::FakeServices &fakes,
-                       const QString &path) {
+// Opens path as the user does and waits for the load to end; false when it never ended.
+[[nodiscard]] bool openThroughDialog(const testing::StartedMainWindow &window,
+                                     testing::FakeServices &fakes, const QString &path) {
     fakes.files->openAnswers.push_back(path);
     window.action(QStringLiteral("openAction"))->trigger();
+    return testing::loadSettles(window);
 }
 
 // Drags urls over the picture as a file manager would and drops them; between the two,
@@ -482,7 +485,7 @@ void FaultsPicturesTest::badPictureFileChangesNothing() {
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
     QVERIFY(!previous.isEmpty());
-    openThroughDialog(window, fakes, previous);
+    QVERIFY(openThroughDialog(window, fakes, previous));
     QCOMPARE(window.surface()->size(), kPreviousSize);
     QVERIFY(fakes.messages->shown.isEmpty());
     // The user has scrolled and calibrated; a failed load must not undo either.
@@ -492,7 +495,7 @@ void FaultsPicturesTest::badPictureFileChangesNothing() {
     const Unchanged before = Unchanged::take(window);
     QCOMPARE(before.picturePosition, QPoint(-20, -30));
 
-    openThroughDialog(window, fakes, path);
+    QVERIFY(openThroughDialog(window, fakes, path));
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     const testing::ShownMessage shown = fakes.messages->shown.first();
@@ -514,7 +517,7 @@ void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
     QVERIFY(window.exposed());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
-    openThroughDialog(window, fakes, previous);
+    QVERIFY(openThroughDialog(window, fakes, previous));
     QCOMPARE(window.surface()->size(), kPreviousSize);
     window.hScroll()->setValue(300);
     window.vScroll()->setValue(450);
@@ -526,6 +529,7 @@ void FaultsPicturesTest::fileDeletedBetweenDragAndDrop() {
     QVERIFY(!dragged.isEmpty());
     const bool offered = dragAndDrop(window.surface(), {QUrl::fromLocalFile(dragged)},
                                      [&dragged] { QFile::remove(dragged); });
+    QVERIFY(testing::loadSettles(window));
     // While it was dragged the file was there, so the pointer promised a drop.
     QVERIFY(offered);
     QVERIFY(!QFile::exists(dragged));
@@ -592,6 +596,7 @@ void FaultsPicturesTest::unusualFileNames() {
     if (route == Route::CommandLine) {
         testing::StartedMainWindow window(fakes, path);
         QVERIFY(window.exposed());
+        QVERIFY(testing::loadSettles(window));
         if (reachable) {
             QVERIFY(fakes.messages->shown.isEmpty());
             QCOMPARE(window.surface()->size(), kFaultSize);
@@ -610,16 +615,17 @@ void FaultsPicturesTest::unusualFileNames() {
     QVERIFY(window.exposed());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.bmp"),
                                                   testing::testPicture(kPreviousSize));
-    openThroughDialog(window, fakes, previous);
+    QVERIFY(openThroughDialog(window, fakes, previous));
     QCOMPARE(window.surface()->size(), kPreviousSize);
     window.hScroll()->setValue(300);
     calibrateSomething(window.workspace());
     const Unchanged before = Unchanged::take(window);
 
     if (route == Route::OpenDialog) {
-        openThroughDialog(window, fakes, path);
+        QVERIFY(openThroughDialog(window, fakes, path));
     } else {
         dragAndDrop(window.surface(), {url}, [] {});
+        QVERIFY(testing::loadSettles(window));
     }
 
     QVERIFY(window.window() != nullptr);

@@ -1,7 +1,9 @@
 // Where pictures come from: the open dialog, dropped files, the clipboard, the command line,
 // and Close; which names are taken, how files are decoded and what a bad file does.
 #include "MainWindowFixture.h"
+#include "PictureLoading.h"
 #include "main_window/PictureSources.h"
+#include "model/PictureFileName.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "platform/PictureLoader.h"
@@ -140,8 +142,8 @@ private slots:
     void openDialogAsksWithItsFilter();
     void eachKindLoads_data();
     void eachKindLoads();
-    void namesThatAreNotPicturesAreRefusedSilently_data();
-    void namesThatAreNotPicturesAreRefusedSilently();
+    void namesThatAreNotPicturesAreRefused_data();
+    void namesThatAreNotPicturesAreRefused();
     void cancelledOrEmptyAnswerChangesNothing_data();
     void cancelledOrEmptyAnswerChangesNothing();
     void unreadableFileIsReportedAndChangesNothing_data();
@@ -170,8 +172,16 @@ void PictureSourcesTest::openDialogAsksWithItsFilter() {
     window.action(u"openAction"_qs)->trigger();
     QCOMPARE(fakes.files->openRequests.size(), 1);
     const platform::FileDialogRequest &asked = fakes.files->openRequests.first();
-    QCOMPARE(asked.filter, u"( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
-                           u"すべてのピクチャーファイル(*.*)|*.*"_qs);
+    QCOMPARE(asked.filter,
+             u"( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+             u"*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;"
+             u"*.pdf|すべてのピクチャーファイル(*.*)|*.*"_qs);
+    // Every kind the first entry lists is a name the program takes.
+    const QStringList patterns = asked.filter.section(u'|', 1, 1).split(u';');
+    for (const QString &pattern : patterns) {
+        QVERIFY2(model::isPictureFile(pattern.mid(1)), qPrintable(pattern));
+    }
+    QCOMPARE(platform::toQtNameFilters(asked.filter).size(), 2);
     QCOMPARE(asked.filterIndex, 1);
     QVERIFY(asked.title.isEmpty());
     QVERIFY(asked.fileName.isEmpty());
@@ -203,6 +213,16 @@ void PictureSourcesTest::eachKindLoads_data() {
         << kFill;
     QTest::addRow("no dot, last three characters bmp")
         << u"photo_bmp"_qs << bmpBytes(QSize(31, 21)) << QSize(31, 21) << QPoint(10, 10) << kFill;
+    QTest::addRow("png") << u"plot.png"_qs << testing::encoded(solid, "PNG") << QSize(40, 24)
+                         << QPoint(20, 12) << kFill;
+    QTest::addRow("upper-case GIF")
+        << u"PLOT.GIF"_qs << gifBytes() << QSize(1, 1) << QPoint(0, 0) << QColor(255, 0, 0);
+    QTest::addRow("camera's IMG_0001.JPG") << u"IMG_0001.JPG"_qs << testing::encoded(solid, "JPEG")
+                                           << QSize(40, 24) << QPoint(20, 12) << kFill;
+    QTest::addRow("mixed-case .Jpeg") << u"scan.Jpeg"_qs << testing::encoded(solid, "JPEG")
+                                      << QSize(40, 24) << QPoint(20, 12) << kFill;
+    QTest::addRow("upper-case name with a space") << u"LIN UPPER.BMP"_qs << bmpBytes(QSize(35, 25))
+                                                  << QSize(35, 25) << QPoint(10, 10) << kFill;
 }
 
 void PictureSourcesTest::eachKindLoads() {
@@ -219,6 +239,7 @@ void PictureSourcesTest::eachKindLoads() {
     QVERIFY(!path.isEmpty());
     fakes.files->openAnswers.push_back(path);
     window.action(u"openAction"_qs)->trigger();
+    QVERIFY(testing::loadSettles(window));
 
     QVERIFY2(fakes.messages->shown.isEmpty(), qPrintable(fakes.messages->shown.value(0).text));
     const Seen seen = seenPicture(window, at);
@@ -226,16 +247,18 @@ void PictureSourcesTest::eachKindLoads() {
     QVERIFY2(near(seen.colour, colour), qPrintable(seen.colour.name()));
 }
 
-void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently_data() {
+void PictureSourcesTest::namesThatAreNotPicturesAreRefused_data() {
     QTest::addColumn<QString>("name");
-    QTest::addRow("upper-case extension") << u"plot.GIF"_qs;
-    QTest::addRow("jpeg") << u"plot.jpeg"_qs;
-    QTest::addRow("png") << u"plot.png"_qs;
+    QTest::addRow("txt") << u"plot.txt"_qs;
+    QTest::addRow("compressed svg ending") << u"plot.svgz"_qs;
+    QTest::addRow("ending before another") << u"plot.bmp.bak"_qs;
     QTest::addRow("quoted") << u"\"plot.bmp\""_qs;
     QTest::addRow("trailing space") << u"plot.bmp "_qs;
 }
 
-void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
+// The open dialog says so, since nothing happening would look like success; a drop is
+// refused by the no-drop pointer already, so it only changes nothing.
+void PictureSourcesTest::namesThatAreNotPicturesAreRefused() {
     QFETCH(QString, name);
     testing::FakeServices fakes;
     testing::StartedMainWindow window(fakes);
@@ -247,13 +270,20 @@ void PictureSourcesTest::namesThatAreNotPicturesAreRefusedSilently() {
 
     fakes.files->openAnswers.push_back(path);
     window.action(u"openAction"_qs)->trigger();
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(fakes.messages->shown.first().text, u"ピクチャファイルではありません"_qs);
+    QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Information);
+    QCOMPARE(fakes.messages->shown.first().caption, u"Quorvane"_qs);
+    QVERIFY(!window->pictureSources().isLoading());
+
     QMimeData dropped;
     fillDrag(dropped, m_dir, {name});
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     deliverDrag(window.surface(), &drop);
     QVERIFY(!drop.isAccepted());
+    QVERIFY(!window->pictureSources().isLoading());
 
-    QVERIFY(fakes.messages->shown.isEmpty());
+    QCOMPARE(fakes.messages->shown.size(), 1);
     const Seen after = seenPicture(window);
     QCOMPARE(after.size, before.size);
     QCOMPARE(after.colour, before.colour);
@@ -320,6 +350,7 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
 
     fakes.files->openAnswers.push_back(path);
     window.action(u"openAction"_qs)->trigger();
+    QVERIFY(testing::loadSettles(window));
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
@@ -344,6 +375,8 @@ void PictureSourcesTest::dragOverShowsWhetherADropIsTaken_data() {
     QTest::addRow("picture") << QStringList{u"a.bmp"_qs} << copyOrMove << true;
     QTest::addRow("picture, copy only") << QStringList{u"a.gif"_qs} << int(Qt::CopyAction) << true;
     QTest::addRow("picture, move only") << QStringList{u"a.bmp"_qs} << int(Qt::MoveAction) << false;
+    QTest::addRow("upper-case picture") << QStringList{u"A.PNG"_qs} << copyOrMove << true;
+    QTest::addRow("mixed-case picture") << QStringList{u"Chart.Svg"_qs} << copyOrMove << true;
     QTest::addRow("text file") << QStringList{u"notes.txt"_qs} << copyOrMove << false;
     QTest::addRow("first counts: text then picture")
         << QStringList{u"notes.txt"_qs, u"a.bmp"_qs} << copyOrMove << false;
@@ -381,6 +414,8 @@ void PictureSourcesTest::dropTakesTheFirstFile_data() {
 
     const QSize previous(64, 48);
     QTest::addRow("picture") << QStringList{u"drop_a.bmp"_qs} << QSize(30, 20);
+    QTest::addRow("upper-case picture") << QStringList{u"DROP_B.TIF"_qs} << QSize(36, 26);
+    QTest::addRow("mixed-case picture") << QStringList{u"Drop_C.WebP"_qs} << QSize(38, 28);
     QTest::addRow("picture, then text")
         << QStringList{u"drop_a.bmp"_qs, u"drop_notes.txt"_qs} << QSize(30, 20);
     QTest::addRow("text, then picture")
@@ -394,6 +429,12 @@ void PictureSourcesTest::dropTakesTheFirstFile() {
 
     QVERIFY(!writeFile(m_dir, u"drop_a.bmp"_qs, bmpBytes(QSize(30, 20))).isEmpty());
     QVERIFY(!writeFile(m_dir, u"drop_notes.txt"_qs, QByteArray("words")).isEmpty());
+    QVERIFY(!writeFile(m_dir, u"DROP_B.TIF"_qs,
+                       testing::encoded(testing::testPicture(QSize(36, 26)), "TIFF"))
+                 .isEmpty());
+    QVERIFY(!writeFile(m_dir, u"Drop_C.WebP"_qs,
+                       testing::encoded(testing::testPicture(QSize(38, 28)), "WEBP"))
+                 .isEmpty());
     testing::FakeServices fakes;
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
@@ -404,6 +445,7 @@ void PictureSourcesTest::dropTakesTheFirstFile() {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
     deliverDrag(window.surface(), &drop);
+    QVERIFY(testing::loadSettles(window));
     QCOMPARE(window.surface()->size(), shown);
     QVERIFY(fakes.messages->shown.isEmpty());
 }
@@ -473,7 +515,9 @@ void PictureSourcesTest::commandLineAtStart_data() {
     QTest::addRow("unquoted path with spaces")
         << QStringList{u"%1/my"_qs, u"start"_qs, u"plot.bmp"_qs} << QSize(40, 30);
     QTest::addRow("a quoted path") << QStringList{u"\"%1/start.bmp\""_qs} << QSize();
-    QTest::addRow("not a picture name") << QStringList{u"%1/start.png"_qs} << QSize();
+    QTest::addRow("not a picture name") << QStringList{u"%1/start.txt"_qs} << QSize();
+    QTest::addRow("upper-case name") << QStringList{u"%1/START.PNG"_qs} << QSize(50, 50);
+    QTest::addRow("mixed-case name") << QStringList{u"%1/Start.Bmp"_qs} << QSize(60, 40);
     QTest::addRow("nothing") << QStringList{} << QSize();
 }
 
@@ -481,9 +525,11 @@ void PictureSourcesTest::commandLineAtStart() {
     QFETCH(QStringList, arguments);
     QFETCH(QSize, shown);
     QVERIFY(!writeFile(m_dir, u"start.bmp"_qs, bmpBytes(QSize(700, 200))).isEmpty());
-    QVERIFY(
-        !writeFile(m_dir, u"start.png"_qs, testing::encoded(testing::testPicture({50, 50}), "PNG"))
-             .isEmpty());
+    QVERIFY(!writeFile(m_dir, u"START.PNG"_qs,
+                       testing::encoded(testing::testPicture({50, 50}, kFill), "PNG"))
+                 .isEmpty());
+    QVERIFY(!writeFile(m_dir, u"start.txt"_qs, bmpBytes(QSize(45, 45))).isEmpty());
+    QVERIFY(!writeFile(m_dir, u"Start.Bmp"_qs, bmpBytes(QSize(60, 40))).isEmpty());
     QVERIFY(!writeFile(m_dir, u"my start plot.bmp"_qs, bmpBytes(QSize(40, 30))).isEmpty());
 
     QStringList processArguments{u"quorvane"_qs};
@@ -494,6 +540,7 @@ void PictureSourcesTest::commandLineAtStart() {
     testing::StartedMainWindow window(fakes,
                                       platform::parseCommandLine(processArguments).pictureText);
     QVERIFY(window.exposed());
+    QVERIFY(testing::loadSettles(window));
     QVERIFY(fakes.messages->shown.isEmpty());
 
     const QColor buttonFace = window.surface()->palette().color(QPalette::Button);

@@ -48,6 +48,9 @@ void TestPictureFuzzRegressions::findingIsHandled() {
     if (result.ok()) {
         QVERIFY(!result.image.isNull());
         QCOMPARE(result.document->size(), result.image.size());
+    } else if (result.needsPageChoice()) {
+        QVERIFY(result.document == nullptr);
+        QVERIFY(result.pages->pageCount() >= 2);
     } else {
         QVERIFY(result.image.isNull());
         QVERIFY(result.document == nullptr);

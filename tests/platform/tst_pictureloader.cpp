@@ -258,7 +258,8 @@ void TestPictureLoader::eachKindLoads() {
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.image.size(), size);
     QCOMPARE(result.document->size(), size);
-    QVERIFY(!result.document->isVector());
+    // A metafile is a vector document that draws itself again at any scale.
+    QCOMPARE(result.document->isVector(), QByteArray(QTest::currentDataTag()) == "wmf");
     const QImage::Format format = result.image.format();
     QVERIFY(format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied);
     if (exactColours) {

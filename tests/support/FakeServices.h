@@ -4,7 +4,9 @@
 
 #include "platform/Services.h"
 
+#include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -109,7 +111,10 @@ public:
 class FakeClipboard final : public platform::ClipboardService {
 public:
     QImage image() const override { return picture; }
+    QByteArray data(const QString &mimeType) const override { return encoded.value(mimeType); }
     QImage picture;
+    // Data by type, as another program put it there.
+    QHash<QString, QByteArray> encoded;
 };
 
 class RecordingHelp final : public platform::HelpService {

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How long the GUI thread stops answering while a picture loads: the longest gap between the
+// ticks of a 1 ms timer while a 4000 x 3000 chart JPEG loads on the GUI thread itself, and
+// while it loads through platform::PictureLoadJob on its worker; also the job's whole time.
+#include "platform/PictureLoadJob.h"
+#include "platform/PictureLoader.h"
+#include "support/BenchInputs.h"
+#include "support/BenchMain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+QString chartJpeg() {
+    static const QString path = [] {
+        const QString file = bench::scratchFilePath(QStringLiteral("load-job-4000x3000.jpg"));
+        return bench::writeChartJpeg(file, QSize(4000, 3000)) ? file : QString();
+    }();
+    return path;
+}
+
+// Ticks every millisecond on the GUI thread and keeps the longest gap between two ticks.
+class StallMeter {
+public:
+    StallMeter() {
+        m_tick.setInterval(1);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+            ++m_ticks;
+        });
+    }
+    void start() {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_ticks = 0;
+        m_tick.start();
+    }
+    // Runs the event loop until the next tick, so a stall just before it is counted.
+    void settle() {
+        const int seen = m_ticks;
+        while (m_ticks == seen) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    void stop() { m_tick.stop(); }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
+
+void BM_StallWhileLoading_OnGuiThread(benchmark::State &st) {
+    const QString path = chartJpeg();
+    if (path.isEmpty()) {
+        st.SkipWithError("the chart JPEG could not be written");
+        return;
+    }
+    StallMeter meter;
+    double worst = 0;
+    for (auto _ : st) {
+        meter.start();
+        meter.settle();
+        const platform::PictureLoadResult result = platform::loadPictureFile(path);
+        benchmark::DoNotOptimize(result.ok());
+        meter.settle();
+        meter.stop();
+        worst = std::max(worst, meter.longestMs());
+    }
+    st.counters["longest_stall_ms"] = worst;
+}
+
+void BM_StallWhileLoading_ThroughTheJob(benchmark::State &st) {
+    const QString path = chartJpeg();
+    if (path.isEmpty()) {
+        st.SkipWithError("the chart JPEG could not be written");
+        return;
+    }
+    StallMeter meter;
+    platform::PictureLoadJob job;
+    bool done = false;
+    bool ok = false;
+    QObject::connect(&job, &platform::PictureLoadJob::finished,
+                     [&](const platform::PictureLoadResult &result) {
+                         done = true;
+                         ok = result.ok();
+                     });
+    double worst = 0;
+    for (auto _ : st) {
+        done = false;
+        meter.start();
+        meter.settle();
+        job.start([path](const std::atomic_bool &stop) {
+            return platform::loadPictureFile(path, &stop);
+        });
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        meter.settle();
+        meter.stop();
+        worst = std::max(worst, meter.longestMs());
+    }
+    if (!ok) {
+        st.SkipWithError("the job refused the chart JPEG");
+    }
+    st.counters["longest_stall_ms"] = worst;
+}
+
+} // namespace
+
+BENCHMARK(BM_StallWhileLoading_OnGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StallWhileLoading_ThroughTheJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QUORVANE_BENCH_MAIN_WITH_APPLICATION()

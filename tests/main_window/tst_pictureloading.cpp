@@ -1,0 +1,356 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Loading never freezes the window: a load that takes a while shows in the status bar and Esc
+// cancels it with everything left as it was; a newer load or Close replaces a running one; the
+// command-line picture loads once the window shows; closing the window stops a load. Also the
+// page choice of a many-page PDF, and pictures the clipboard holds as PNG or SVG.
+#include "MainWindowFixture.h"
+#include "PictureLoading.h"
+#include "main_window/PictureSources.h"
+#include "main_window/StatusPanels.h"
+#include "model/Workspace.h"
+#include "platform/PictureLoader.h"
+#include "support/FakeServices.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QSize kPreviousSize(900, 700);
+const QColor kNewFill(30, 160, 60);
+
+QString dataPath(const QString &relative) {
+    return QStringLiteral(QUORVANE_TEST_DATA "/") + relative;
+}
+
+QString statusText(const testing::StartedMainWindow &window) {
+    return window.window()->findChild<mainwindow::StatusPanels *>()->panelText(
+        mainwindow::StatusPanel::Status);
+}
+
+// What a load that was cancelled or refused must leave alone.
+struct Kept {
+    QSize size;
+    QColor corner;
+    int hValue = 0;
+    double xSlope = 0;
+    static Kept take(const testing::StartedMainWindow &window) {
+        return {window.surface()->size(), testing::seenAt(window.surface(), QPoint(0, 0)),
+                window.hScroll()->value(), window.workspace().calibration().xSlope};
+    }
+    bool operator==(const Kept &other) const {
+        return size == other.size && corner == other.corner && hValue == other.hValue &&
+               xSlope == other.xSlope;
+    }
+};
+
+// A window showing a large picture, scrolled and calibrated, so any change would show.
+void showPrevious(testing::FakeServices &fakes, testing::StartedMainWindow &window) {
+    testing::pastePicture(fakes, window, testing::testPicture(kPreviousSize));
+    window.hScroll()->setValue(300);
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) { c.xSlope = 4; });
+}
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, const QSize &size) {
+    return testing::savePicture(dir, name, testing::testPicture(size, kNewFill), "PNG");
+}
+
+void open(testing::FakeServices &fakes, const testing::StartedMainWindow &window,
+          const QString &path) {
+    fakes.files->openAnswers.push_back(path);
+    window.action(QStringLiteral("openAction"))->trigger();
+}
+
+void clickButton(QWidget &dialog, const QString &name) {
+    QTest::mouseClick(dialog.findChild<QPushButton *>(name), Qt::LeftButton);
+}
+
+} // namespace
+
+class PictureLoadingTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        testing::initMainWindowSuite();
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanup() { testing::flushDeletes(); }
+
+    void slowLoadShowsAndEscCancelsIt() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.active());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
+        const QString idleStatus = statusText(window);
+
+        open(fakes, window, writePicture(m_dir, QStringLiteral("slow.png"), QSize(40, 30)));
+        QVERIFY(window->pictureSources().isLoading());
+        QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        // The window answers while the picture loads.
+        QVERIFY(window.active());
+
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+        QVERIFY(!window->pictureSources().isLoading());
+        QCOMPARE(statusText(window), idleStatus);
+        // The worker was told to stop, and what it read is never shown.
+        QTRY_COMPARE(gate->stopped(), 1);
+        gate->open();
+        QVERIFY(testing::loadSettles(window));
+        QVERIFY(fakes.messages->shown.isEmpty());
+        QVERIFY(Kept::take(window) == before);
+    }
+
+    void escWithoutALoadChangesNothing() {
+        testing::FakeServices fakes;
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.active());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+        QVERIFY(window->isVisible());
+        QVERIFY(Kept::take(window) == before);
+    }
+
+    void newerLoadReplacesTheRunningOne() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        open(fakes, window, writePicture(m_dir, QStringLiteral("first.png"), QSize(40, 30)));
+        open(fakes, window, writePicture(m_dir, QStringLiteral("second.png"), QSize(50, 20)));
+        QTRY_COMPARE(gate->stopped(), 1);
+        gate->open();
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(window.surface()->size(), QSize(50, 20));
+        QCOMPARE(gate->started(), 2);
+    }
+
+    void closeAndPasteReplaceARunningLoad_data() {
+        QTest::addColumn<bool>("paste");
+        QTest::addRow("close") << false;
+        QTest::addRow("paste") << true;
+    }
+
+    void closeAndPasteReplaceARunningLoad() {
+        QFETCH(bool, paste);
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        showPrevious(fakes, window);
+        open(fakes, window, writePicture(m_dir, QStringLiteral("late.png"), QSize(40, 30)));
+        QVERIFY(window->pictureSources().isLoading());
+        if (paste) {
+            testing::pastePicture(fakes, window, testing::testPicture(QSize(77, 55)));
+        } else {
+            window.action(QStringLiteral("closeAction"))->trigger();
+        }
+        QVERIFY(!window->pictureSources().isLoading());
+        QTRY_COMPARE(gate->stopped(), 1);
+        gate->open();
+        QVERIFY(testing::loadSettles(window));
+        if (paste) {
+            QCOMPARE(window.surface()->size(), QSize(77, 55));
+            QVERIFY(window->pictureSources().document() != nullptr);
+        } else {
+            QVERIFY(window->pictureSources().document() == nullptr);
+            QCOMPARE(testing::seenAt(window.surface(), QPoint(5, 5)),
+                     window.surface()->palette().color(QPalette::Button));
+        }
+    }
+
+    // The latest request wins, as with a second file opened during a load; a refused one
+    // then leaves the picture as it was.
+    void refusedPngPasteReplacesARunningLoad() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
+        const QString idleStatus = statusText(window);
+        open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(40, 30)));
+        QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        fakes.clipboard->encoded.insert(QStringLiteral("image/png"), QByteArray("no png"));
+        window.action(QStringLiteral("pasteAction"))->trigger();
+        QTRY_COMPARE(gate->stopped(), 1);
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(fakes.messages->shown.size(), 1);
+        QCOMPARE(fakes.messages->shown.first().text, platform::pictureLoadErrorText());
+        QVERIFY(Kept::take(window) == before);
+        // The finished load takes its notice away again.
+        QCOMPARE(statusText(window), idleStatus);
+        gate->open();
+    }
+
+    void commandLinePictureLoadsOnceTheWindowShows() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        const QString path = writePicture(m_dir, QStringLiteral("start.png"), QSize(800, 60));
+        testing::StartedMainWindow window(fakes, path);
+        // The window is on screen before the picture has arrived.
+        QVERIFY(window.exposed());
+        QVERIFY(window->pictureSources().isLoading());
+        QTRY_COMPARE(gate->started(), 1);
+        gate->open();
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(window.surface()->size(), QSize(800, 60));
+        QCOMPARE(testing::seenAt(window.surface(), QPoint(5, 5)), kNewFill);
+        // The layout ran for it: the picture is wider than the viewport.
+        QVERIFY(window.hScroll()->isVisible());
+        QVERIFY(fakes.messages->shown.isEmpty());
+    }
+
+    void closingTheWindowStopsTheLoad() {
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        QPointer<mainwindow::MainWindow> gone;
+        {
+            testing::StartedMainWindow window(fakes);
+            QVERIFY(window.exposed());
+            gone = window.window();
+            open(fakes, window, writePicture(m_dir, QStringLiteral("never.png"), QSize(40, 30)));
+            QVERIFY(window->pictureSources().isLoading());
+        }
+        // The window waited for its worker, which had been told to stop.
+        QVERIFY(gone.isNull());
+        QCOMPARE(gate->stopped(), 1);
+        QVERIFY(fakes.messages->shown.isEmpty());
+    }
+
+    void manyPagePdfAsksForThePage_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("choose"); // -1: Cancel; none asked for a one-page file
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QSize>("shown");
+
+        QTest::addRow("three pages, the second chosen")
+            << QStringLiteral("pdf/three-pages.pdf") << 1 << true << QSize(96, 192);
+        QTest::addRow("three pages, the third chosen")
+            << QStringLiteral("pdf/three-pages.pdf") << 2 << true << QSize(192, 192);
+        QTest::addRow("three pages, cancelled")
+            << QStringLiteral("pdf/three-pages.pdf") << -1 << true << kPreviousSize;
+        QTest::addRow("one page opens at once")
+            << QStringLiteral("pdf/one-page.pdf") << 0 << false << QSize(192, 96);
+    }
+
+    void manyPagePdfAsksForThePage() {
+        QFETCH(QString, file);
+        QFETCH(int, choose);
+        QFETCH(bool, asked);
+        QFETCH(QSize, shown);
+
+        // Named in capitals, as a paper saved on another system may be.
+        const QString path =
+            m_dir.filePath(QFileInfo(file).baseName().toUpper() + QStringLiteral(".PDF"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(dataPath(file), path));
+        testing::FakeServices fakes;
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
+
+        testing::PageChoiceAnswer answer([choose](QWidget &dialog, QListWidget &pages) {
+            if (choose < 0) {
+                clickButton(dialog, QStringLiteral("cancelButton"));
+                return;
+            }
+            QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
+                              pages.visualItemRect(pages.item(choose)).center());
+            clickButton(dialog, QStringLiteral("okButton"));
+        });
+        open(fakes, window, path);
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(answer.answered(), asked);
+        if (asked) {
+            QCOMPARE(answer.title(), QStringLiteral("ページの選択"));
+            QCOMPARE(answer.pageCount(), 3);
+        }
+        QVERIFY(fakes.messages->shown.isEmpty());
+        QCOMPARE(window.surface()->size(), shown);
+        if (choose < 0) {
+            QVERIFY(Kept::take(window) == before);
+        } else {
+            QVERIFY(window->pictureSources().document()->isVector());
+        }
+    }
+
+    void clipboardPictures_data() {
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("withBitmap"); // a bitmap offered beside the data
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<bool>("vector");
+        QTest::addColumn<QString>("message");
+
+        QFile svg(dataPath(QStringLiteral("svg/chart.svg")));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QByteArray chart = svg.readAll();
+        QFile hugePng(dataPath(QStringLiteral("pictures/faults/png-claims-100000-square.png")));
+        QVERIFY(hugePng.open(QIODevice::ReadOnly));
+        const QByteArray png = testing::encoded(testing::testPicture(QSize(45, 35)), "PNG");
+        const QString svgType = QStringLiteral("image/svg+xml");
+        const QString pngType = QStringLiteral("image/png");
+
+        QTest::addRow("svg drawing")
+            << svgType << chart << false << QSize(200, 100) << true << QString();
+        QTest::addRow("svg before the bitmap beside it")
+            << svgType << chart << true << QSize(200, 100) << true << QString();
+        QTest::addRow("png") << pngType << png << false << QSize(45, 35) << false << QString();
+        QTest::addRow("png before the bitmap beside it")
+            << pngType << png << true << QSize(45, 35) << false << QString();
+        QTest::addRow("png claiming 100000 pixels a side")
+            << pngType << hugePng.readAll() << true << kPreviousSize << false
+            << platform::pictureTooLargeErrorText();
+        QTest::addRow("png cut short")
+            << pngType << png.left(png.size() / 2) << false << kPreviousSize << false
+            << platform::pictureLoadErrorText();
+        QTest::addRow("svg cut short")
+            << svgType << chart.left(chart.size() / 2) << false << kPreviousSize << false
+            << platform::pictureLoadErrorText();
+    }
+
+    void clipboardPictures() {
+        QFETCH(QString, mimeType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, withBitmap);
+        QFETCH(QSize, shown);
+        QFETCH(bool, vector);
+        QFETCH(QString, message);
+
+        testing::FakeServices fakes;
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        showPrevious(fakes, window);
+        const Kept before = Kept::take(window);
+        fakes.clipboard->encoded.insert(mimeType, bytes);
+        testing::pastePicture(fakes, window,
+                              withBitmap ? testing::testPicture(QSize(11, 11)) : QImage());
+        QVERIFY(testing::loadSettles(window));
+        if (!message.isEmpty()) {
+            QCOMPARE(fakes.messages->shown.size(), 1);
+            QCOMPARE(fakes.messages->shown.first().text, message);
+            QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+            QVERIFY(Kept::take(window) == before);
+            return;
+        }
+        QVERIFY(fakes.messages->shown.isEmpty());
+        QCOMPARE(window.surface()->size(), shown);
+        QCOMPARE(window->pictureSources().document()->isVector(), vector);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(PictureLoadingTest)
+#include "tst_pictureloading.moc"
