@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/emf/EmfPlayer.h"
 
+#include "platform/MetafileRules.h"
 #include "platform/emf/EmfConstants.h"
 #include "platform/emf/EmfDib.h"
 #include "platform/emf/EmfReader.h"
@@ -95,25 +96,6 @@ constexpr std::array kPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::Da
                                 Qt::DashDotDotLine};
 constexpr std::array kPenCaps{Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
 constexpr std::array kPenJoins{Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
-
-QPainter::CompositionMode blitComposition(quint32 rop) {
-    switch (rop) {
-    case SrcAnd:
-        return QPainter::RasterOp_SourceAndDestination;
-    case SrcPaint:
-        return QPainter::RasterOp_SourceOrDestination;
-    case SrcInvert:
-        return QPainter::RasterOp_SourceXorDestination;
-    case NotSrcCopy:
-        return QPainter::RasterOp_NotSource;
-    case NotSrcErase:
-        return QPainter::RasterOp_NotSourceAndNotDestination;
-    case MergePaint:
-        return QPainter::RasterOp_NotSourceOrDestination;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
-}
 
 // The parametric angle, in degrees as Qt counts them, of the point where the ray from the
 // centre through `point` leaves the ellipse inscribed in `rect`.
@@ -1292,13 +1274,7 @@ void EmfPlayer::selectObject(quint32 index) {
 }
 
 void EmfPlayer::restoreDc(qint32 which) {
-    const qint64 depth = qint64(m_saved.size()) + m_unsavedDepth;
-    qint64 pops = 0;
-    if (which < 0) {
-        pops = std::min<qint64>(-qint64(which), depth);
-    } else if (which > 0 && which <= depth) {
-        pops = depth - which + 1;
-    }
+    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
     if (pops == 0) {
         return;
     }
@@ -1910,7 +1886,7 @@ void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source,
     if (!usableTransform(placement)) {
         return;
     }
-    m_painter.setCompositionMode(blitComposition(rop));
+    m_painter.setCompositionMode(platform::blitComposition(rop));
     m_painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
     if (placement.type() <= QTransform::TxScale) {
         // Stretched or mirrored only: drawn into its rectangle, the painter left as it is.

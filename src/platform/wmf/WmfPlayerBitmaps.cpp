@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's bitmap records: blits with and without a source bitmap, and bitmaps set to the
 // device, with the raster operations Qt can express.
+#include "platform/MetafileRules.h"
 #include "platform/wmf/WmfConstants.h"
 #include "platform/wmf/WmfDib.h"
 #include "platform/wmf/WmfPlayer.h"
@@ -11,29 +12,6 @@
 #include <cmath>
 
 namespace platform::wmf {
-
-namespace {
-
-QPainter::CompositionMode blitComposition(quint32 rasterOp) {
-    switch (rasterOp) {
-    case SrcAnd:
-        return QPainter::RasterOp_SourceAndDestination;
-    case SrcPaint:
-        return QPainter::RasterOp_SourceOrDestination;
-    case SrcInvert:
-        return QPainter::RasterOp_SourceXorDestination;
-    case NotSrcCopy:
-        return QPainter::RasterOp_NotSource;
-    case NotSrcErase:
-        return QPainter::RasterOp_NotSourceAndNotDestination;
-    case MergePaint:
-        return QPainter::RasterOp_NotSourceOrDestination;
-    default:
-        return QPainter::CompositionMode_SourceOver;
-    }
-}
-
-} // namespace
 
 void WmfPlayer::patBlt(const WmfRecord &record) {
     WmfRecordReader r(record.params);
@@ -164,7 +142,7 @@ void WmfPlayer::drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QR
         image = image.copy(sourceRect).mirrored(mirrorX, mirrorY);
         from = image.rect();
     }
-    m_painter->setCompositionMode(blitComposition(rasterOp));
+    m_painter->setCompositionMode(platform::blitComposition(rasterOp));
     m_painter->drawImage(dest, image, from);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }

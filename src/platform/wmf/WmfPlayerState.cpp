@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's device state records: saved and restored states, colours and modes, and the
 // mapping from logical units to device pixels.
+#include "platform/MetafileRules.h"
 #include "platform/wmf/WmfConstants.h"
 #include "platform/wmf/WmfPlayer.h"
 #include "platform/wmf/WmfPlayerSupport.h"
@@ -25,14 +26,7 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const qint64 depth = qint64(m_saved.size()) + m_unsavedDepth;
-    qint64 pops = 0;
-    if (which < 0) {
-        pops = std::min<qint64>(-qint64(which), depth);
-    } else if (which > 0 && which <= depth) {
-        // A positive number names a saved state counted from the first SAVEDC.
-        pops = depth - which + 1;
-    }
+    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
     if (pops == 0) {
         return;
     }
