@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture loading: a 4000 x 3000 chart JPEG and a 16000 x 16000 BMP through
 // platform::loadPictureFile against Qt's QImageReader alone on the same file, the BMP's peak
 // memory in a child process against one decoded copy, and metafiles through our player, per

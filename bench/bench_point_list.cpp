@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Point list: appending one point to the workspace with its list window visible, the window
 // following and repainting, when the list holds 100 points and when it holds 20,000. The append
 // should cost the same either way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pointer move over the picture with the crosshair on: the readout, the status text and the
 // crosshair repaint for one move, on a 1000 x 1000 and on a 16000 x 16000 picture; and the same
 // at 800 % and with the loupe following. Each move is a real QMouseEvent sent to the picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readout alone: a pointer position to the two formatted values and the status line, for a
 // fixed and an exponent pattern, against formatting the same two doubles with std::to_chars in
 // the same run (the floor any formatter stands on).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving: 20,000 points written by writePointsFile (its text taken from the workspace,
 // encoded, written to a temporary file beside the target and swapped in) against writing the
 // same bytes with one plain write() of an already prepared buffer; and, to tell where the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the chart JPEG the whole-process figures use: make_chart_jpeg PATH [WIDTH HEIGHT].
 #include "support/BenchInputs.h"
 

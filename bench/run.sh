@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark and prints the table of figures: each figure, its target, what was
 # measured and whether the target is met, then the machine it ran on.
 #

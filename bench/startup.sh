@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole-process figures: start-up time and peak resident memory of Quorvane against a minimal Qt
 # program (bench_minimal_window), under one private Xvfb.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts where: the program everywhere, and on freedesktop systems its
 # desktop entry, AppStream metadata, icon in the hicolor theme, man pages, copyright and
 # changelog.

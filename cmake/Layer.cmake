@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One static library per layer, from the sources listed for it (below src/). A source file in
 # the layer's folder that is not listed fails the configure, so a new file cannot be left out.
 function(quorvane_layer name dir)

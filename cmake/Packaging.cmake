@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPack settings: `cpack -G DEB` (or the `package` target) in a build folder makes the Debian
 # package of what cmake/Install.cmake installs.
 set(CPACK_PACKAGE_NAME quorvane)

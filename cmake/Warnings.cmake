@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Warnings for every target of the project.
 add_library(quorvane_warnings INTERFACE)
 if(MSVC)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one GUI application a fuzz target's inputs share: fonts and the raster engine need one,
 // and the offscreen platform needs no display.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the number formatter with every pattern the format dialog can build and arbitrary
 // doubles, checking the text's shape and its value; and with arbitrary pattern text.
 #include "model/NumberFormat.h"

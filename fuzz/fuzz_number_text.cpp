@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the reading of typed number texts and the calibration that rests on it: any UTF-8 is
 // split into the texts of the four reference rows.
 #include "model/Calibrate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the whole picture entry: bytes of any kind to a document or a refusal.
 #include "PictureFuzzing.h"
 

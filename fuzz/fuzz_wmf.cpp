@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the metafile player as the picture loader and the view use it: parsing, sizing and
 // playback at the file's real size (up to the player's limits), so work and memory bombs show
 // as findings; then a part of the picture played again magnified, and the whole reduced.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the benchmarks in build/bench (Release, tests off) and runs
 # them all through bench/run.sh, which prints the table of figures. Extra arguments go to
 # run.sh (--repetitions N, --runs N).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang under ASan and UBSan (float-to-integer overflow
 # included) and runs each for a given time.
 #   ./scripts/fuzz.sh [SECONDS] [TARGET...]     (default: 600 seconds, every target, in parallel)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Quorvane without tests in build/package, makes its Debian
 # package there and checks it: lintian (no errors, no warnings), the AppStream metadata
 # (appstreamcli, pedantic) and the desktop entry (desktop-file-validate), on the files as the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages the project needs, by purpose. Sourced by the other scripts.
 # Building: compiler, CMake, Ninja and Qt 6 (Core, Gui, Widgets, Concurrent, Test).
 QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Quorvane and starts it; an optional picture path is passed on.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes docs/screenshot.png, the README's picture of Quorvane at work, and the pictures of the
 # help's five steps (resources/help/step*.png): it draws a chart, starts the program with it
 # under a private Xvfb, calibrates the axes through the calibration dialog, picks one decimal in

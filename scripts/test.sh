@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds everything and runs every test suite through ctest: first
 # under clang's AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), then the
 # normal build, whose ctest summary ends the output. Between the two, the memcheck pass of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's floor for the start-up figures: the least a Qt Widgets program does to show a
 // window, optionally after decoding a picture given on the command line with QImageReader and
 // painting it. Quorvane's start-up is measured against this program under the same X server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Inputs the benchmarks make for themselves: chart-like pictures (in memory and as JPEG files),
 // Windows metafiles of any number of records, and the record count of a metafile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main function of a benchmark that needs Qt's widgets or fonts: a QApplication on the
 // offscreen platform (unless the environment names another), then Google Benchmark.
 #pragma once

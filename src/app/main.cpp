@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quorvane: reads graph coordinates off a picture of a chart.
 #include "main_window/MainWindow.h"
 #include "main_window/StartFacts.h"

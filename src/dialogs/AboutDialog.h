@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: the program icon, title and version, closed by its one button.
 #pragma once
 

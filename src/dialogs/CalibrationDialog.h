@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration window: four reference rows, each a value, a power of ten and a position read
 // off the picture, turned into the picture-to-graph mapping by OK. It is built from the
 // workspace each time it opens and closed for good by OK and Cancel.

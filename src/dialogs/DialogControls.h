@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small factories for the controls the dialogs place by twips, so each dialog's constructor
 // reads like its control table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame every tool window of the program shares: a fixed dialog frame with a title but no
 // system menu, close, minimise or maximise box, and no task-bar entry. A window manager that
 // draws a close box all the same gets the dialog's reject, its cancel button, from it.

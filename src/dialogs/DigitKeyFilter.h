@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key filter of the calibration value fields: only the digits 0 to 9, "-", "." and backspace
 // may be typed, whether the character comes as a key press or as text committed by an input
 // method. Pasting is not a typed character and passes unfiltered; the calibration's number rule

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display-format window: how many decimals the X and Y readouts show and whether each is in
 // exponent notation. Every change goes to the workspace's live format at once, so the next
 // pointer move shows it; Apply makes it the applied format, Cancel returns to that.

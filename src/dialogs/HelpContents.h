@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help-contents command: opens the help built into the program, or a help file when the
 // program is given one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving the point list to a comma-separated file.
 #pragma once
 

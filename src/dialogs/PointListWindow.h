@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point list window: the workspace's collected points as editable text, a header line and
 // one "x,y" line per click on the picture. Apply and OK keep a copy of the list; Cancel goes
 // back to it.

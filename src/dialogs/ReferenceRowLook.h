@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look of one calibration row, which tells the user which row the next click on the picture
 // fills: the selected row's field is enabled on the window background with its two labels
 // opaque on the highlight-text colour; every other row is disabled, button-face and transparent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One line of the crosshair: a one-pixel strip laid over the picture. Being its own small
 // widget, moving it repaints only the strip it leaves and the strip it enters.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus, built in their order with their captions, access keys and
 // shortcuts: one QAction per command, which the toolbar shares.
 #pragma once

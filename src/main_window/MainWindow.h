@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's main window and only long-lived one. It shows the picture of the graph in a
 // scrolled viewport, turns pointer positions into readouts through the workspace, owns the
 // tool windows it opens, and ends the program when it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way a picture reaches the picture surface or leaves it: the open dialog, a dropped
 // file, the clipboard, the command line, a picture handed over by a second copy, and Close.
 // Only names that pass isPictureFile are taken. Files and the clipboard's PNG and SVG load off

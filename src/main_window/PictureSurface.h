@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture surface: the widget that shows the picture of the graph. It holds the one copy of the
 // picture, sizes itself to it at the current zoom, paints only what is exposed, reports the
 // pointer in the picture's own twips and passes file drags on to whoever decides about them.

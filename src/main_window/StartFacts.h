@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window needs to know about the process when it starts: the command-line text
 // (the candidate picture path) and the name of the lock that tells whether another copy
 // already runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's status bar with its five panels (status text, the readout, the colour
 // panel, the date and the time) and one click notification naming the panel.
 #pragma once

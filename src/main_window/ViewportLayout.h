@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The placement of the picture container and its two scroll bars, computed from the sizes of
 // the client area, the bars and the picture. A pure function so every case can be checked
 // without a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axis calibration: four reference rows (a picture position and the value lying there) become
 // the two lines of the calibration.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number patterns of the readout ("0." + n zeros, optionally "E+##") and our formatter for
 // them.
 #pragma once

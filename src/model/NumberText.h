@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the number texts the user types (value fields) or a click writes (positions), and
 // writing a single-precision position as the shortest decimal that reads back the same.
 #pragma once

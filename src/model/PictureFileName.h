@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-name rule that decides whether a path is taken as a picture.
 #pragma once
 

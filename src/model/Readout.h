@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turning a pointer position on the picture into the formatted X and Y values and the status
 // line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard's picture, behind an interface so tests can put one there.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ColorDialog.h"
 
 #include <QApplication>
@@ -6,7 +7,8 @@
 namespace platform {
 
 std::optional<std::uint32_t> QtColorDialogService::pickColor(std::uint32_t initial, int flags) {
-    const QColor start = (flags & kColorInitialGiven) ? colorFromRgbValue(initial) : QColor(Qt::black);
+    const QColor start =
+        (flags & kColorInitialGiven) ? colorFromRgbValue(initial) : QColor(Qt::black);
     QColorDialog dialog(start, QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour dialog, behind an interface so tests can answer it. Colours are 32-bit values
 // written 0x00BBGGRR, as the program stores them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program's arguments ask for: only an answer (--help, --version), a usage error, or
 // a start with the rest of the argument text as the candidate picture path; and whether the
 // window system Qt would use has a display at all. Decided before any window system is touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the program's help file, behind an interface so tests can see the request.
 #pragma once
 

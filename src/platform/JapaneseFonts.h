@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands installed Japanese faces in for the Windows face names the captions ask for
 // ("ＭＳ Ｐゴシック" and kin), so that no caption is drawn in a face without kana and kanji.
 #pragma once

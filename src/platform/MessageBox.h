@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes with one OK button, and Yes/No questions: the interface the windows call, so
 // tests can answer it.
 #pragma once

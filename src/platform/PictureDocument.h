@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A loaded picture of any kind, as the view, the loupe and snapping see it: its size, any part
 // of it drawn at any scale, and the exact points a vector picture draws.
 #pragma once

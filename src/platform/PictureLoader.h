@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
 // and WebP through Qt's readers after checking their structure, Windows and enhanced metafiles
 // through our own players, SVG through Qt SVG and PDF pages through Poppler, each within a

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ProgramFacts.h"
 
 namespace platform {
 
-QString applicationTitle() { return QStringLiteral("Quorvane"); }
+QString applicationTitle() {
+    return QStringLiteral("Quorvane");
+}
 
 ProgramVersion programVersion() {
     // Defined by the build from the project's single version record.
@@ -15,6 +18,8 @@ QString versionLine() {
     return QStringLiteral("Version %1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision);
 }
 
-QString helpFileName() { return QString(); }
+QString helpFileName() {
+    return QString();
+}
 
 } // namespace platform

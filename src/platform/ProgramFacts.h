@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed facts of the program: its title, its version from the one version record, and the
 // name of its help file.
 #pragma once

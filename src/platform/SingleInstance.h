@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether another copy of the program already runs for this user, and the way a second copy
 // hands its command-line picture to that one. A copy that crashed leaves no lock that blocks
 // the next start; no other user can take or fake the lock.

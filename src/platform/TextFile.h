@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a text file in the system's code page, so that a failed write never leaves an empty
 // or half-written file behind: the text goes to a temporary file beside the target, which
 // replaces the target only when it is complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's own texts (the buttons and titles of the common dialogs and message boxes) in
 // the user's language, so that a Japanese desktop shows "キャンセル" and "開く" there too.
 #pragma once

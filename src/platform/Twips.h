@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversion between twips, the unit of every place and size in the program, and Qt's
 // logical pixels. The one place that knows the ratio.
 #pragma once
@@ -13,9 +14,13 @@ namespace platform {
 // so layouts and pointer positions come out the same at any scale factor.
 inline constexpr double kTwipsPerPixel = 15.0;
 
-inline constexpr double pixelsToTwips(double pixels) { return pixels * kTwipsPerPixel; }
+inline constexpr double pixelsToTwips(double pixels) {
+    return pixels * kTwipsPerPixel;
+}
 
-inline int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips / kTwipsPerPixel)); }
+inline int twipsToPixels(double twips) {
+    return static_cast<int>(std::lround(twips / kTwipsPerPixel));
+}
 
 inline QSize twipsToPixels(double width, double height) {
     return {twipsToPixels(width), twipsToPixels(height)};
@@ -25,6 +30,8 @@ inline QRect twipsRect(double left, double top, double width, double height) {
     return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
 }
 
-inline QPoint twipsPoint(double x, double y) { return {twipsToPixels(x), twipsToPixels(y)}; }
+inline QPoint twipsPoint(double x, double y) {
+    return {twipsToPixels(x), twipsToPixels(y)};
+}
 
 } // namespace platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every dialog test needs: a fresh workspace, a stand-in for the main window, the service
 // doubles, windows held the way the main window holds them, and controls found by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box: what it shows, where it sits, and the keys that close it.
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogTestSupport.h"

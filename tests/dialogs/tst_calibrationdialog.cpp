@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calibration window as the user meets it: its start values, the row looks, the key
 // filter, the exponent bars, clicks from the picture, and OK and Cancel.
 #include "dialogs/CalibrationDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display-format window: live pattern changes, the stop at 255 decimals, and Apply,
 // Cancel and OK with the workspace's live and applied format.
 #include "dialogs/DialogTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help-contents command: the help built into the program, shown in its own window, and a
 // help file when the program is given one.
 #include "dialogs/HelpContents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The point list window and its comma-separated file: appended points, Apply, OK and Cancel,
 // and the bytes the save command writes, also when it cannot.
 #include "dialogs/DialogTestSupport.h"

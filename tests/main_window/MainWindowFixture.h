@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every main-window suite needs: a started main window with its own instance lock, the
 // controls found by name, and small pictures made for the test and pasted into it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the program: every control of the main window and of the four
 // dialogs says what it is, and the readout panel's name is the readout itself.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault table for calibrating and reading out: every kind of bad value text, values past
 // the double range and bad reference positions are refused by the calibration window with a
 // message while it stays open and nothing is stored; and a logarithmic axis read far outside

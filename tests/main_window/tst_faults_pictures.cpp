@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault table for pictures: every way a picture file can fail to arrive (empty, cut short,
 // claiming an absurd size, not a file at all, unreadable, gone before the drop, or reached
 // through an unusual name) gets the user a clear message or the picture itself, and a failed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault table for saving the point list: every way the chosen file can refuse to be
 // written gets the user "ファイルを保存できませんでした", and loses nothing: a file that was
 // there keeps its old bytes, no half-written file is left behind, the point list keeps its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault table for the single-instance lock, with real copies of the built program: a copy
 // killed outright leaves its lock file behind, and that must not keep the next copy from
 // starting; while a copy really runs, a second one still closes by itself.

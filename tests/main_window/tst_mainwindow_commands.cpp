@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user first meets it: its frame, menus, toolbar and status bar, where
 // each command goes, and how closing it ends everything.
 #include "MainWindowFixture.h"

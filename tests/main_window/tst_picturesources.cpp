@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where pictures come from: the open dialog, dropped files, the clipboard, the command line,
 // and Close; which names are taken, how files are decoded and what a bad file does.
 #include "MainWindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer on the picture: the readout on every move, the crosshair that follows it and its
 // colour, and where clicks go.
 #include "MainWindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at a scale factor of 2: the picture is drawn with hard edges, and positions
 // stay in the picture's own twips, so a whole picture pixel reads as at scale 1 and the pointer
 // keeps the screen's finer resolution: a device pixel is 7.5 twips.

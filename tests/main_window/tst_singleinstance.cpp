@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running copy per user: real processes of the built program, each run with a runtime
 // folder of the test's own so that no other copy on the machine takes part.
 #include "platform/SingleInstance.h"

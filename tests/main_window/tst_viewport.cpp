@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewport: where the container and the scroll bars go for a picture, and how scrolling
 // moves the picture.
 #include "MainWindowFixture.h"

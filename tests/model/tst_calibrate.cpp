@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Axis calibration: the checks and their order, both lines, and what a success stores.
 #include "model/Calibrate.h"
 #include "model/CalibrationRefusal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the inputs that once broke the fuzz targets of the number texts, the calibration and
 // the formatter (tests/data/fuzz/model): "text-*" as UTF-8 row texts, "format-*" as a pattern
 // choice and a double. Each must now keep the invariants the targets check.

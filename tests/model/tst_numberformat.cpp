@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readout's number patterns: our formatter and how the format dialog builds a pattern.
 #include "model/NumberFormat.h"
 

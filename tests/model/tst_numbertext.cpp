@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading value and position texts, and writing a position as the shortest decimal.
 #include "model/NumberText.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-name rule for pictures: the last three or four characters, in any letter case.
 #include "model/PictureFileName.h"
 

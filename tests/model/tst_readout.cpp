@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readout of a pointer position: both values, their texts and the status line.
 #include "model/NumberFormat.h"
 #include "model/Readout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's arguments: --help and --version answer on standard output and end the
 // program before any window, an unknown option and a missing display end it with one line on
 // standard error, everything else is the candidate picture path.

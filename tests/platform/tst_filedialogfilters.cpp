@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's "description|patterns" filter texts become Qt name filters that keep the
 // description and the patterns, in order.
 #include "platform/FileDialogs.h"
@@ -13,8 +14,9 @@ private slots:
         QTest::addRow("picture kinds and all files")
             << QStringLiteral("( bmp, ico, jpg, gif, wmf )|*.bmp;*.ico;*.jpg;*.wmf;*.gif|"
                               "すべてのピクチャーファイル(*.*)|*.*")
-            << QStringList{QStringLiteral("( bmp, ico, jpg, gif, wmf ) (*.bmp *.ico *.jpg *.wmf *.gif)"),
-                           QStringLiteral("すべてのピクチャーファイル(*.*) (*)")};
+            << QStringList{
+                   QStringLiteral("( bmp, ico, jpg, gif, wmf ) (*.bmp *.ico *.jpg *.wmf *.gif)"),
+                   QStringLiteral("すべてのピクチャーファイル(*.*) (*)")};
         QTest::addRow("comma-separated data")
             << QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*")
             << QStringList{QStringLiteral("データーファイル(*.csv) (*.csv)"),

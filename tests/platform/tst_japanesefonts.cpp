@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows Japanese face names the captions ask for land on an installed Japanese face
 // that has glyphs for the captions, so no caption shows empty boxes.
 #include "platform/JapaneseFonts.h"

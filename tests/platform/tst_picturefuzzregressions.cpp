@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every input the picture fuzzers ever found trouble with: each must now load or be
 // refused with the fixed message, through the loader and through the metafile player alone.
 #include "platform/PictureLoader.h"

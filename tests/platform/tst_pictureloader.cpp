@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture loading: each kind by its content, the largest icon, the first GIF frame and TIFF
 // page, the size limit, and damaged files refused with the fixed message.
 #include "platform/PictureLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Only one copy runs per user; the lock's folder and file cannot be taken, planted or faked by
 // another user; a lock left by a copy that died never blocks; and a second copy's picture
 // reaches the running copy while garbage on the socket is ignored.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files are written whole or not at all: a failed write leaves the old file as it was.
 #include "platform/TextFile.h"
 
@@ -27,10 +28,12 @@ private slots:
     void replacesAnExistingFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("points.csv"));
-        QVERIFY(platform::writeTextFileAtomically(path, QStringLiteral("a long old content")).isEmpty());
+        QVERIFY(platform::writeTextFileAtomically(path, QStringLiteral("a long old content"))
+                    .isEmpty());
         QVERIFY(platform::writeTextFileAtomically(path, QStringLiteral("new")).isEmpty());
         QCOMPARE(readAll(path), QByteArray("new"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("points.csv")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+                 QStringList{QStringLiteral("points.csv")});
     }
 
     void failureIsReportedAndKeepsNothingHalfWritten_data() {
@@ -48,14 +51,16 @@ private slots:
         plain.write("keep");
         plain.close();
 
-        QVERIFY(!platform::writeTextFileAtomically(dir.filePath(relative), QStringLiteral("x")).isEmpty());
+        QVERIFY(!platform::writeTextFileAtomically(dir.filePath(relative), QStringLiteral("x"))
+                     .isEmpty());
         QCOMPARE(readAll(dir.filePath(QStringLiteral("plain"))), QByteArray("keep"));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
     }
 
     void systemCodePageOnThisMachine() {
         // The C locale's code page is ASCII-compatible; a CSV of numbers must come out unchanged.
-        QCOMPARE(platform::toSystemCodePage(QStringLiteral("1.5,-2E+3\r\n")), QByteArray("1.5,-2E+3\r\n"));
+        QCOMPARE(platform::toSystemCodePage(QStringLiteral("1.5,-2E+3\r\n")),
+                 QByteArray("1.5,-2E+3\r\n"));
     }
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds small Windows metafiles record by record for the player's tests, so every fixture
 // states in the test what it draws.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real metafiles made by other programs, when the shared corpus is beside the checkout: each
 // loads or is refused cleanly, and each that loads looks coarsely like its reference rendering.
 #include "platform/PictureLoader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile player: records checked by the pixels they leave, sizing, and broken files.
 #include "platform/wmf/WmfDocument.h"
 #include "platform/wmf/WmfRender.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small screen-reader side of AT-SPI over Qt D-Bus: it finds the program under test on the
 // accessibility bus and reads what a screen reader reads there — roles, names, descriptions,
 // texts, whether an object is showing, and where it is on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A helper program that the real-window suite starts: an X server, a message bus, the
 // accessibility bus or the program under test. Each one runs in its own process group, so
 // stopping it also stops whatever it started, and it dies with the suite even when the suite

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private desktop session for the real-window suite: an Xvfb X server on a free display, a
 // session message bus and the accessibility bus on it, so that the program under test runs
 // as it would on a user's desktop with a screen reader's bus available.

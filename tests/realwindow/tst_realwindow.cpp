@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the built quorvane program as a user would, in a real X server (Xvfb) with a picture
 // on its command line, and drives it with real X input (xdotool). What it checks is what a
 // user sees or gets: the readout as a screen reader reads it from the accessibility bus, the

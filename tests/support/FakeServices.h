@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test doubles for the platform services: each records what the program asked of it and
 // answers from a script, so no test ever waits on a real dialog.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers of the Windows Metafile format that the parser and the player share: record
 // functions, object styles, modes, and the limits that keep hostile files in check.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing state a metafile changes record by record and that SAVEDC and RESTOREDC keep:
 // selected objects, colours, modes, the coordinate mapping, the current position and the clip.
 #pragma once

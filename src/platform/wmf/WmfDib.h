@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a device-independent bitmap embedded in a metafile record, checking its header
 // against the bytes that are really there before anything is allocated.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Windows Metafile, checked and ready to play: its header, its natural size in pixels at
 // 96 dpi, and playback of its records onto a QPainter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where playback starts: the window a file's coordinates begin in, and how the player's
 // viewport space lands on the output device (a scale and an offset per axis).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics objects a metafile creates into its object table: pens, brushes, fonts and
 // regions as the player needs them, and a placeholder for kinds it only has to count.
 #pragma once

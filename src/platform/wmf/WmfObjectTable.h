@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile's object table: a created object takes the lowest free slot, as Windows does,
 // so that later SELECTOBJECT and DELETEOBJECT indexes find the right object.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the records of one metafile onto a QPainter (or, without one, only measures what
 // they would draw), keeping the device context, the object table and the limits on hostile input.
 #pragma once

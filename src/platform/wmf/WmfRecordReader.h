@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the little-endian parameters of one metafile record without ever leaving the record:
 // a read past its end yields zero and marks the reader as failed, so a handler can check once.
 #pragma once

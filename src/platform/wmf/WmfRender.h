@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a metafile into an image of its natural size, or loads it as a picture document:
 // the entries the picture loader uses.
 #pragma once

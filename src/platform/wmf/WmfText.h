@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text of metafile records: bytes in a font's character set turned into Unicode, and the face
 // names of Windows fonts turned into families that exist on this system.
 #pragma once
