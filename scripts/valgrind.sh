@@ -54,7 +54,7 @@ check() {
     local status=0
     QT_QPA_PLATFORM=offscreen LC_ALL=C timeout "$timeout" \
         valgrind --tool=memcheck --error-exitcode=99 --leak-check=no --num-callers=30 \
-        --log-file="$log" "$build/fuzz/quorvane_load_check" "$file" >/dev/null 2>&1 ||
+        --suppressions="$root/scripts/valgrind-qt.supp" --log-file="$log" "$build/fuzz/quorvane_load_check" "$file" >/dev/null 2>&1 ||
         status=$?
     case "$status" in
     0) echo "ok      $file" ;;
