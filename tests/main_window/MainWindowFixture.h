@@ -54,6 +54,31 @@ template <class Change> void changeCalibration(model::Workspace &workspace, Chan
 }
 
 // Whether window exists and is on screen.
+// A calibration and reference rows the user made earlier, stored as an OK stores them, so that
+// anything that touched them by mistake would show (logarithmic Y on request).
+inline void calibrateEarlier(model::Workspace &workspace, bool logarithmicY = false) {
+    model::Calibration state = workspace.calibration();
+    state.xSlope = 0.002;
+    state.xIntercept = -1.5;
+    state.ySlope = -0.004;
+    state.yIntercept = 12.25;
+    state.yLog = logarithmicY;
+    workspace.setCalibration(state);
+    const QStringList values{QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("11"),
+                             QStringLiteral("13")};
+    const QStringList positions{QStringLiteral("150"), QStringLiteral("1500"),
+                                QStringLiteral("300"), QStringLiteral("900")};
+    const QList<int> exponents{1, -1, 2, -3};
+    model::ReferenceRows rows = workspace.referenceRows();
+    for (int i = 0; i < 4; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        rows[j].valueText = values[i];
+        rows[j].positionText = positions[i];
+        rows[j].exponentValue = exponents[i];
+    }
+    workspace.setReferenceRows(rows);
+}
+
 inline bool isShown(const QWidget *window) {
     return window != nullptr && window->isVisible();
 }

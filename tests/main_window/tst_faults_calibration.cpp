@@ -21,6 +21,8 @@
 #include <QTest>
 #include <algorithm>
 
+using testing::calibrateEarlier;
+
 namespace {
 
 QString missingText() {
@@ -83,29 +85,6 @@ bool clipboardWorks() {
     const QString probe = QStringLiteral("clipboard probe");
     QApplication::clipboard()->setText(probe);
     return QApplication::clipboard()->text() == probe;
-}
-
-// A calibration the user made earlier, stored as an OK stores it: a refused one must leave it.
-void calibrateEarlier(model::Workspace &workspace) {
-    model::Calibration state = workspace.calibration();
-    state.xSlope = 0.002;
-    state.xIntercept = -1.5;
-    state.ySlope = -0.004;
-    state.yIntercept = 12.25;
-    workspace.setCalibration(state);
-    const QStringList values{QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("11"),
-                             QStringLiteral("13")};
-    const QStringList positions{QStringLiteral("150"), QStringLiteral("1500"),
-                                QStringLiteral("300"), QStringLiteral("900")};
-    const QList<int> exponents{1, -1, 2, -3};
-    model::ReferenceRows rows = workspace.referenceRows();
-    for (int i = 0; i < 4; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        rows[j].valueText = values[i];
-        rows[j].positionText = positions[i];
-        rows[j].exponentValue = exponents[i];
-    }
-    workspace.setReferenceRows(rows);
 }
 
 QStringList calibrationRows(const model::Workspace &workspace) {

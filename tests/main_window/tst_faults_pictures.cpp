@@ -310,26 +310,7 @@ bool dragAndDrop(QWidget *picture, const QList<QUrl> &urls, BeforeDrop beforeDro
 
 // A calibration that is not the start one, so that a load that touched it would show.
 void calibrateSomething(model::Workspace &workspace) {
-    model::Calibration state = workspace.calibration();
-    state.xSlope = 0.002;
-    state.xIntercept = -1.5;
-    state.ySlope = -0.004;
-    state.yIntercept = 12.25;
-    state.yLog = true;
-    workspace.setCalibration(state);
-    const QStringList values{QStringLiteral("3"), QStringLiteral("7"), QStringLiteral("11"),
-                             QStringLiteral("13")};
-    const QStringList positions{QStringLiteral("150"), QStringLiteral("1500"),
-                                QStringLiteral("300"), QStringLiteral("900")};
-    const QList<int> exponents{1, -1, 2, -3};
-    model::ReferenceRows rows = workspace.referenceRows();
-    for (int i = 0; i < 4; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        rows[j].valueText = values[i];
-        rows[j].positionText = positions[i];
-        rows[j].exponentValue = exponents[i];
-    }
-    workspace.setReferenceRows(rows);
+    testing::calibrateEarlier(workspace, true);
 }
 
 // A file QTemporaryDir cannot remove, since no QString names it; removed before the folder.

@@ -2,6 +2,7 @@
 // Real enhanced metafiles made by other programs, when the shared corpus is beside the
 // checkout: each loads or is refused cleanly, and each that loads looks coarsely like its
 // reference rendering and can be drawn again magnified.
+#include "platform/CorpusComparison.h"
 #include "platform/emf/EmfDocument.h"
 
 #include <QDir>
@@ -11,44 +12,13 @@
 #include <QPainter>
 #include <QtTest>
 
+using testing::coarseDifference;
+using testing::inkedBounds;
+
 namespace {
 
 QString corpusDir() {
     return QStringLiteral(QUORVANE_CORPUS_DIR "/emf");
-}
-
-// The smallest rectangle holding every pixel that is not near white.
-QRect inkedBounds(const QImage &image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(line[x]) < 245) {
-                bounds |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return bounds;
-}
-
-// Both pictures trimmed to their drawing, shrunk to a coarse grid of grey levels and compared:
-// the mean difference, 0 for equal and 1 for black against white.
-double coarseDifference(const QImage &ours, const QImage &reference) {
-    constexpr int kGrid = 24;
-    const auto coarse = [](const QImage &image) {
-        const QImage trimmed = image.copy(inkedBounds(image));
-        return trimmed.scaled(kGrid, kGrid, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_Grayscale8);
-    };
-    const QImage a = coarse(ours);
-    const QImage b = coarse(reference);
-    double sum = 0;
-    for (int y = 0; y < kGrid; ++y) {
-        for (int x = 0; x < kGrid; ++x) {
-            sum += qAbs(int(a.constScanLine(y)[x]) - int(b.constScanLine(y)[x]));
-        }
-    }
-    return sum / (kGrid * kGrid * 255.0);
 }
 
 double aspect(const QRect &rect) {
