@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the GUI thread stops answering while a picture loads: the longest gap between the
 // ticks of a 1 ms timer while a 4000 x 3000 chart JPEG loads on the GUI thread itself, and
-// while it loads through platform::PictureLoadJob on its worker; also the job's whole time.
-#include "platform/PictureLoadJob.h"
-#include "platform/PictureLoader.h"
+// while it loads through picture::PictureLoadJob on its worker; also the job's whole time.
+#include "picture/PictureLoadJob.h"
+#include "picture/PictureLoader.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
@@ -71,7 +71,7 @@ void BM_StallWhileLoading_OnGuiThread(benchmark::State &st) {
     for (auto _ : st) {
         meter.start();
         meter.settle();
-        const platform::PictureLoadResult result = platform::loadPictureFile(path);
+        const picture::PictureLoadResult result = picture::loadPictureFile(path);
         benchmark::DoNotOptimize(result.ok());
         meter.settle();
         meter.stop();
@@ -87,11 +87,11 @@ void BM_StallWhileLoading_ThroughTheJob(benchmark::State &st) {
         return;
     }
     StallMeter meter;
-    platform::PictureLoadJob job;
+    picture::PictureLoadJob job;
     bool done = false;
     bool ok = false;
-    QObject::connect(&job, &platform::PictureLoadJob::finished,
-                     [&](const platform::PictureLoadResult &result) {
+    QObject::connect(&job, &picture::PictureLoadJob::finished,
+                     [&](const picture::PictureLoadResult &result) {
                          done = true;
                          ok = result.ok();
                      });
@@ -100,9 +100,8 @@ void BM_StallWhileLoading_ThroughTheJob(benchmark::State &st) {
         done = false;
         meter.start();
         meter.settle();
-        job.start([path](const std::atomic_bool &stop) {
-            return platform::loadPictureFile(path, &stop);
-        });
+        job.start(
+            [path](const std::atomic_bool &stop) { return picture::loadPictureFile(path, &stop); });
         while (!done) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Picture loading: a 4000 x 3000 chart JPEG and a 16000 x 16000 BMP through
-// platform::loadPictureFile against Qt's QImageReader alone on the same file, the BMP's peak
+// picture::loadPictureFile against Qt's QImageReader alone on the same file, the BMP's peak
 // memory in a child process against one decoded copy, and metafiles through our player, per
 // record: the corpus chart and a generated file of 200,000 records.
-#include "platform/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
@@ -92,7 +92,7 @@ template <class Load> void timeLoads(benchmark::State &st, const char *refusal, 
 }
 
 // The picture of a load that succeeded, else a null one.
-QImage imageIfLoaded(platform::PictureLoadResult result) {
+QImage imageIfLoaded(picture::PictureLoadResult result) {
     return result.ok() ? std::move(result.image) : QImage();
 }
 
@@ -109,7 +109,7 @@ template <class Load> void loadJpeg(benchmark::State &st, const char *refusal, L
 
 void BM_LoadJpeg_Quorvane(benchmark::State &st) {
     loadJpeg(st, "loadPictureFile refused the JPEG",
-             [](const QString &path) { return imageIfLoaded(platform::loadPictureFile(path)); });
+             [](const QString &path) { return imageIfLoaded(picture::loadPictureFile(path)); });
 }
 
 void BM_LoadJpeg_QImageReader(benchmark::State &st) {
@@ -131,7 +131,7 @@ template <class Load> void loadBmp(benchmark::State &st, const char *refusal, Lo
 
 void BM_LoadBmp_Quorvane(benchmark::State &st) {
     loadBmp(st, "loadPictureFile refused the BMP",
-            [](const QString &path) { return imageIfLoaded(platform::loadPictureFile(path)); });
+            [](const QString &path) { return imageIfLoaded(picture::loadPictureFile(path)); });
 }
 
 void BM_LoadBmp_QImageReader(benchmark::State &st) {
@@ -169,7 +169,7 @@ int runPeakChild(int argc, char **argv) {
     const QString path = QString::fromLocal8Bit(argv[3]);
     QImageReader::imageFormat(path); // the image plugins, loaded alike by every job
     if (job == QLatin1String("quorvane")) {
-        return platform::loadPictureFile(path).ok() ? 0 : 1;
+        return picture::loadPictureFile(path).ok() ? 0 : 1;
     }
     if (job == QLatin1String("reader")) {
         QImageReader reader(path);
@@ -211,7 +211,7 @@ void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
         return;
     }
     timeLoads(st, "the metafile was refused",
-              [&bytes] { return imageIfLoaded(platform::loadPictureBytes(bytes)); });
+              [&bytes] { return imageIfLoaded(picture::loadPictureBytes(bytes)); });
     st.SetItemsProcessed(std::int64_t(st.iterations()) * records);
 }
 

@@ -4,13 +4,13 @@
 // table (worst and median error in picture pixels, and how often the snap missed) is printed
 // first, then Google Benchmark times one snap per row.
 //
-// Vector rows snap on platform::VectorFeatures from pluggable sources (vectorSources()): the
+// Vector rows snap on picture::VectorFeatures from pluggable sources (vectorSources()): the
 // features computed from the chart's own data, and the chart written as a metafile and read
 // back through the player, measured against the file's own (rounded) centres and against the
 // data it was drawn from.
-#include "platform/RasterSnap.h"
-#include "platform/VectorSnap.h"
-#include "platform/wmf/WmfRender.h"
+#include "picture/RasterSnap.h"
+#include "picture/VectorSnap.h"
+#include "picture/wmf/WmfRender.h"
 #include "support/SnapChartMetafile.h"
 #include "support/SnapCharts.h"
 
@@ -58,7 +58,7 @@ const ShapeName kShapes[] = {{bench::MarkerShape::Square, "square markers"},
 
 // What a vector row snaps on, and the true marker centres it is measured against.
 struct VectorChart {
-    platform::VectorFeatures features;
+    picture::VectorFeatures features;
     std::vector<QPointF> truths;
 };
 struct VectorSource {
@@ -75,7 +75,7 @@ constexpr int kMetafileUnitsPerPixel = 64;
 // of the row misses.
 VectorChart fromMetafile(const bench::MarkerChart &chart, bool againstTheFile) {
     const bench::ChartMetafile file = bench::writeChartMetafile(chart, kMetafileUnitsPerPixel);
-    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(file.bytes);
+    const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(file.bytes);
     if (!document) {
         return {{}, chart.markers};
     }
@@ -110,7 +110,7 @@ struct Row {
     std::string name;
     bool isLine = false;
     std::vector<QImage> pictures;
-    std::vector<platform::VectorFeatures> features; // vector rows only
+    std::vector<picture::VectorFeatures> features; // vector rows only
     std::vector<SnapCase> cases;
 };
 
@@ -226,11 +226,11 @@ std::optional<QPointF> snapOnce(const Row &row, const SnapCase &c) {
     const QPointF fromTwips = c.from * 15.0;
     if (!row.features.empty()) {
         const std::optional<QPointF> snapped =
-            platform::snapVector(row.features[c.picture], fromTwips, platform::kSnapRadiusPixels);
+            picture::snapVector(row.features[c.picture], fromTwips, picture::kSnapRadiusPixels);
         return snapped ? std::optional<QPointF>(*snapped / 15.0) : std::nullopt;
     }
-    const std::optional<platform::RasterSnap> snapped =
-        platform::snapRaster(row.pictures[c.picture], fromTwips);
+    const std::optional<picture::RasterSnap> snapped =
+        picture::snapRaster(row.pictures[c.picture], fromTwips);
     return snapped ? std::optional<QPointF>(snapped->positionTwips / 15.0) : std::nullopt;
 }
 

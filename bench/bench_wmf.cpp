@@ -2,7 +2,7 @@
 // The metafile player against hostile files: the time each fault fixture takes to load or be
 // refused (the work budget is sized so that none passes about 2 s), and a corpus chart loaded
 // as a picture document and played again for a part at 8 x and 32 x.
-#include "platform/wmf/WmfRender.h"
+#include "picture/wmf/WmfRender.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 #include "tst_wmffaultfiles.h"
@@ -15,8 +15,8 @@ namespace {
 
 void BM_LoadFaultFile(benchmark::State &st, const QByteArray &bytes) {
     for (auto _ : st) {
-        platform::wmf::WmfError error = platform::wmf::WmfError::None;
-        const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(bytes, &error);
+        picture::wmf::WmfError error = picture::wmf::WmfError::None;
+        const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(bytes, &error);
         st.counters["refused"] = document ? 0 : 1;
         benchmark::DoNotOptimize(document.get());
     }
@@ -28,7 +28,7 @@ QByteArray corpusChart() {
 }
 
 void BM_DrawCorpusPart(benchmark::State &st) {
-    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(corpusChart());
+    const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(corpusChart());
     if (!document) {
         st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent or refused");
         return;

@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The floors link one way: model <- platform <- dialogs <- main_window <- app. A source of one
+# The floors link one way: model <- picture <- platform <- dialogs <- main_window <- app. A source of one
 # floor that includes a header of a higher floor breaks that picture, so it fails here.
 #
 #   cmake -DQUORVANE_ROOT=<source dir> -P cmake/CheckLayers.cmake
 #
 # Looks at src/<floor>/ and tests/<floor>/ (which use the floor they test and the ones below);
 # exits with an error listing every offending include.
-set(QUORVANE_LAYERS model platform dialogs main_window app)
+set(QUORVANE_LAYERS model picture platform dialogs main_window app)
 
 function(quorvane_check_layers root)
     set(offences "")
@@ -25,6 +25,20 @@ function(quorvane_check_layers root)
                         list(APPEND offences "${where}: ${line} (${layer} may not use ${included})")
                     endif()
                 endforeach()
+            endforeach()
+        endforeach()
+    endforeach()
+    # The two metafile record decoders share the core in picture/metafile/, never each other.
+    foreach(pair "wmf;emf" "emf;wmf")
+        list(GET pair 0 decoder)
+        list(GET pair 1 other)
+        file(GLOB_RECURSE sources "${root}/src/picture/${decoder}/*.cpp" "${root}/src/picture/${decoder}/*.h")
+        foreach(source IN LISTS sources)
+            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"picture/${other}/")
+            foreach(line IN LISTS includes)
+                file(RELATIVE_PATH where "${root}" "${source}")
+                string(STRIP "${line}" line)
+                list(APPEND offences "${where}: ${line} (${decoder}/ may not use ${other}/)")
             endforeach()
         endforeach()
     endforeach()

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FuzzApplication.h"
-#include "platform/PictureLoader.h"
+#include "picture/PictureLoader.h"
 
 #include <QByteArrayView>
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace fuzzing {
 
 // A document of the image's size, a refusal with one of the two messages, or a PDF whose page
 // is still to be chosen; nothing else.
-inline void checkResult(const platform::PictureLoadResult &result) {
+inline void checkResult(const picture::PictureLoadResult &result) {
     if (result.ok()) {
         if (result.document == nullptr || result.document->size() != result.image.size()) {
             std::abort();
@@ -25,8 +25,8 @@ inline void checkResult(const platform::PictureLoadResult &result) {
             std::abort();
         }
     } else if (result.document != nullptr ||
-               (result.error != platform::pictureLoadErrorText() &&
-                result.error != platform::pictureTooLargeErrorText())) {
+               (result.error != picture::pictureLoadErrorText() &&
+                result.error != picture::pictureTooLargeErrorText())) {
         std::abort();
     }
 }
@@ -44,7 +44,7 @@ inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
     if (!ofKind) {
         return -1;
     }
-    const platform::PictureLoadResult result = platform::loadPictureBytes(bytes);
+    const picture::PictureLoadResult result = picture::loadPictureBytes(bytes);
     checkResult(result);
     // A PDF of several pages waits for the user's choice: its first and last pages stand in.
     if (result.needsPageChoice()) {
@@ -52,8 +52,8 @@ inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
         if (pages < 2) {
             std::abort();
         }
-        checkResult(platform::loadPdfPage(*result.pages, 0));
-        checkResult(platform::loadPdfPage(*result.pages, pages - 1));
+        checkResult(picture::loadPdfPage(*result.pages, 0));
+        checkResult(picture::loadPdfPage(*result.pages, pages - 1));
     }
     return 0;
 }

@@ -2,7 +2,7 @@
 // Fuzzes the enhanced metafile player as the program uses it: loading renders the picture at
 // its real size (up to the picture limits), then a part is drawn again magnified, as zoom does.
 #include "FuzzApplication.h"
-#include "platform/emf/EmfDocument.h"
+#include "picture/emf/EmfDocument.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_emf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const platform::PictureDocumentPtr document = platform::emf::loadEmfDocument(bytes);
+    const picture::PictureDocumentPtr document = picture::emf::loadEmfDocument(bytes);
     if (!document) {
         return 0;
     }

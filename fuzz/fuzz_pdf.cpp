@@ -2,7 +2,7 @@
 // Fuzzes the PDF file: bytes to pages or a refusal, a thumbnail, the first pages as documents
 // and a zoomed re-render of a part.
 #include "FuzzApplication.h"
-#include "platform/PdfDocument.h"
+#include "picture/PdfDocument.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_pdf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString errorKind;
-    const std::optional<platform::PdfFile> file = platform::PdfFile::open(bytes, &errorKind);
+    const std::optional<picture::PdfFile> file = picture::PdfFile::open(bytes, &errorKind);
     if (!file) {
         if (errorKind.isEmpty()) {
             std::abort();
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int pages = std::min(file->pageCount(), 2);
     for (int index = 0; index < pages; ++index) {
         file->thumbnail(index, QSize(96, 96));
-        const platform::PictureDocumentPtr page = file->page(index, &errorKind);
+        const picture::PictureDocumentPtr page = file->page(index, &errorKind);
         if (!page) {
             continue;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the SVG document: bytes to a drawing or a refusal, then a zoomed re-render of a part.
 #include "FuzzApplication.h"
-#include "platform/SvgDocument.h"
+#include "picture/SvgDocument.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_svg");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     QString errorKind;
-    const platform::PictureDocumentPtr document = platform::loadSvgDocument(bytes, &errorKind);
+    const picture::PictureDocumentPtr document = picture::loadSvgDocument(bytes, &errorKind);
     if (!document) {
         if (errorKind.isEmpty()) {
             std::abort();

@@ -3,7 +3,7 @@
 // playback at the file's real size (up to the player's limits), so work and memory bombs show
 // as findings; then a part of the picture played again magnified, and the whole reduced.
 #include "FuzzApplication.h"
-#include "platform/wmf/WmfRender.h"
+#include "picture/wmf/WmfRender.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_wmf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(bytes);
+    const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(bytes);
     if (!document) {
         return 0;
     }

@@ -2,8 +2,8 @@
 // Loads each picture named on the command line through the program's loader and exits, so a
 // memory checker can watch the decoders and the metafile player, Qt's and libjpeg's code
 // included, at work on real files. Prints one line per file: its size, or the refusal.
+#include "picture/PictureLoader.h"
 #include "platform/JapaneseFonts.h"
-#include "platform/PictureLoader.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -22,10 +22,10 @@ int main(int argc, char *argv[]) {
         return 2;
     }
     for (const QString &path : paths) {
-        platform::PictureLoadResult result = platform::loadPictureFile(path);
+        picture::PictureLoadResult result = picture::loadPictureFile(path);
         // A PDF of several pages is checked by its first page, as the page choice offers it.
         if (result.needsPageChoice()) {
-            result = platform::loadPdfPage(*result.pages, 0);
+            result = picture::loadPdfPage(*result.pages, 0);
         }
         const QString line = result.ok()
                                  ? QStringLiteral("%1: %2 x %3\n")

@@ -4,6 +4,8 @@
 # under clang's AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset), then the
 # normal build, whose ctest summary ends the output. Between the two, the memcheck pass of
 # scripts/valgrind.sh loads the small picture fixtures in the normal build.
+# --quick builds only the normal build and runs its suites (not the benchmarks), for the edit
+# loop; CI runs the whole script.
 # QUORVANE_BUILD_JOBS sets the parallel jobs of builds and tests (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +17,12 @@ cd "$root"
 jobs=${QUORVANE_BUILD_JOBS:-$(nproc)}
 
 status=0
+if [ "${1:-}" = "--quick" ]; then
+    cmake --preset default -DQUORVANE_BUILD_TESTS=ON >/dev/null
+    cmake --build --preset default -j "$jobs"
+    ctest --preset default -j "$jobs" -LE bench || status=$?
+    exit "$status"
+fi
 # A sanitizer build folder configured with another compiler keeps it; start that one afresh.
 if [ -f build/asan/CMakeCache.txt ] &&
     ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build/asan/CMakeCache.txt; then

@@ -166,8 +166,8 @@ QImage degrade(const QImage &image, double noiseSigma, int jpegQuality, std::uin
     return out;
 }
 
-platform::VectorFeatures featuresFromChartData(const MarkerChart &chart) {
-    platform::VectorFeatures features;
+picture::VectorFeatures featuresFromChartData(const MarkerChart &chart) {
+    picture::VectorFeatures features;
     features.markerCentres = chart.markers;
     features.vertices = chart.seriesVertices;
     features.vertices.insert(features.vertices.end(), chart.gridVertices.begin(),

@@ -4,7 +4,7 @@
 // alone; then noise and JPEG compression on top.
 #pragma once
 
-#include "platform/PictureDocument.h"
+#include "picture/PictureDocument.h"
 
 #include <QImage>
 #include <QPointF>
@@ -54,6 +54,6 @@ QImage degrade(const QImage &image, double noiseSigma, int jpegQuality, std::uin
 
 // What a metafile player would report for the chart, computed from the data it was drawn from:
 // every marker's centre, its outline's vertices, the series' vertices and the grid's ends.
-platform::VectorFeatures featuresFromChartData(const MarkerChart &chart);
+picture::VectorFeatures featuresFromChartData(const MarkerChart &chart);
 
 } // namespace bench

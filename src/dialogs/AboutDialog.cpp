@@ -3,8 +3,8 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogFrame.h"
+#include "picture/Twips.h"
 #include "platform/ProgramFacts.h"
-#include "platform/Twips.h"
 #include "resources/Resources.h"
 
 #include <QFrame>
@@ -46,8 +46,8 @@ AboutDialog::AboutDialog(QWidget *owner) : QDialog(owner) {
     // The white line from (1020, 1140) to (4080, 1140), two pixels wide.
     m_separatorLine = new QFrame(this);
     m_separatorLine->setObjectName(QStringLiteral("separatorLine"));
-    const QPoint from = platform::twipsPoint(1020, 1140);
-    const QPoint to = platform::twipsPoint(4080, 1140);
+    const QPoint from = picture::twipsPoint(1020, 1140);
+    const QPoint to = picture::twipsPoint(4080, 1140);
     m_separatorLine->setGeometry(from.x(), from.y() - 1, to.x() - from.x(), 2);
     setBackground(*m_separatorLine, Qt::white);
 

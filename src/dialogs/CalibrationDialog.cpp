@@ -8,9 +8,9 @@
 #include "model/CalibrationRefusal.h"
 #include "model/NumberText.h"
 #include "model/Workspace.h"
+#include "picture/Twips.h"
 #include "platform/MessageBox.h"
 #include "platform/Services.h"
-#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -42,7 +42,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
     : QDialog(owner), m_workspace(workspace), m_services(services) {
     setObjectName(QStringLiteral("calibrationDialog"));
     setWindowTitle(model::calibrationTitle());
-    applyDialogFrame(*this, platform::twipsRect(7590, 5040, 3750, 3135), Ownership::Owned);
+    applyDialogFrame(*this, picture::twipsRect(7590, 5040, 3750, 3135), Ownership::Owned);
 
     auto *keyFilter = new DigitKeyFilter(this);
     for (int i = 0; i < RowCount; ++i) {
@@ -50,11 +50,11 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
         const double top = kRowTop[row];
         m_rowChoices[row] = new QRadioButton(rowCaption(i), this);
         m_rowChoices[row]->setObjectName(arrayName(QStringLiteral("rowChoice"), i));
-        m_rowChoices[row]->setGeometry(platform::twipsRect(60, top, 1035, kRowHeight));
+        m_rowChoices[row]->setGeometry(picture::twipsRect(60, top, 1035, kRowHeight));
 
         m_valueFields[row] = new QLineEdit(this);
         m_valueFields[row]->setObjectName(arrayName(QStringLiteral("valueField"), i));
-        m_valueFields[row]->setGeometry(platform::twipsRect(1140, top, 795, kRowHeight));
+        m_valueFields[row]->setGeometry(picture::twipsRect(1140, top, 795, kRowHeight));
         m_valueFields[row]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_valueFields[row]->installEventFilter(keyFilter);
         m_valueFields[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の値"));

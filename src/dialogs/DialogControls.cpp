@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/DialogControls.h"
 
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace {
 
 void place(QWidget *widget, const QString &name, TwipsBox box) {
     widget->setObjectName(name);
-    widget->setGeometry(platform::twipsRect(box.left, box.top, box.width, box.height));
+    widget->setGeometry(picture::twipsRect(box.left, box.top, box.width, box.height));
 }
 
 } // namespace

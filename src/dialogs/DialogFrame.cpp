@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/DialogFrame.h"
 
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ QRect primaryScreenArea() {
 }
 
 QRect centredClientRect(const QRect &area, double widthTwips, double heightTwips) {
-    QRect rect(QPoint(0, 0), platform::twipsToPixels(widthTwips, heightTwips));
+    QRect rect(QPoint(0, 0), picture::twipsToPixels(widthTwips, heightTwips));
     rect.moveCenter(area.center());
     return rect;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/HelpWindow.h"
 
+#include "picture/Twips.h"
 #include "platform/ProgramFacts.h"
-#include "platform/Twips.h"
 #include "resources/Resources.h"
 
 #include <QKeyEvent>
@@ -20,7 +20,7 @@ HelpWindow::HelpWindow(QWidget *owner) : QWidget(owner, Qt::Window) {
     resources::initResources();
     setObjectName(QStringLiteral("helpWindow"));
     setWindowTitle(platform::applicationTitle() + QStringLiteral(" ﾍﾙﾌﾟ"));
-    resize(platform::twipsToPixels(10500, 9600));
+    resize(picture::twipsToPixels(10500, 9600));
 
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/LoupeWindow.h"
 
-#include "platform/PictureTiles.h"
-#include "platform/Twips.h"
+#include "picture/PictureTiles.h"
+#include "picture/Twips.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -58,7 +58,7 @@ public:
     }
     const QString &readout() const { return m_readout; }
 
-    void setDocument(platform::PictureDocumentPtr document) {
+    void setDocument(picture::PictureDocumentPtr document) {
         m_document = std::move(document);
         m_tiles.setDocument(m_document);
         update();
@@ -94,8 +94,8 @@ protected:
 private:
     void paintRaster(QPainter &painter, const QPointF &origin);
 
-    platform::PictureDocumentPtr m_document;
-    platform::PictureTiles m_tiles;
+    picture::PictureDocumentPtr m_document;
+    picture::PictureTiles m_tiles;
     QPointF m_position;
     int m_magnification = LoupeWindow::kStartMagnification;
     QColor m_colour;
@@ -115,7 +115,7 @@ void LoupeView::paintEvent(QPaintEvent *event) {
     if (m_document) {
         // The picture's corner, placed so the reading position falls on the centre; on a whole
         // device pixel, so the picture's pixels stay sharp squares.
-        const QPointF exact = QPointF(centre()) - m_position / platform::kTwipsPerPixel * scale;
+        const QPointF exact = QPointF(centre()) - m_position / picture::kTwipsPerPixel * scale;
         const QPointF origin(std::round(exact.x() * ratio) / ratio,
                              std::round(exact.y() * ratio) / ratio);
         if (m_document->isVector()) {
@@ -253,7 +253,7 @@ LoupeWindow::LoupeWindow(QWidget *owner) : QWidget(owner) {
 
 LoupeWindow::~LoupeWindow() = default;
 
-void LoupeWindow::setDocument(platform::PictureDocumentPtr document) {
+void LoupeWindow::setDocument(picture::PictureDocumentPtr document) {
     m_view->setDocument(std::move(document));
 }
 

@@ -3,7 +3,7 @@
 // with a thin crosshair exactly on that position and the readout under it.
 #pragma once
 
-#include "platform/PictureDocument.h"
+#include "picture/PictureDocument.h"
 
 #include <QColor>
 #include <QPointF>
@@ -26,7 +26,7 @@ public:
     LoupeWindow(const LoupeWindow &) = delete;
     LoupeWindow &operator=(const LoupeWindow &) = delete;
 
-    void setDocument(platform::PictureDocumentPtr document);
+    void setDocument(picture::PictureDocumentPtr document);
     // The reading position in the picture's twips, and the readout shown for it.
     void showAt(QPointF twips, const QString &readout);
     QPointF position() const;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/PageChoiceDialog.h"
 
-#include "platform/PdfDocument.h"
+#include "picture/PdfDocument.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -151,7 +151,7 @@ void PageChoiceDialog::reject() {
     QDialog::reject();
 }
 
-std::optional<int> PageChoiceDialog::choosePage(const platform::PdfFile &file, QWidget *owner) {
+std::optional<int> PageChoiceDialog::choosePage(const picture::PdfFile &file, QWidget *owner) {
     PageChoiceDialog dialog(
         file.pageCount(),
         [&file](int index, const QSize &box) { return file.thumbnail(index, box); }, owner);

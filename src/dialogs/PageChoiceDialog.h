@@ -14,7 +14,7 @@
 class QDialogButtonBox;
 class QListWidget;
 
-namespace platform {
+namespace picture {
 class PdfFile;
 }
 
@@ -35,7 +35,7 @@ public:
     std::optional<int> chosenPage() const { return m_chosen; }
 
     // Shows the dialog modal over owner for the pages of file and returns the page chosen.
-    static std::optional<int> choosePage(const platform::PdfFile &file, QWidget *owner);
+    static std::optional<int> choosePage(const picture::PdfFile &file, QWidget *owner);
 
     void accept() override;
     void reject() override;

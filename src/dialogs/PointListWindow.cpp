@@ -4,7 +4,7 @@
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogFrame.h"
 #include "model/Workspace.h"
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -47,11 +47,11 @@ PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
     : QDialog(owner), m_workspace(workspace) {
     setObjectName(QStringLiteral("pointListWindow"));
     setWindowTitle(QStringLiteral("XY入力"));
-    applyDialogFrame(*this, platform::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
+    applyDialogFrame(*this, picture::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
 
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QStringLiteral("pointListEdit"));
-    m_edit->setGeometry(platform::twipsRect(120, 120, 4455, 3135));
+    m_edit->setGeometry(picture::twipsRect(120, 120, 4455, 3135));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -2,8 +2,8 @@
 #include "main_window/MainToolbar.h"
 
 #include "main_window/MainMenus.h"
+#include "picture/Twips.h"
 #include "platform/LazyIcon.h"
-#include "platform/Twips.h"
 
 #include <QAction>
 
@@ -29,7 +29,7 @@ MainToolbar::MainToolbar(const MainMenus &menus, QWidget *parent) : QToolBar(par
     setFloatable(false);
     setIconSize(QSize(16, 16));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setFixedHeight(platform::twipsToPixels(kHeightTwips));
+    setFixedHeight(picture::twipsToPixels(kHeightTwips));
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("ツールバー"));
 

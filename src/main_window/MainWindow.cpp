@@ -11,9 +11,9 @@
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "model/Workspace.h"
+#include "picture/Twips.h"
 #include "platform/ProgramFacts.h"
 #include "platform/SingleInstance.h"
-#include "platform/Twips.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -108,11 +108,11 @@ void MainWindow::buildControls() {
     auto *frameLayout = new QGridLayout(m_viewportFrame);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(m_viewport);
-    m_viewportFrame->setGeometry(platform::twipsRect(-120, 420, 7215, 3975));
+    m_viewportFrame->setGeometry(picture::twipsRect(-120, 420, 7215, 3975));
 
     m_surface = new PictureSurface(m_viewport);
     m_surface->installEventFilter(this);
-    m_surface->setGeometry(platform::twipsRect(120, 120, 6975, 3735));
+    m_surface->setGeometry(picture::twipsRect(120, 120, 6975, 3735));
     m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
     m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
     m_horizontalLine->setAccessibleName(QStringLiteral("横のクロスライン"));
@@ -124,15 +124,15 @@ void MainWindow::buildControls() {
 
     m_verticalBar = makeScrollBar(Qt::Vertical, QStringLiteral("verticalScrollBar"), m_client);
     m_verticalBar->setAccessibleName(QStringLiteral("縦スクロールバー"));
-    m_verticalBar->setGeometry(platform::twipsRect(7260, 420, ScrollBarTwips, 4155));
+    m_verticalBar->setGeometry(picture::twipsRect(7260, 420, ScrollBarTwips, 4155));
     m_horizontalBar =
         makeScrollBar(Qt::Horizontal, QStringLiteral("horizontalScrollBar"), m_client);
     m_horizontalBar->setAccessibleName(QStringLiteral("横スクロールバー"));
-    m_horizontalBar->setGeometry(platform::twipsRect(0, 4560, 7215, ScrollBarTwips));
+    m_horizontalBar->setGeometry(picture::twipsRect(0, 4560, 7215, ScrollBarTwips));
     m_horizontalBar->hide();
 
     m_statusBar = new StatusPanels(m_client);
-    m_statusBar->setFixedHeight(platform::twipsToPixels(kStatusBarHeight));
+    m_statusBar->setFixedHeight(picture::twipsToPixels(kStatusBarHeight));
 
     QWidget::setTabOrder(m_statusBar, m_viewportFrame);
     QWidget::setTabOrder(m_viewportFrame, m_verticalBar);
@@ -150,7 +150,7 @@ void MainWindow::buildControls() {
         });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
-    const QSize client = platform::twipsToPixels(kClientWidth, kClientHeight);
+    const QSize client = picture::twipsToPixels(kClientWidth, kClientHeight);
     const int menuHeight = menuBar()->isNativeMenuBar() ? 0 : menuBar()->sizeHint().height();
     resize(client.width(), client.height() + menuHeight);
     m_client->resize(client);

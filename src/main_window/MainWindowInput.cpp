@@ -12,9 +12,9 @@
 #include "model/PointListLines.h"
 #include "model/Readout.h"
 #include "model/Workspace.h"
+#include "picture/Twips.h"
 #include "platform/MessageBox.h"
 #include "platform/Services.h"
-#include "platform/Twips.h"
 
 #include <QAction>
 #include <QMenu>
@@ -118,7 +118,7 @@ void MainWindow::stepReading(QPointF delta) {
         return;
     }
     updateReadout(steppedReading(m_reading, delta,
-                                 QSizeF(m_surface->document()->size()) * platform::kTwipsPerPixel));
+                                 QSizeF(m_surface->document()->size()) * picture::kTwipsPerPixel));
     showReading();
 }
 
@@ -129,7 +129,7 @@ void MainWindow::clickReading() {
 }
 
 void MainWindow::snapReading() {
-    const platform::PictureDocumentPtr &document = m_surface->document();
+    const picture::PictureDocumentPtr &document = m_surface->document();
     if (!document) {
         return;
     }

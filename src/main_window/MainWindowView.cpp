@@ -10,7 +10,7 @@
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
 #include "model/Workspace.h"
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QAction>
 #include <QFrame>
@@ -29,14 +29,14 @@ void place(QWidget *widget, const TwipsRect &r) {
     if (r.width < 0 || r.height < 0) {
         return;
     }
-    widget->setGeometry(platform::twipsRect(r.left, r.top, r.width, r.height));
+    widget->setGeometry(picture::twipsRect(r.left, r.top, r.width, r.height));
 }
 
 double widthTwips(const QWidget *w) {
-    return platform::pixelsToTwips(w->width());
+    return picture::pixelsToTwips(w->width());
 }
 double heightTwips(const QWidget *w) {
-    return platform::pixelsToTwips(w->height());
+    return picture::pixelsToTwips(w->height());
 }
 
 // One notch of a mouse wheel, in eighths of a degree.
@@ -65,11 +65,11 @@ void MainWindow::layoutViewport() {
     in.clientWidth = widthTwips(m_client);
     in.clientHeight = heightTwips(m_client);
     in.toolbarHeight = heightTwips(m_toolBar);
-    in.statusTop = platform::pixelsToTwips(m_statusBar->y());
+    in.statusTop = picture::pixelsToTwips(m_statusBar->y());
     in.statusHeight = heightTwips(m_statusBar);
     in.pictureWidth = widthTwips(m_surface);
     in.pictureHeight = heightTwips(m_surface);
-    in.containerBorder = platform::pixelsToTwips(m_viewportFrame->frameWidth());
+    in.containerBorder = picture::pixelsToTwips(m_viewportFrame->frameWidth());
     in.vScrollWidth = ScrollBarTwips;
     in.hScrollHeight = ScrollBarTwips;
     const std::optional<ViewportLayout> layout = computeViewportLayout(in);
@@ -98,11 +98,11 @@ void MainWindow::layoutViewport() {
 }
 
 void MainWindow::scrollHorizontally(int value) {
-    m_surface->move(-platform::twipsToPixels(value), m_surface->y());
+    m_surface->move(-picture::twipsToPixels(value), m_surface->y());
 }
 
 void MainWindow::scrollVertically(int value) {
-    m_surface->move(m_surface->x(), -platform::twipsToPixels(value));
+    m_surface->move(m_surface->x(), -picture::twipsToPixels(value));
 }
 
 void MainWindow::connectView() {
@@ -175,8 +175,8 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
     layoutViewport();
     // The layout has scrolled back to the corner; scroll to where the anchor's point lies.
     const QPointF offset = onPicture * zoom - anchor;
-    scrollBy(m_horizontalBar, platform::pixelsToTwips(offset.x()));
-    scrollBy(m_verticalBar, platform::pixelsToTwips(offset.y()));
+    scrollBy(m_horizontalBar, picture::pixelsToTwips(offset.x()));
+    scrollBy(m_verticalBar, picture::pixelsToTwips(offset.y()));
     placeCrosshair();
     showZoom();
 }
@@ -241,8 +241,8 @@ void MainWindow::showReading() {
         }
         return 0.0;
     };
-    scrollBy(m_horizontalBar, platform::pixelsToTwips(overshoot(at.x(), view.width())));
-    scrollBy(m_verticalBar, platform::pixelsToTwips(overshoot(at.y(), view.height())));
+    scrollBy(m_horizontalBar, picture::pixelsToTwips(overshoot(at.x(), view.width())));
+    scrollBy(m_verticalBar, picture::pixelsToTwips(overshoot(at.y(), view.height())));
 }
 
 bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {
@@ -260,7 +260,7 @@ bool MainWindow::turnWheel(QWheelEvent *event, QPointF at) {
     // fingers, a wheel's notches by the small step.
     QPointF delta;
     if (!event->pixelDelta().isNull()) {
-        delta = -platform::pixelsToTwips(1) * QPointF(event->pixelDelta());
+        delta = -picture::pixelsToTwips(1) * QPointF(event->pixelDelta());
     } else {
         const QPointF notches = QPointF(event->angleDelta()) / kWheelNotch;
         delta = {-notches.x() * m_horizontalBar->singleStep(),

@@ -5,11 +5,11 @@
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
+#include "picture/PictureLoader.h"
+#include "picture/SvgDocument.h"
 #include "platform/MessageBox.h"
-#include "platform/PictureLoader.h"
 #include "platform/ProgramFacts.h"
 #include "platform/Services.h"
-#include "platform/SvgDocument.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -46,8 +46,8 @@ PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusP
     m_cancelKey->setContext(Qt::WindowShortcut);
     m_cancelKey->setEnabled(false);
     connect(m_cancelKey, &QShortcut::activated, this, &PictureSources::cancelLoading);
-    connect(&m_job, &platform::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
-    connect(&m_job, &platform::PictureLoadJob::finished, this, &PictureSources::finishLoading);
+    connect(&m_job, &picture::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
+    connect(&m_job, &picture::PictureLoadJob::finished, this, &PictureSources::finishLoading);
 }
 
 PictureSources::~PictureSources() = default;
@@ -91,12 +91,12 @@ void PictureSources::pastePicture() {
     // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
     // is decoded already.
     const platform::ClipboardService &clipboard = m_services.clipboard();
-    if (const QByteArray svg = clipboard.data(platform::svgMimeType()); !svg.isEmpty()) {
-        startLoading([svg](const std::atomic_bool &) { return platform::loadClipboardSvg(svg); });
+    if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
+        startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); });
         return;
     }
     if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
-        startLoading([png](const std::atomic_bool &) { return platform::loadClipboardPng(png); });
+        startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); });
         return;
     }
     const QImage picture = clipboard.image();
@@ -104,7 +104,7 @@ void PictureSources::pastePicture() {
     if (picture.isNull()) {
         return;
     }
-    const platform::PictureLoadResult loaded = platform::loadClipboardImage(picture);
+    const picture::PictureLoadResult loaded = picture::loadClipboardImage(picture);
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
@@ -151,12 +151,12 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
         return false;
     }
     // The service outlives the window and so the job, which waits for its worker.
-    const platform::PictureFileService *files = &m_services.pictureFiles();
+    const picture::PictureFileService *files = &m_services.pictureFiles();
     startLoading([files, path](const std::atomic_bool &stop) { return files->load(path, stop); });
     return true;
 }
 
-void PictureSources::startLoading(platform::PictureLoadJob::Work work) {
+void PictureSources::startLoading(picture::PictureLoadJob::Work work) {
     m_job.start(std::move(work));
     m_cancelKey->setEnabled(true);
 }
@@ -179,23 +179,23 @@ void PictureSources::clearProgress() {
     m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
 }
 
-void PictureSources::finishLoading(const platform::PictureLoadResult &result) {
+void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
     clearProgress();
     present(result);
 }
 
-void PictureSources::present(const platform::PictureLoadResult &result) {
+void PictureSources::present(const picture::PictureLoadResult &result) {
     if (result.needsPageChoice()) {
         const std::optional<int> page =
             dialogs::PageChoiceDialog::choosePage(*result.pages, &m_window);
         // Cancel: nothing changes.
         if (page.has_value()) {
             startLoading([file = *result.pages, index = *page](const std::atomic_bool &) {
-                return platform::loadPdfPage(file, index);
+                return picture::loadPdfPage(file, index);
             });
         }
     } else if (!result.ok()) {
-        m_services.messageBox().show(result.error.isEmpty() ? platform::pictureLoadErrorText()
+        m_services.messageBox().show(result.error.isEmpty() ? picture::pictureLoadErrorText()
                                                             : result.error,
                                      platform::MsgIcon::Critical, QString());
     } else {
@@ -203,12 +203,12 @@ void PictureSources::present(const platform::PictureLoadResult &result) {
     }
 }
 
-void PictureSources::show(platform::PictureDocumentPtr document) {
+void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
     m_layout();
 }
 
-const platform::PictureDocumentPtr &PictureSources::document() const {
+const picture::PictureDocumentPtr &PictureSources::document() const {
     return m_surface.document();
 }
 

@@ -6,8 +6,8 @@
 // bar and Esc cancels it. A picture that cannot be read is reported and changes nothing.
 #pragma once
 
-#include "platform/PictureDocument.h"
-#include "platform/PictureLoadJob.h"
+#include "picture/PictureDocument.h"
+#include "picture/PictureLoadJob.h"
 
 #include <QObject>
 #include <QString>
@@ -56,26 +56,26 @@ public:
     void drop(QDropEvent *event);
 
     // The picture shown, null when there is none.
-    const platform::PictureDocumentPtr &document() const;
+    const picture::PictureDocumentPtr &document() const;
     bool isLoading() const { return m_job.isRunning(); }
 
 private:
     // Starts loading path if its name is a picture's; true when it did.
     bool takeIfPictureFile(const QString &path);
-    void startLoading(platform::PictureLoadJob::Work work);
+    void startLoading(picture::PictureLoadJob::Work work);
     void showProgress();
     void clearProgress();
-    void finishLoading(const platform::PictureLoadResult &result);
+    void finishLoading(const picture::PictureLoadResult &result);
     // Shows a loaded picture, asks for the page of a many-page PDF or reports a refusal.
-    void present(const platform::PictureLoadResult &result);
-    void show(platform::PictureDocumentPtr document);
+    void present(const picture::PictureLoadResult &result);
+    void show(picture::PictureDocumentPtr document);
 
     QWidget &m_window;
     PictureSurface &m_surface;
     StatusPanels &m_statusBar;
     platform::Services &m_services;
     std::function<void()> m_layout;
-    platform::PictureLoadJob m_job;
+    picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
     QString m_statusBeforeLoading;
     bool m_showingProgress = false;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/PictureSurface.h"
 
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -103,10 +103,10 @@ void PictureSurface::setPicture(QImage picture) {
     }
     // One picture pixel is one logical pixel, whatever the file says about its density.
     picture.setDevicePixelRatio(1.0);
-    setDocument(std::make_shared<platform::RasterDocument>(std::move(picture)));
+    setDocument(std::make_shared<picture::RasterDocument>(std::move(picture)));
 }
 
-void PictureSurface::setDocument(platform::PictureDocumentPtr document) {
+void PictureSurface::setDocument(picture::PictureDocumentPtr document) {
     if (document && document->image().isNull()) {
         document.reset();
     }
@@ -144,17 +144,17 @@ void PictureSurface::takeZoomedSize() {
 QPointF PictureSurface::twipsAt(const QPointF &surfacePoint) const {
     const qreal ratio = devicePixelRatioF();
     const auto axis = [&](qreal pixels) {
-        return platform::pixelsToTwips(std::floor(pixels * ratio) / ratio / m_zoom);
+        return picture::pixelsToTwips(std::floor(pixels * ratio) / ratio / m_zoom);
     };
     return {axis(surfacePoint.x()), axis(surfacePoint.y())};
 }
 
 QPointF PictureSurface::surfacePoint(const QPointF &twips) const {
-    return twips / platform::kTwipsPerPixel * m_zoom;
+    return twips / picture::kTwipsPerPixel * m_zoom;
 }
 
 int PictureSurface::surfacePixel(double twips) const {
-    return static_cast<int>(std::floor(twips / platform::kTwipsPerPixel * m_zoom + kWholePixel));
+    return static_cast<int>(std::floor(twips / picture::kTwipsPerPixel * m_zoom + kWholePixel));
 }
 
 const QImage &PictureSurface::reducedPicture(qreal ratio) {
@@ -193,11 +193,11 @@ QRect PictureSurface::markedPixel(QPointF twips) const {
     if (m_zoom <= 1.0) {
         return {centre, QSize(1, 1)};
     }
-    const double left = std::floor(twips.x() / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
-    const double top = std::floor(twips.y() / platform::kTwipsPerPixel) * platform::kTwipsPerPixel;
+    const double left = std::floor(twips.x() / picture::kTwipsPerPixel) * picture::kTwipsPerPixel;
+    const double top = std::floor(twips.y() / picture::kTwipsPerPixel) * picture::kTwipsPerPixel;
     return {QPoint(surfacePixel(left), surfacePixel(top)),
-            QPoint(surfacePixel(left + platform::kTwipsPerPixel) - 1,
-                   surfacePixel(top + platform::kTwipsPerPixel) - 1)};
+            QPoint(surfacePixel(left + picture::kTwipsPerPixel) - 1,
+                   surfacePixel(top + picture::kTwipsPerPixel) - 1)};
 }
 
 QRect PictureSurface::markerExtent(QPointF twips) const {
@@ -291,11 +291,11 @@ void PictureSurface::mouseDoubleClickEvent(QMouseEvent *event) {
 
 void PictureSurface::keyPressEvent(QKeyEvent *event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    double step = platform::kTwipsPerPixel;
+    double step = picture::kTwipsPerPixel;
     if (modifiers.testFlag(Qt::ControlModifier)) {
         step = 1;
     } else if (modifiers.testFlag(Qt::ShiftModifier)) {
-        step = 10 * platform::kTwipsPerPixel;
+        step = 10 * picture::kTwipsPerPixel;
     }
     switch (event->key()) {
     case Qt::Key_Left:

@@ -4,8 +4,8 @@
 // pointer in the picture's own twips and passes file drags on to whoever decides about them.
 #pragma once
 
-#include "platform/PictureDocument.h"
-#include "platform/PictureTiles.h"
+#include "picture/PictureDocument.h"
+#include "picture/PictureTiles.h"
 
 #include <QImage>
 #include <QPointer>
@@ -30,8 +30,8 @@ public:
     // A new picture, shown at 100 %; the surface takes its size. A null image (or document)
     // empties the surface and leaves its size as it is.
     void setPicture(QImage picture);
-    void setDocument(platform::PictureDocumentPtr document);
-    const platform::PictureDocumentPtr &document() const { return m_document; }
+    void setDocument(picture::PictureDocumentPtr document);
+    const picture::PictureDocumentPtr &document() const { return m_document; }
     // The picture at 100 %; null when there is none.
     const QImage &picture() const;
 
@@ -99,11 +99,11 @@ private:
     QRect markedPixel(QPointF twips) const;
     QRect markerExtent(QPointF twips) const;
 
-    platform::PictureDocumentPtr m_document;
+    picture::PictureDocumentPtr m_document;
     double m_zoom = 1.0;
     std::vector<QPointF> m_markers;
     QColor m_markerColour;
-    platform::PictureTiles m_tiles;
+    picture::PictureTiles m_tiles;
     QImage m_reduced;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;

@@ -5,7 +5,7 @@
 #include "model/InverseReadout.h"
 #include "model/PointListLines.h"
 #include "model/Workspace.h"
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QAction>
 #include <QRectF>
@@ -53,12 +53,12 @@ std::optional<QPointF> PointMarkers::positionFor(const model::PointValues &point
 }
 
 std::optional<QPointF> PointMarkers::positionOnPicture(const model::PointValues &point) const {
-    const platform::PictureDocumentPtr &document = m_surface.document();
+    const picture::PictureDocumentPtr &document = m_surface.document();
     if (!document) {
         return std::nullopt;
     }
     return positionFor(point, m_workspace.calibration(),
-                       QSizeF(document->size()) * platform::kTwipsPerPixel);
+                       QSizeF(document->size()) * picture::kTwipsPerPixel);
 }
 
 void PointMarkers::refresh() {

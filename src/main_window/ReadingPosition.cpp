@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/ReadingPosition.h"
 
-#include "platform/PictureDocument.h"
-#include "platform/RasterSnap.h"
-#include "platform/VectorSnap.h"
+#include "picture/PictureDocument.h"
+#include "picture/RasterSnap.h"
+#include "picture/VectorSnap.h"
 
 #include <algorithm>
 
@@ -15,13 +15,12 @@ QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips) {
             std::clamp(next.y(), 0.0, std::max(0.0, pictureTwips.height() - 1))};
 }
 
-std::optional<QPointF> snappedReading(const platform::PictureDocument &document, QPointF position) {
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position) {
     if (document.isVector()) {
-        return platform::snapVector(document.vectorFeatures(), position,
-                                    platform::kSnapRadiusPixels);
+        return picture::snapVector(document.vectorFeatures(), position, picture::kSnapRadiusPixels);
     }
-    if (const std::optional<platform::RasterSnap> raster =
-            platform::snapRaster(document.image(), position)) {
+    if (const std::optional<picture::RasterSnap> raster =
+            picture::snapRaster(document.image(), position)) {
         return raster->positionTwips;
     }
     return std::nullopt;

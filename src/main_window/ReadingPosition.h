@@ -7,7 +7,7 @@
 #include <QSizeF>
 #include <optional>
 
-namespace platform {
+namespace picture {
 class PictureDocument;
 }
 
@@ -20,6 +20,6 @@ QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips);
 // The position a snap from position lands on: on a raster the centre of the mark under it, or
 // across a thin line to its centre line; on a vector picture the nearest point it draws. Empty
 // when nothing lies within reach.
-std::optional<QPointF> snappedReading(const platform::PictureDocument &document, QPointF position);
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position);
 
 } // namespace mainwindow

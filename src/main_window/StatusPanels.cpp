@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/StatusPanels.h"
 
-#include "platform/Twips.h"
+#include "picture/Twips.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -67,7 +67,7 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
         label->setObjectName(QString::fromUtf16(look.name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setMinimumWidth(platform::twipsToPixels(look.minimumTwips));
+        label->setMinimumWidth(picture::twipsToPixels(look.minimumTwips));
         label->installEventFilter(this);
         rowLayout->addWidget(label, look.stretch);
         m_panels[static_cast<std::size_t>(i)] = label;
@@ -115,7 +115,7 @@ void StatusPanels::fitReadoutPanel() {
     // keeps a new readout of the same width from laying the bar out again: it repaints the
     // one panel. Only a readout of another width moves the panels beside it.
     QLabel *readout = panel(StatusPanel::Readout);
-    const int minimum = platform::twipsToPixels(kPanels[1].minimumTwips);
+    const int minimum = picture::twipsToPixels(kPanels[1].minimumTwips);
     const int wanted = std::max(minimum, readout->sizeHint().width());
     if (readout->minimumWidth() != wanted || readout->maximumWidth() != wanted) {
         readout->setFixedWidth(wanted);

@@ -9,7 +9,7 @@ Services::Services()
       m_colorDialog(std::make_unique<QtColorDialogService>()),
       m_clipboard(std::make_unique<QtClipboardService>()),
       m_help(std::make_unique<QtHelpService>()),
-      m_pictureFiles(std::make_unique<LoaderPictureFileService>()) {}
+      m_pictureFiles(std::make_unique<picture::LoaderPictureFileService>()) {}
 
 void Services::setMessageBox(std::unique_ptr<MessageBoxService> service) {
     m_messageBox = std::move(service);
@@ -26,7 +26,7 @@ void Services::setClipboard(std::unique_ptr<ClipboardService> service) {
 void Services::setHelp(std::unique_ptr<HelpService> service) {
     m_help = std::move(service);
 }
-void Services::setPictureFiles(std::unique_ptr<PictureFileService> service) {
+void Services::setPictureFiles(std::unique_ptr<picture::PictureFileService> service) {
     m_pictureFiles = std::move(service);
 }
 

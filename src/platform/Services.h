@@ -4,12 +4,12 @@
 // implementation.
 #pragma once
 
+#include "picture/PictureFiles.h"
 #include "platform/Clipboard.h"
 #include "platform/ColorDialog.h"
 #include "platform/FileDialogs.h"
 #include "platform/Help.h"
 #include "platform/MessageBox.h"
-#include "platform/PictureFiles.h"
 
 #include <memory>
 
@@ -26,14 +26,14 @@ public:
     ClipboardService &clipboard() const { return *m_clipboard; }
     HelpService &help() const { return *m_help; }
     // Used from the picture loader's worker thread; replace it only while no load runs.
-    PictureFileService &pictureFiles() const { return *m_pictureFiles; }
+    picture::PictureFileService &pictureFiles() const { return *m_pictureFiles; }
 
     void setMessageBox(std::unique_ptr<MessageBoxService> service);
     void setFileDialogs(std::unique_ptr<FileDialogService> service);
     void setColorDialog(std::unique_ptr<ColorDialogService> service);
     void setClipboard(std::unique_ptr<ClipboardService> service);
     void setHelp(std::unique_ptr<HelpService> service);
-    void setPictureFiles(std::unique_ptr<PictureFileService> service);
+    void setPictureFiles(std::unique_ptr<picture::PictureFileService> service);
 
 private:
     std::unique_ptr<MessageBoxService> m_messageBox;
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<ColorDialogService> m_colorDialog;
     std::unique_ptr<ClipboardService> m_clipboard;
     std::unique_ptr<HelpService> m_help;
-    std::unique_ptr<PictureFileService> m_pictureFiles;
+    std::unique_ptr<picture::PictureFileService> m_pictureFiles;
 };
 
 } // namespace platform

@@ -18,11 +18,11 @@ const QColor kMark(200, 0, 0);
 const QColor kLine(0, 0, 255);
 
 // White, with picture pixel 10, 5 marked.
-platform::PictureDocumentPtr markedPicture() {
+picture::PictureDocumentPtr markedPicture() {
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setPixelColor(10, 5, kMark);
-    return std::make_shared<platform::RasterDocument>(image);
+    return std::make_shared<picture::RasterDocument>(image);
 }
 
 QColor seenAt(QWidget *widget, const QPoint &point) {

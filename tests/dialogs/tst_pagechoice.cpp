@@ -2,7 +2,7 @@
 // The page choice for a many-page PDF: thumbnails with their numbers, picked by mouse or
 // keyboard, OK and double click open the page, Cancel and Esc change nothing.
 #include "dialogs/PageChoiceDialog.h"
-#include "platform/PdfDocument.h"
+#include "picture/PdfDocument.h"
 
 #include <QApplication>
 #include <QFile>
@@ -175,8 +175,8 @@ private slots:
     // The modal helper over a real file: the second page of three is picked and opened.
     void choosesAPageOfARealFile() {
         cleanup();
-        const std::optional<platform::PdfFile> file =
-            platform::PdfFile::open(readFixture(QStringLiteral("three-pages.pdf")));
+        const std::optional<picture::PdfFile> file =
+            picture::PdfFile::open(readFixture(QStringLiteral("three-pages.pdf")));
         QVERIFY(file);
         bool wasModal = false;
         QTimer::singleShot(0, this, [&wasModal] {

@@ -9,8 +9,8 @@
 #include "main_window/MainWindow.h"
 #include "main_window/StartFacts.h"
 #include "model/Workspace.h"
+#include "picture/Twips.h"
 #include "platform/JapaneseFonts.h"
-#include "platform/Twips.h"
 #include "resources/Resources.h"
 #include "support/FakeServices.h"
 

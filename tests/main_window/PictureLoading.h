@@ -7,7 +7,7 @@
 #include "MainWindowFixture.h"
 #include "dialogs/PageChoiceDialog.h"
 #include "main_window/PictureSources.h"
-#include "platform/PictureFiles.h"
+#include "picture/PictureFiles.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -28,10 +28,10 @@ inline bool loadSettles(const StartedMainWindow &window) {
 
 // Loads with the program's own loader, each only once the test opens the gate or the load is
 // told to stop; records what the loads saw.
-class GatedPictureFiles final : public platform::PictureFileService {
+class GatedPictureFiles final : public picture::PictureFileService {
 public:
-    platform::PictureLoadResult load(const QString &path,
-                                     const std::atomic_bool &stop) const override {
+    picture::PictureLoadResult load(const QString &path,
+                                    const std::atomic_bool &stop) const override {
         ++m_started;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -43,7 +43,7 @@ public:
         if (stop.load()) {
             ++m_stopped;
         }
-        return platform::loadPictureFile(path, &stop);
+        return picture::loadPictureFile(path, &stop);
     }
 
     void open() {

@@ -169,7 +169,7 @@ void FaultsCalibrationTest::enterRows(testing::StartedMainWindow &window, const 
         const QPoint click = rows.clicks[row];
         QTest::mouseMove(window.surface(), click);
         QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, click);
-        const int twips = int(platform::pixelsToTwips(row < 2 ? click.x() : click.y()));
+        const int twips = int(picture::pixelsToTwips(row < 2 ? click.x() : click.y()));
         QCOMPARE(position->text(), QString::number(twips));
 
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);

@@ -6,9 +6,9 @@
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
 #include "model/Workspace.h"
-#include "platform/PictureLoader.h"
-#include "platform/tst_emfbuilder.h"
-#include "platform/tst_wmfbuilder.h"
+#include "picture/PictureLoader.h"
+#include "picture/tst_emfbuilder.h"
+#include "picture/tst_wmfbuilder.h"
 #include "support/FakeServices.h"
 
 #include <QDropEvent>
@@ -244,8 +244,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
 
-        const QString unreadable = platform::pictureLoadErrorText();
-        const QString tooLarge = platform::pictureTooLargeErrorText();
+        const QString unreadable = picture::pictureLoadErrorText();
+        const QString tooLarge = picture::pictureTooLargeErrorText();
         for (const Kind &kind : kinds()) {
             const QString ending = QString::fromLatin1(kind.ending);
             QTest::addRow("%s cut short", kind.name)
@@ -277,7 +277,7 @@ private slots:
             c.yLog = true;
         });
         const QPoint position = window.surface()->pos();
-        const platform::PictureDocumentPtr before = window->pictureSources().document();
+        const picture::PictureDocumentPtr before = window->pictureSources().document();
 
         take(fakes, window, Route::OpenDialog, path);
         QVERIFY(testing::loadSettles(window));

@@ -8,7 +8,7 @@
 #include "main_window/PictureSources.h"
 #include "main_window/StatusPanels.h"
 #include "model/Workspace.h"
-#include "platform/PictureLoader.h"
+#include "picture/PictureLoader.h"
 #include "support/FakeServices.h"
 
 #include <QFile>
@@ -184,7 +184,7 @@ private slots:
         QTRY_COMPARE(gate->stopped(), 1);
         QVERIFY(testing::loadSettles(window));
         QCOMPARE(fakes.messages->shown.size(), 1);
-        QCOMPARE(fakes.messages->shown.first().text, platform::pictureLoadErrorText());
+        QCOMPARE(fakes.messages->shown.first().text, picture::pictureLoadErrorText());
         QVERIFY(Kept::take(window) == before);
         // The finished load takes its notice away again.
         QCOMPARE(statusText(window), idleStatus);
@@ -310,13 +310,11 @@ private slots:
             << pngType << png << true << QSize(45, 35) << false << QString();
         QTest::addRow("png claiming 100000 pixels a side")
             << pngType << hugePng.readAll() << true << kPreviousSize << false
-            << platform::pictureTooLargeErrorText();
-        QTest::addRow("png cut short")
-            << pngType << png.left(png.size() / 2) << false << kPreviousSize << false
-            << platform::pictureLoadErrorText();
-        QTest::addRow("svg cut short")
-            << svgType << chart.left(chart.size() / 2) << false << kPreviousSize << false
-            << platform::pictureLoadErrorText();
+            << picture::pictureTooLargeErrorText();
+        QTest::addRow("png cut short") << pngType << png.left(png.size() / 2) << false
+                                       << kPreviousSize << false << picture::pictureLoadErrorText();
+        QTest::addRow("svg cut short") << svgType << chart.left(chart.size() / 2) << false
+                                       << kPreviousSize << false << picture::pictureLoadErrorText();
     }
 
     void clipboardPictures() {

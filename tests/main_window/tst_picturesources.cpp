@@ -6,8 +6,8 @@
 #include "main_window/PictureSources.h"
 #include "model/PictureFileName.h"
 #include "model/Workspace.h"
+#include "picture/PictureLoader.h"
 #include "platform/CommandLine.h"
-#include "platform/PictureLoader.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -355,7 +355,7 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-    QCOMPARE(fakes.messages->shown.first().text, platform::loadPictureFile(path).error);
+    QCOMPARE(fakes.messages->shown.first().text, picture::loadPictureFile(path).error);
     QVERIFY(!fakes.messages->shown.first().text.isEmpty());
 
     QCOMPARE(window.surface()->size(), QSize(1500, 1200));

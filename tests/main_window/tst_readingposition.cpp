@@ -6,7 +6,7 @@
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
 #include "main_window/ReadingPosition.h"
-#include "platform/PictureDocument.h"
+#include "picture/PictureDocument.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ void press(QWidget *widget, const KeyPresses &presses) {
 } // namespace
 
 Q_DECLARE_METATYPE(KeyPresses)
-Q_DECLARE_METATYPE(std::shared_ptr<const platform::PictureDocument>)
+Q_DECLARE_METATYPE(std::shared_ptr<const picture::PictureDocument>)
 Q_DECLARE_METATYPE(std::optional<QPointF>)
 
 class ReadingPositionTest : public QObject {
@@ -93,20 +93,20 @@ void ReadingPositionTest::stepsStayOnThePicture() {
 
 namespace {
 
-class PointsDocument final : public platform::PictureDocument {
+class PointsDocument final : public picture::PictureDocument {
 public:
-    explicit PointsDocument(platform::VectorFeatures features)
+    explicit PointsDocument(picture::VectorFeatures features)
         : m_image(100, 100, QImage::Format_RGB32), m_features(std::move(features)) {
         m_image.fill(Qt::white);
     }
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
     void draw(QPainter &, const QRectF &, const QRectF &) const override {}
-    const platform::VectorFeatures &vectorFeatures() const override { return m_features; }
+    const picture::VectorFeatures &vectorFeatures() const override { return m_features; }
 
 private:
     QImage m_image;
-    platform::VectorFeatures m_features;
+    picture::VectorFeatures m_features;
 };
 
 // White, with a black 3 x 3 mark on pixels 40 to 42 across and down: centre 41.5 pixels.
@@ -124,30 +124,30 @@ QImage markedPicture() {
 } // namespace
 
 void ReadingPositionTest::snapsFollowThePictureKind_data() {
-    QTest::addColumn<std::shared_ptr<const platform::PictureDocument>>("document");
+    QTest::addColumn<std::shared_ptr<const picture::PictureDocument>>("document");
     QTest::addColumn<QPointF>("from");
     QTest::addColumn<std::optional<QPointF>>("snapped");
-    const auto raster = std::make_shared<const platform::RasterDocument>(markedPicture());
+    const auto raster = std::make_shared<const picture::RasterDocument>(markedPicture());
     // The vector picture also holds pixels of a mark; its snap takes what it draws instead.
-    platform::VectorFeatures features;
+    picture::VectorFeatures features;
     features.markerCentres = {QPointF(44.25, 40.5)};
     const auto vector = std::make_shared<const PointsDocument>(features);
     QTest::addRow("raster: the mark's centre")
-        << std::shared_ptr<const platform::PictureDocument>(raster) << QPointF(570, 600)
+        << std::shared_ptr<const picture::PictureDocument>(raster) << QPointF(570, 600)
         << std::optional<QPointF>(QPointF(622.5, 622.5));
     QTest::addRow("raster: nothing in reach")
-        << std::shared_ptr<const platform::PictureDocument>(raster) << QPointF(1200, 1350)
+        << std::shared_ptr<const picture::PictureDocument>(raster) << QPointF(1200, 1350)
         << std::optional<QPointF>();
     QTest::addRow("vector: the drawn marker")
-        << std::shared_ptr<const platform::PictureDocument>(vector) << QPointF(600, 600)
+        << std::shared_ptr<const picture::PictureDocument>(vector) << QPointF(600, 600)
         << std::optional<QPointF>(QPointF(663.75, 607.5));
     QTest::addRow("vector: nothing in reach")
-        << std::shared_ptr<const platform::PictureDocument>(vector) << QPointF(1300, 600)
+        << std::shared_ptr<const picture::PictureDocument>(vector) << QPointF(1300, 600)
         << std::optional<QPointF>();
 }
 
 void ReadingPositionTest::snapsFollowThePictureKind() {
-    QFETCH(std::shared_ptr<const platform::PictureDocument>, document);
+    QFETCH(std::shared_ptr<const picture::PictureDocument>, document);
     QFETCH(QPointF, from);
     QFETCH(std::optional<QPointF>, snapped);
     const std::optional<QPointF> got = mainwindow::snappedReading(*document, from);

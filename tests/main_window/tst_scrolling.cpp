@@ -85,7 +85,7 @@ void ScrollingTest::wheelScrollsByTheSmallStep() {
                        Qt::KeyboardModifiers(modifiers), pixels);
     QCOMPARE(window.hScroll()->value(), hValue);
     QCOMPARE(window.vScroll()->value(), vValue);
-    QCOMPARE(window.surface()->pos(), -platform::twipsPoint(hValue, vValue));
+    QCOMPARE(window.surface()->pos(), -picture::twipsPoint(hValue, vValue));
 }
 
 void ScrollingTest::wheelScrollsNothingThatFits() {
@@ -117,7 +117,7 @@ void ScrollingTest::trackClickMovesOneView() {
     QScrollBar *bar = orientation == Qt::Vertical ? window.vScroll() : window.hScroll();
     const QSize view = testing::viewport(window)->size();
     const int viewTwips =
-        int(platform::pixelsToTwips(orientation == Qt::Vertical ? view.height() : view.width()));
+        int(picture::pixelsToTwips(orientation == Qt::Vertical ? view.height() : view.width()));
 
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, trackPastHandle(bar));
     QCOMPARE(bar->value(), viewTwips);

@@ -29,7 +29,7 @@ QImage pictureWithMark() {
 }
 
 // A vector picture that draws nothing but says where its marker and vertices are.
-class DrawnPoints final : public platform::PictureDocument {
+class DrawnPoints final : public picture::PictureDocument {
 public:
     DrawnPoints() : m_image(200, 150, QImage::Format_RGB32) {
         m_image.fill(Qt::white);
@@ -39,11 +39,11 @@ public:
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
     void draw(QPainter &, const QRectF &, const QRectF &) const override {}
-    const platform::VectorFeatures &vectorFeatures() const override { return m_features; }
+    const picture::VectorFeatures &vectorFeatures() const override { return m_features; }
 
 private:
     QImage m_image;
-    platform::VectorFeatures m_features;
+    picture::VectorFeatures m_features;
 };
 
 bool showWithDecimals(testing::FakeServices &fakes, StartedMainWindow &window,

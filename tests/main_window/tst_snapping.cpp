@@ -4,8 +4,8 @@
 // and the status panel says so for a few seconds.
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
-#include "platform/tst_wmfbuilder.h"
-#include "platform/wmf/WmfRender.h"
+#include "picture/tst_wmfbuilder.h"
+#include "picture/wmf/WmfRender.h"
 #include "support/FakeServices.h"
 
 #include <QPainter>
@@ -48,7 +48,7 @@ QPointF readTwips(const StartedMainWindow &window) {
 }
 
 double pixelsApart(QPointF twips, QPointF pixels) {
-    const QPointF off = twips / platform::kTwipsPerPixel - pixels;
+    const QPointF off = twips / picture::kTwipsPerPixel - pixels;
     return std::hypot(off.x(), off.y());
 }
 
@@ -179,7 +179,7 @@ void SnappingTest::metafileSnapsToTheNumbersItWasDrawnFrom() {
                                 .rectangle(600, 300, 690, 390)
                                 .end()
                                 .bytes();
-    const platform::PictureDocumentPtr document = platform::wmf::loadWmfDocument(file);
+    const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(file);
     QVERIFY(document);
     testing::FakeServices fakes;
     StartedMainWindow window(fakes);

@@ -3,7 +3,7 @@
 // thin lines at any scale and counts how often it is asked to.
 #pragma once
 
-#include "platform/PictureDocument.h"
+#include "picture/PictureDocument.h"
 
 #include <QImage>
 #include <QPainter>
@@ -24,7 +24,7 @@ inline QImage checkerboard(const QSize &size) {
 
 // White, with a black horizontal band at picture row 10 and a vertical one at column 20, each
 // an eighth of a picture pixel thick: at 800 % each is one screen pixel, at 100 % a faint grey.
-class ThinLinesDocument final : public platform::PictureDocument {
+class ThinLinesDocument final : public picture::PictureDocument {
 public:
     explicit ThinLinesDocument(const QSize &size) : m_image(size, QImage::Format_RGB32) {
         m_image.fill(Qt::white);

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// PDF files through Poppler: the pages of a file, their thumbnails, and one page as a picture
+// document rendered at 96 dpi at 100 % and again, only the part shown, at any zoom.
+#pragma once
+
+#include "picture/PictureDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace picture {
+
+// True when the bytes begin like a PDF file ("%PDF-" in the first 1024 bytes); cheap.
+bool looksLikePdf(QByteArrayView bytes);
+
+class PdfFile {
+public:
+    // The opened file, or nothing and a short reason in errorKind: not a PDF, cut short (no
+    // "%%EOF" at its end), locked by a password, damaged, or without pages. A file encrypted
+    // only against changes opens as every viewer opens it.
+    static std::optional<PdfFile> open(const QByteArray &bytes, QString *errorKind = nullptr);
+
+    int pageCount() const;
+
+    // The page at 100 % (96 dpi), in pixels; empty for a page Poppler cannot read.
+    QSize pageSize(int index) const;
+
+    // The page drawn to fit within box, on white; null for a page that cannot be drawn.
+    QImage thumbnail(int index, const QSize &box) const;
+
+    // The page (0 for the first) as a picture document, or null and a reason in errorKind
+    // (tooLargeErrorKind() past the size limits). It keeps the file open for its re-renders.
+    PictureDocumentPtr page(int index, QString *errorKind = nullptr) const;
+
+    struct Private;
+
+private:
+    explicit PdfFile(std::shared_ptr<Private> file) : d(std::move(file)) {}
+    std::shared_ptr<Private> d;
+};
+
+} // namespace picture

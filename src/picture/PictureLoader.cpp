@@ -1,0 +1,349 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/PictureLoader.h"
+
+#include "picture/BmpCheck.h"
+#include "picture/GifCheck.h"
+#include "picture/IcoCheck.h"
+#include "picture/ImageAllocationLimit.h"
+#include "picture/JpegCheck.h"
+#include "picture/PngCheck.h"
+#include "picture/RasterFacts.h"
+#include "picture/SvgDocument.h"
+#include "picture/TiffCheck.h"
+#include "picture/VectorPictureLimits.h"
+#include "picture/WebpCheck.h"
+#include "picture/emf/EmfDocument.h"
+#include "picture/wmf/WmfRender.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace picture {
+
+namespace {
+
+constexpr qint64 kBytesPerPixel = 4;
+constexpr qint64 kReadBlockBytes = 1 << 20;
+
+PictureLoadResult refused(const QString &text) {
+    return PictureLoadResult{nullptr, QImage(), text, std::nullopt};
+}
+
+// Keeps the image in a format that paints without conversion, converting in place if it can.
+void makeCheapToPaint(QImage &image) {
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return;
+    default:
+        break;
+    }
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                            : QImage::Format_RGB32);
+}
+
+PictureLoadResult accepted(QImage image) {
+    makeCheapToPaint(image);
+    if (image.isNull()) {
+        return refused(pictureTooLargeErrorText());
+    }
+    auto document = std::make_shared<const RasterDocument>(image);
+    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
+}
+
+// The one decode of every raster kind: the checked facts decide before any pixel memory is
+// taken, and Qt's reader gets the same limit for the decode alone.
+PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
+                               int imageIndex, qint64 limitBytes) {
+    const qint64 peak = facts.peakBytes();
+    if (peak < 0 || peak > limitBytes) {
+        return refused(facts.size.isEmpty() ? pictureLoadErrorText() : pictureTooLargeErrorText());
+    }
+    if (!facts.complete || !device.seek(0)) {
+        return refused(pictureLoadErrorText());
+    }
+    QImageReader reader(&device, format);
+    reader.setDecideFormatFromContent(false);
+    if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
+        return refused(pictureLoadErrorText());
+    }
+    QImage image;
+    {
+        const ScopedImageAllocationLimit limit(limitBytes);
+        image = reader.read();
+    }
+    // A decoder that disagrees with the header it was checked by gives no picture.
+    if (image.isNull() || image.size() != facts.size) {
+        return refused(pictureLoadErrorText());
+    }
+    return accepted(std::move(image));
+}
+
+PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes) {
+    const std::optional<RasterFacts> facts = readBmpFacts(device, limitBytes);
+    if (!facts) {
+        return refused(pictureLoadErrorText());
+    }
+    return decodeRaster(device, "bmp", *facts, -1, limitBytes);
+}
+
+bool looksLikeJpeg(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView("\xFF\xD8\xFF", 3));
+}
+
+bool looksLikeGif(QByteArrayView bytes) {
+    return bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a");
+}
+
+bool looksLikeIcon(QByteArrayView bytes) {
+    return bytes.startsWith(QByteArrayView("\0\0\1\0", 4)) ||
+           bytes.startsWith(QByteArrayView("\0\0\2\0", 4));
+}
+
+// A GIF's decoded size is its logical screen, which Qt's reader reports from the header.
+std::optional<RasterFacts> readGifFacts(QIODevice &device) {
+    QImageReader reader(&device, "gif");
+    RasterFacts facts;
+    facts.size = reader.size(); // decoded into a 32-bit image of that size
+    if (!facts.size.isValid()) {
+        return std::nullopt;
+    }
+    return facts;
+}
+
+// Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check.
+PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    std::optional<RasterFacts> facts;
+    const char *format = nullptr;
+    int imageIndex = -1;
+    if (looksLikePng(bytes)) {
+        facts = readPngFacts(bytes);
+        format = "png";
+    } else if (looksLikeJpeg(bytes)) {
+        facts = readJpegFacts(bytes);
+        format = "jpeg";
+    } else if (looksLikeGif(bytes)) {
+        facts = readGifFacts(buffer);
+        if (facts) {
+            facts->complete = isGifFirstFrameComplete(bytes);
+        }
+        format = "gif";
+    } else if (looksLikeTiff(bytes)) {
+        facts = readTiffFacts(bytes);
+        format = "tiff";
+    } else if (looksLikeWebp(bytes)) {
+        facts = readWebpFacts(bytes);
+        format = "webp";
+    } else if (looksLikeIcon(bytes)) {
+        if (const std::optional<IconChoice> choice = chooseIconEntry(bytes)) {
+            facts = choice->facts;
+            imageIndex = choice->index;
+        }
+        format = "ico";
+    }
+    if (!facts) {
+        return refused(pictureLoadErrorText());
+    }
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes);
+}
+
+// A vector kind's document; its picture at 100 % is what the window shows until it draws the
+// document itself.
+PictureLoadResult shown(PictureDocumentPtr document) {
+    if (!document || document->image().isNull()) {
+        return refused(pictureLoadErrorText());
+    }
+    QImage image = document->image();
+    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
+}
+
+PictureLoadResult vectorRefused(const QString &errorKind) {
+    return refused(isTooLargeErrorKind(errorKind) ? pictureTooLargeErrorText()
+                                                  : pictureLoadErrorText());
+}
+
+PictureLoadResult loadWindowsMetafile(const QByteArray &bytes) {
+    wmf::WmfError kind = wmf::WmfError::None;
+    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &kind);
+    if (!document) {
+        return refused(kind == wmf::WmfError::TooLarge ? pictureTooLargeErrorText()
+                                                       : pictureLoadErrorText());
+    }
+    return shown(std::move(document));
+}
+
+PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes) {
+    emf::EmfError kind = emf::EmfError::None;
+    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &kind);
+    if (!document) {
+        return refused(kind == emf::EmfError::TooLarge ? pictureTooLargeErrorText()
+                                                       : pictureLoadErrorText());
+    }
+    return shown(std::move(document));
+}
+
+// A one-page file opens at once; with more pages the caller asks which one.
+PictureLoadResult loadPdf(const QByteArray &bytes) {
+    QString errorKind;
+    std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
+    if (!file) {
+        return vectorRefused(errorKind);
+    }
+    if (file->pageCount() == 1) {
+        return loadPdfPage(*file, 0);
+    }
+    PictureLoadResult choice;
+    choice.pages = std::move(file);
+    return choice;
+}
+
+PictureLoadResult loadSvg(const QByteArray &bytes) {
+    QString errorKind;
+    PictureDocumentPtr document = loadSvgDocument(bytes, &errorKind);
+    if (!document) {
+        return vectorRefused(errorKind);
+    }
+    return shown(std::move(document));
+}
+
+bool looksLikeEncodedRaster(QByteArrayView bytes) {
+    return looksLikePng(bytes) || looksLikeJpeg(bytes) || looksLikeGif(bytes) ||
+           looksLikeTiff(bytes) || looksLikeWebp(bytes) || looksLikeIcon(bytes);
+}
+
+} // namespace
+
+QString pictureLoadErrorText() {
+    return QStringLiteral("ピクチャを読み込めません");
+}
+
+QString pictureTooLargeErrorText() {
+    return QStringLiteral("ピクチャが大きすぎて読み込めません");
+}
+
+bool isDecodedSizeAllowed(const QSize &size) {
+    return size.width() > 0 && size.height() > 0 &&
+           qint64(size.width()) * size.height() <= kMaxDecodedPictureBytes / kBytesPerPixel;
+}
+
+QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
+    QByteArray bytes;
+    // Reserved from the reported size when there is one, so a large file is not copied while
+    // it grows; never beyond the cap.
+    if (!device.isSequential()) {
+        bytes.reserve(qsizetype(std::clamp<qint64>(device.size(), 0, maxBytes + 1)));
+    }
+    while (bytes.size() <= maxBytes) {
+        const qint64 want = std::min<qint64>(kReadBlockBytes, maxBytes + 1 - bytes.size());
+        const qsizetype at = bytes.size();
+        bytes.resize(at + qsizetype(want));
+        const qint64 got = device.read(bytes.data() + at, want);
+        bytes.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return refused(pictureLoadErrorText());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refused(pictureLoadErrorText());
+    }
+    // A BMP is checked from its first bytes and its end and decoded from the file itself, so
+    // the file's bytes are never held beside the decoded picture.
+    if (looksLikeBmp(file.peek(kBmpHeaderBytes))) {
+        return loadBmp(file, kMaxDecodedPictureBytes);
+    }
+    if (file.size() > kMaxPictureFileBytes) {
+        return refused(pictureTooLargeErrorText());
+    }
+    const QByteArray bytes = readAtMost(file, kMaxPictureFileBytes);
+    if (file.error() != QFileDevice::NoError) {
+        return refused(pictureLoadErrorText());
+    }
+    if (bytes.size() > kMaxPictureFileBytes) {
+        return refused(pictureTooLargeErrorText());
+    }
+    if (stop != nullptr && stop->load()) {
+        return refused(pictureLoadErrorText());
+    }
+    return loadPictureBytes(bytes);
+}
+
+PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
+    if (bytes.isEmpty()) {
+        return refused(pictureLoadErrorText());
+    }
+    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
+    if (emf::looksLikeEmf(bytes)) {
+        return loadEnhancedMetafile(bytes);
+    }
+    if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
+        return loadWindowsMetafile(bytes);
+    }
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxDecodedPictureBytes);
+    }
+    if (looksLikeEncodedRaster(bytes)) {
+        return loadEncoded(bytes, kMaxDecodedPictureBytes);
+    }
+    if (looksLikePdf(bytes)) {
+        return loadPdf(bytes);
+    }
+    if (looksLikeSvg(bytes)) {
+        return loadSvg(bytes);
+    }
+    return refused(pictureLoadErrorText());
+}
+
+PictureLoadResult loadPdfPage(const PdfFile &file, int index) {
+    QString errorKind;
+    PictureDocumentPtr document = file.page(index, &errorKind);
+    if (!document) {
+        return vectorRefused(errorKind);
+    }
+    return shown(std::move(document));
+}
+
+PictureLoadResult loadClipboardImage(const QImage &image) {
+    if (image.isNull()) {
+        return refused(pictureLoadErrorText());
+    }
+    if (qint64(image.width()) * image.height() > kMaxClipboardPictureBytes / kBytesPerPixel) {
+        return refused(pictureTooLargeErrorText());
+    }
+    return accepted(image);
+}
+
+PictureLoadResult loadClipboardPng(const QByteArray &png) {
+    if (!looksLikePng(png)) {
+        return refused(pictureLoadErrorText());
+    }
+    return loadEncoded(png, kMaxClipboardPictureBytes);
+}
+
+PictureLoadResult loadClipboardSvg(const QByteArray &svg) {
+    if (!looksLikeSvg(svg)) {
+        return refused(pictureLoadErrorText());
+    }
+    return loadSvg(svg);
+}
+
+} // namespace picture

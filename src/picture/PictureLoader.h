@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
+// and WebP through Qt's readers after checking their structure, Windows and enhanced metafiles
+// through our own players, SVG through Qt SVG and PDF pages through Poppler, each within a
+// memory limit of its own.
+#pragma once
+
+#include "picture/PdfDocument.h"
+#include "picture/PictureDocument.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <atomic>
+#include <optional>
+
+class QIODevice;
+
+namespace picture {
+
+struct PictureLoadResult {
+    PictureDocumentPtr document;
+    QImage image; // the document's picture at 100 %, for windows that show an image
+    QString error;
+    // A PDF file of more than one page: which page to show is the user's choice, so the
+    // result holds the opened file and no document yet.
+    std::optional<PdfFile> pages;
+    bool ok() const { return error.isEmpty() && document != nullptr && !image.isNull(); }
+    bool needsPageChoice() const { return error.isEmpty() && pages.has_value() && !document; }
+};
+
+constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30; // 1 GiB decoded
+// No file larger decodes within the limit; a file is never read beyond it, whatever its size.
+constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
+// A pasted picture is held to its own limit, set for each paste.
+constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
+
+// stop, when given, is looked at between reading and decoding: once it is true the load ends
+// there, refused.
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
+PictureLoadResult loadPictureBytes(const QByteArray &bytes);
+// One page of an opened PDF file (0 for the first), as a load result.
+PictureLoadResult loadPdfPage(const PdfFile &file, int index);
+
+// A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
+// which get the same header check as a file.
+PictureLoadResult loadClipboardImage(const QImage &image);
+PictureLoadResult loadClipboardPng(const QByteArray &png);
+// The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
+PictureLoadResult loadClipboardSvg(const QByteArray &svg);
+
+// Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
+// file system reports (a /proc file says 0).
+QByteArray readAtMost(QIODevice &device, qint64 maxBytes);
+
+QString pictureLoadErrorText();     // "ピクチャを読み込めません"
+QString pictureTooLargeErrorText(); // "ピクチャが大きすぎて読み込めません"
+
+// Whether a picture of this size fits the limit once decoded at four bytes per pixel.
+bool isDecodedSizeAllowed(const QSize &size);
+
+} // namespace picture

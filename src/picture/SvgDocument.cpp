@@ -1,0 +1,250 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/SvgDocument.h"
+
+#include "picture/SvgSanitizer.h"
+#include "picture/VectorPictureLimits.h"
+#include "picture/VectorTileCache.h"
+
+#include <QMimeData>
+#include <QMutex>
+#include <QPainter>
+#include <QStringDecoder>
+#include <QSvgRenderer>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace picture {
+
+namespace {
+
+constexpr double kPixelsPerInch = 96;
+constexpr qsizetype kSniffBytes = 64 * 1024;
+
+// A length of the root element: pixels at 96 dpi, or a share of the viewport (relative).
+struct RootLength {
+    double pixels = 0;
+    bool relative = false;
+};
+
+std::optional<RootLength> parseRootLength(const QString &text) {
+    struct Unit {
+        const char *suffix;
+        double pixels;
+    };
+    // em and ex at the usual 16-pixel font: a root size has no font of its own to refer to.
+    static const Unit units[] = {{"px", 1},
+                                 {"pt", kPixelsPerInch / 72},
+                                 {"pc", kPixelsPerInch / 6},
+                                 {"mm", kPixelsPerInch / 25.4},
+                                 {"cm", kPixelsPerInch / 2.54},
+                                 {"in", kPixelsPerInch},
+                                 {"em", 16},
+                                 {"ex", 8}};
+    QString number = text.trimmed();
+    RootLength length;
+    double factor = 1;
+    if (number.endsWith(QLatin1Char('%'))) {
+        length.relative = true;
+        number.chop(1);
+    } else {
+        for (const Unit &unit : units) {
+            if (number.endsWith(QLatin1String(unit.suffix), Qt::CaseInsensitive)) {
+                factor = unit.pixels;
+                number.chop(2);
+                break;
+            }
+        }
+    }
+    bool ok = false;
+    const double value = number.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0) {
+        return std::nullopt;
+    }
+    length.pixels = value * factor;
+    return length;
+}
+
+std::optional<QRectF> parseViewBox(const QString &text) {
+    const QStringList parts = QString(text)
+                                  .replace(QLatin1Char(','), QLatin1Char(' '))
+                                  .simplified()
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toDouble(&ok);
+        if (!ok || !std::isfinite(values[i])) {
+            return std::nullopt;
+        }
+    }
+    if (!(values[2] > 0 && values[3] > 0)) {
+        return std::nullopt;
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
+
+// The drawing's size at 100 %: its own width and height where they are absolute, the viewBox's
+// proportions for a missing or relative one, the viewBox itself when neither is absolute.
+std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<QRectF> &viewBox,
+                                  QString *errorKind) {
+    const std::optional<RootLength> width = svg.width.isEmpty()
+                                                ? std::optional<RootLength>(RootLength{0, true})
+                                                : parseRootLength(svg.width);
+    const std::optional<RootLength> height = svg.height.isEmpty()
+                                                 ? std::optional<RootLength>(RootLength{0, true})
+                                                 : parseRootLength(svg.height);
+    if (!width || !height) {
+        *errorKind = QStringLiteral("no usable width or height");
+        return std::nullopt;
+    }
+    if (!width->relative && !height->relative) {
+        return QSizeF(width->pixels, height->pixels);
+    }
+    if (!viewBox) {
+        *errorKind = QStringLiteral("no size: relative or missing width and height, no viewBox");
+        return std::nullopt;
+    }
+    const double aspect = viewBox->height() / viewBox->width();
+    if (!width->relative) {
+        return QSizeF(width->pixels, width->pixels * aspect);
+    }
+    if (!height->relative) {
+        return QSizeF(height->pixels / aspect, height->pixels);
+    }
+    return viewBox->size();
+}
+
+// Where the viewBox lands in a picture of size pixels: centred at one scale for both
+// directions (the default "xMidYMid meet"), or stretched for "none".
+QRectF drawingRect(const QSize &size, const QRectF &viewBox, const QString &preserveAspectRatio) {
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    if (preserveAspectRatio.trimmed().startsWith(QLatin1String("none"))) {
+        return whole;
+    }
+    const double scale =
+        std::min(whole.width() / viewBox.width(), whole.height() / viewBox.height());
+    if (!std::isfinite(scale)) {
+        return whole;
+    }
+    QRectF rect(0, 0, viewBox.width() * scale, viewBox.height() * scale);
+    rect.moveCenter(whole.center());
+    return rect;
+}
+
+class SvgDocument final : public PictureDocument {
+public:
+    SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect)
+        : m_renderer(std::move(renderer)), m_drawRect(drawRect),
+          m_image(renderTile(1, 1, QRect(QPoint(0, 0), size))) {}
+
+    const QImage &image() const override { return m_image; }
+    bool isVector() const override { return true; }
+
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
+        m_tiles.draw(painter, target, source, m_image,
+                     [this](double scaleX, double scaleY, const QRect &pixels) {
+                         return renderTile(scaleX, scaleY, pixels);
+                     });
+    }
+
+private:
+    // The drawing played again at the scale asked for: its lines at that resolution.
+    QImage renderTile(double scaleX, double scaleY, const QRect &pixels) const {
+        QImage tile(pixels.size(), QImage::Format_RGB32);
+        if (tile.isNull()) {
+            return tile;
+        }
+        tile.fill(Qt::white);
+        const QMutexLocker lock(&m_mutex);
+        QPainter painter(&tile);
+        painter.translate(-pixels.topLeft());
+        painter.scale(scaleX, scaleY);
+        m_renderer->render(&painter, m_drawRect);
+        return tile;
+    }
+
+    mutable QMutex m_mutex; // the renderer keeps state while it draws
+    std::unique_ptr<QSvgRenderer> m_renderer;
+    QRectF m_drawRect;
+    QImage m_image;
+    VectorTileCache m_tiles;
+};
+
+void setError(QString *errorKind, const QString &text) {
+    if (errorKind) {
+        *errorKind = text;
+    }
+}
+
+} // namespace
+
+bool looksLikeSvg(QByteArrayView bytes) {
+    if (isGzip(bytes)) {
+        return true;
+    }
+    const QByteArrayView head = bytes.first(std::min(bytes.size(), kSniffBytes));
+    auto decoder = QStringDecoder::decoderForHtml(head);
+    if (!decoder.isValid()) {
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    }
+    const QString text = decoder(head);
+    const QStringView start = QStringView(text).trimmed();
+    if (!start.startsWith(QLatin1Char('<'))) {
+        return false;
+    }
+    return text.contains(QLatin1String("<svg")) || text.contains(QLatin1String(":svg"));
+}
+
+PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) {
+    setError(errorKind, QString());
+    const SanitizedSvg svg = sanitizeSvg(bytes);
+    if (!svg.errorKind.isEmpty()) {
+        setError(errorKind, svg.errorKind);
+        return nullptr;
+    }
+    QString sizeError;
+    const std::optional<QRectF> viewBox = parseViewBox(svg.viewBox);
+    const std::optional<QSizeF> exact = naturalSize(svg, viewBox, &sizeError);
+    if (!exact) {
+        setError(errorKind, sizeError);
+        return nullptr;
+    }
+    if (!isVectorPictureSizeAllowed(std::round(exact->width()), std::round(exact->height()))) {
+        const bool tooSmall = exact->width() < 0.5 || exact->height() < 0.5;
+        setError(errorKind, tooSmall ? QStringLiteral("empty size") : tooLargeErrorKind());
+        return nullptr;
+    }
+    const QSize size(int(std::round(exact->width())), int(std::round(exact->height())));
+    auto renderer = std::make_unique<QSvgRenderer>();
+    // A still picture: no animation timer.
+    renderer->setFramesPerSecond(0);
+    if (!renderer->load(svg.xml) || !renderer->isValid()) {
+        setError(errorKind, QStringLiteral("malformed SVG"));
+        return nullptr;
+    }
+    // Without a viewBox a user unit is one pixel from the top-left corner.
+    const QRectF userBox = viewBox ? *viewBox : QRectF(QPointF(0, 0), *exact);
+    renderer->setViewBox(userBox);
+    const QRectF drawRect = drawingRect(size, userBox, svg.preserveAspectRatio);
+    auto document = std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
+    // Within the limit, memory can still run short for the picture at 100 %.
+    if (document->image().isNull()) {
+        setError(errorKind, tooLargeErrorKind());
+        return nullptr;
+    }
+    return document;
+}
+
+PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data, QString *errorKind) {
+    setError(errorKind, QString());
+    if (!data.hasFormat(svgMimeType())) {
+        return nullptr;
+    }
+    return loadSvgDocument(data.data(svgMimeType()), errorKind);
+}
+
+} // namespace picture

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/SvgSanitizer.h"
+
+#include "picture/VectorPictureLimits.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <array>
+#include <zlib.h>
+
+namespace picture {
+
+namespace {
+
+enum class Inflated { Ok, Damaged, TooLarge };
+
+// Inflates one gzip member, refusing to grow past kMaxSvgTextBytes: a few kilobytes can claim
+// gigabytes.
+Inflated inflateGzip(QByteArrayView bytes, QByteArray *out) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+        return Inflated::Damaged;
+    }
+    std::array<char, 64 * 1024> chunk{};
+    qsizetype consumed = 0;
+    Inflated result = Inflated::Damaged;
+    for (;;) {
+        if (stream.avail_in == 0 && consumed < bytes.size()) {
+            const qsizetype step = std::min<qsizetype>(bytes.size() - consumed, 1 << 20);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.data() + consumed));
+            stream.avail_in = uInt(step);
+            consumed += step;
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
+        stream.avail_out = uInt(chunk.size());
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        const qsizetype produced = qsizetype(chunk.size()) - qsizetype(stream.avail_out);
+        if (out->size() + produced > kMaxSvgTextBytes) {
+            result = Inflated::TooLarge;
+            break;
+        }
+        out->append(chunk.data(), produced);
+        if (status == Z_STREAM_END) {
+            result = Inflated::Ok;
+            break;
+        }
+        // Out of input before the end of the stream: the file was cut short.
+        const bool stalled =
+            status == Z_BUF_ERROR && stream.avail_in == 0 && consumed == bytes.size();
+        if ((status != Z_OK && status != Z_BUF_ERROR) || stalled) {
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return result;
+}
+
+QStringView localName(QStringView qualifiedName) {
+    const qsizetype colon = qualifiedName.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? qualifiedName : qualifiedName.mid(colon + 1);
+}
+
+// An embedded picture that Qt SVG decodes as it does (the base64 text after the last
+// "base64,") into a bitmap kind within the size limits. An embedded SVG would be drawn by a
+// second renderer that does not pass through this copy.
+bool isUsableEmbeddedImage(QStringView href) {
+    if (!href.startsWith(QLatin1String("data:"))) {
+        return false;
+    }
+    const qsizetype marker = href.lastIndexOf(QLatin1String("base64,"));
+    if (marker < 0) {
+        return false;
+    }
+    QByteArray data = QByteArray::fromBase64(href.mid(marker + 7).toLatin1());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    static const std::array<QByteArray, 8> bitmapKinds = {"bmp", "gif", "jpeg", "jpg",
+                                                          "png", "tif", "tiff", "webp"};
+    const QByteArray format = reader.format();
+    if (std::find(bitmapKinds.begin(), bitmapKinds.end(), format) == bitmapKinds.end()) {
+        return false;
+    }
+    const QSize size = reader.size();
+    return isVectorPictureSizeAllowed(size.width(), size.height());
+}
+
+// Whether Qt SVG would resolve this reference inside the file. An <image> loads any other
+// value as a local file path (even "#name"); elsewhere only "#name" refers inside the file.
+bool isInternalReference(QStringView element, QStringView value) {
+    const QStringView href = value.trimmed();
+    if (localName(element) == QLatin1String("image")) {
+        return isUsableEmbeddedImage(href);
+    }
+    return href.startsWith(QLatin1Char('#'));
+}
+
+bool isAnimation(QStringView element) {
+    return element == QLatin1String("animate") || element == QLatin1String("animateColor") ||
+           element == QLatin1String("animateMotion") ||
+           element == QLatin1String("animateTransform") || element == QLatin1String("set");
+}
+
+bool isHref(const QXmlStreamAttribute &attribute) {
+    return localName(attribute.qualifiedName()) == QLatin1String("href");
+}
+
+} // namespace
+
+bool isGzip(QByteArrayView bytes) {
+    return bytes.size() >= 2 && quint8(bytes[0]) == 0x1F && quint8(bytes[1]) == 0x8B;
+}
+
+SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
+    SanitizedSvg result;
+    QByteArray inflated;
+    if (isGzip(bytes)) {
+        switch (inflateGzip(bytes, &inflated)) {
+        case Inflated::Ok:
+            break;
+        case Inflated::TooLarge:
+            result.errorKind = tooLargeErrorKind();
+            return result;
+        case Inflated::Damaged:
+            result.errorKind = QStringLiteral("damaged compression");
+            return result;
+        }
+    }
+    QXmlStreamReader reader(isGzip(bytes) ? inflated : bytes);
+    // Names and namespace declarations are copied exactly as written.
+    reader.setNamespaceProcessing(false);
+    QByteArray xml;
+    QXmlStreamWriter writer(&xml);
+    writer.writeStartDocument();
+    int depth = 0;
+    bool sawRoot = false;
+    while (!reader.atEnd() && result.errorKind.isEmpty()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QStringView element = reader.qualifiedName();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            if (depth == 0) {
+                if (sawRoot || localName(element) != QLatin1String("svg")) {
+                    result.errorKind = QStringLiteral("not an SVG drawing");
+                    break;
+                }
+                sawRoot = true;
+                result.width = attributes.value(QLatin1String("width")).toString();
+                result.height = attributes.value(QLatin1String("height")).toString();
+                result.viewBox = attributes.value(QLatin1String("viewBox")).toString();
+                result.preserveAspectRatio =
+                    attributes.value(QLatin1String("preserveAspectRatio")).toString();
+            }
+            // A chart is read off a still picture: Qt SVG plays animations by the clock, so
+            // each re-render would show the drawing at another moment.
+            if (isAnimation(localName(element))) {
+                reader.skipCurrentElement();
+                break;
+            }
+            // A picture whose reference goes outside the file is left out whole.
+            if (localName(element) == QLatin1String("image") &&
+                std::any_of(attributes.begin(), attributes.end(),
+                            [&element](const QXmlStreamAttribute &attribute) {
+                                return isHref(attribute) &&
+                                       !isInternalReference(element, attribute.value());
+                            })) {
+                ++result.removedReferences;
+                reader.skipCurrentElement();
+                break;
+            }
+            ++depth;
+            writer.writeStartElement(element.toString());
+            for (const QXmlStreamNamespaceDeclaration &declaration :
+                 reader.namespaceDeclarations()) {
+                writer.writeAttribute(declaration.prefix().isEmpty()
+                                          ? QStringLiteral("xmlns")
+                                          : QStringLiteral("xmlns:") +
+                                                declaration.prefix().toString(),
+                                      declaration.namespaceUri().toString());
+            }
+            for (const QXmlStreamAttribute &attribute : attributes) {
+                if (isHref(attribute) && !isInternalReference(element, attribute.value())) {
+                    ++result.removedReferences;
+                    continue;
+                }
+                writer.writeAttribute(attribute.qualifiedName().toString(),
+                                      attribute.value().toString());
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            --depth;
+            break;
+        case QXmlStreamReader::Characters:
+            if (depth > 0) {
+                if (reader.isCDATA()) {
+                    writer.writeCDATA(reader.text().toString());
+                } else {
+                    writer.writeCharacters(reader.text().toString());
+                }
+            }
+            break;
+        default:
+            // The DTD (its entities already expanded), comments, processing instructions
+            // such as a style sheet link, and entities the reader could not resolve: an
+            // external entity is a reference outside the file.
+            break;
+        }
+    }
+    if (result.errorKind.isEmpty() && (reader.hasError() || !sawRoot)) {
+        result.errorKind = QStringLiteral("malformed XML");
+    }
+    if (!result.errorKind.isEmpty()) {
+        return result;
+    }
+    writer.writeEndDocument();
+    result.xml = std::move(xml);
+    return result;
+}
+
+} // namespace picture

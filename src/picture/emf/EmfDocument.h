@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An Enhanced Metafile as a picture document: checked at load, rendered at its natural size
+// (its frame at 96 dpi), played again at any scale for zoom and loupe, with what it draws kept
+// for snapping.
+#pragma once
+
+#include "picture/PictureDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QTransform>
+
+namespace picture::emf {
+
+enum class EmfError {
+    None,
+    NotAnEmf,  // no enhanced metafile header
+    Malformed, // the header is there but inconsistent, or the file is shorter than it says
+    Empty,     // nothing to draw, or no size to show
+    TooLarge,  // the natural size passes the picture limits
+};
+
+// True when the bytes begin like an enhanced metafile; cheap, for sniffing.
+bool looksLikeEmf(QByteArrayView bytes);
+
+// The document, or null and the reason in `error`.
+PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error = nullptr);
+
+class EmfDocument final : public PictureDocument {
+public:
+    const QImage &image() const override { return m_image; }
+    bool isVector() const override { return true; }
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override;
+    const VectorFeatures &vectorFeatures() const override { return m_features; }
+
+    // True when the load's playback stopped at the work budget or a broken record, so the
+    // picture holds what was drawn up to there.
+    bool incomplete() const { return m_incomplete; }
+
+private:
+    friend PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error);
+    EmfDocument() = default;
+
+    QByteArray m_bytes; // the file up to the size its header gives
+    qsizetype m_firstRecord = 0;
+    QTransform m_deviceToPicture;
+    QPointF m_devicePixelsPerMm;
+    qsizetype m_recordLimit = -1;
+    bool m_incomplete = false;
+    QImage m_image;
+    VectorFeatures m_features;
+};
+
+} // namespace picture::emf

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/emf/EmfObjects.h"
+
+namespace picture::emf {
+
+namespace {
+
+EmfBrush solidBrush(int grey) {
+    EmfBrush brush;
+    brush.color = QColor(grey, grey, grey);
+    return brush;
+}
+
+EmfPen solidPen(const QColor &color) {
+    EmfPen pen;
+    pen.color = color;
+    return pen;
+}
+
+} // namespace
+
+std::optional<EmfObject> stockObject(quint32 index) {
+    switch (index & ~kStockObjectFlag) {
+    case 0:  // WHITE_BRUSH
+    case 18: // DC_BRUSH, white until changed
+        return solidBrush(255);
+    case 1:
+        return solidBrush(192);
+    case 2:
+        return solidBrush(128);
+    case 3:
+        return solidBrush(64);
+    case 4:
+        return solidBrush(0);
+    case 5: {
+        EmfBrush brush;
+        brush.kind = EmfBrush::Kind::Null;
+        return brush;
+    }
+    case 6:
+        return solidPen(Qt::white);
+    case 7:  // BLACK_PEN
+    case 19: // DC_PEN, black until changed
+        return solidPen(Qt::black);
+    case 8: {
+        EmfPen pen;
+        pen.visible = false;
+        return pen;
+    }
+    case 10:   // OEM_FIXED_FONT
+    case 11:   // ANSI_FIXED_FONT
+    case 16: { // SYSTEM_FIXED_FONT
+        EmfFont font;
+        font.faceName = QStringLiteral("Courier New");
+        font.pitchAndFamily = 0x31;
+        return font;
+    }
+    case 12: // ANSI_VAR_FONT
+    case 13: // SYSTEM_FONT
+    case 14: // DEVICE_DEFAULT_FONT
+    case 17: // DEFAULT_GUI_FONT
+        return EmfFont{};
+    case 15: // DEFAULT_PALETTE
+        return EmfPlaceholder{};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace picture::emf

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Replays the records of one enhanced metafile onto a QPainter, keeping the device context,
+// the object table, the path and clip, and the limits on hostile input; at load it also
+// collects what the file draws, for snapping.
+#pragma once
+
+#include "picture/PictureDocument.h"
+#include "picture/emf/EmfBudget.h"
+#include "picture/emf/EmfDeviceContext.h"
+#include "picture/emf/EmfObjects.h"
+
+#include <QByteArrayView>
+#include <QFont>
+#include <QPainterPath>
+#include <QTransform>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace picture::emf {
+
+class EmfReader;
+struct EmfRecord;
+
+// Where playback lands: the reference device's pixels mapped onto the painter, the part of
+// the painter that is drawn, and the recording device's resolution for the metric map modes.
+struct EmfPlaySetup {
+    qsizetype firstRecord = 0;
+    QTransform deviceToOutput;
+    QRect canvas;
+    QPointF devicePixelsPerMm{96 / 25.4, 96 / 25.4};
+    qsizetype recordLimit = -1;         // records to play; -1: all
+    VectorFeatures *features = nullptr; // filled in picture pixels when given
+};
+
+class EmfPlayer {
+public:
+    EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &painter);
+
+    void play();
+
+    qsizetype recordsPlayed() const { return m_recordsPlayed; }
+    // True when the work budget ran out before the end of the records.
+    bool budgetExhausted() const { return m_budget.exhausted(); }
+    // True when a record's size broke the chain of records.
+    bool brokenChain() const { return m_broken; }
+    // True when anything was drawn into the canvas.
+    bool drewSomething() const { return m_drewSomething; }
+
+private:
+    void playRecord(const EmfRecord &record);
+
+    // Mapping.
+    void updateTransform();
+    QTransform pageTransform() const;
+    QPointF map(const QPointF &logical) const;
+    QPainterPath mapPath(const QPainterPath &logical) const;
+    bool transformUsable() const { return m_transformValid; }
+    double lengthOf(const QPointF &logicalVector) const;
+
+    // Shapes.
+    std::vector<QPointF> readPoints(EmfReader &reader, bool sixteenBit, quint32 count);
+    void polyRecord(const EmfRecord &record, bool sixteenBit);
+    void polyPolyRecord(const EmfRecord &record, bool sixteenBit);
+    void boxRecord(const EmfRecord &record);
+    void arcRecord(const EmfRecord &record);
+    void angleArc(EmfReader &reader);
+    void appendToPath(const QPainterPath &logicalPath, bool connect);
+    void lineTo(const QPointF &logical);
+
+    // Drawing.
+    bool admit(const QRectF &outputBounds, qint64 extraCost = 0);
+    QPen outputPen() const;
+    QBrush outputBrush(const EmfBrush &brush) const;
+    bool prepareRop2(QPen &pen, QBrush &brush);
+    bool needsBackground(const QPen &pen, const QBrush &brush) const;
+    bool payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush);
+    void drawShape(const QPainterPath &outputPath, bool fill, bool stroke);
+    void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode);
+    void noteVertices(const std::vector<QPointF> &outputPoints);
+    void noteMarker(const QRectF &outputBounds);
+    void noteClosedFigures(const QPainterPath &outputPath);
+
+    // Text and bitmaps.
+    void extTextOut(const EmfRecord &record, bool wide);
+    std::optional<QFont> outputFont(double pixels);
+    void blit(const EmfRecord &record);
+    void stretchDiBits(const EmfRecord &record);
+    void blitWithoutSource(quint32 rop, const QRectF &logicalDest);
+    void drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,
+                    double opacity = 1.0);
+    QImage decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 cbBmi, quint32 offBits,
+                        quint32 cbBits, quint32 usage, bool alpha);
+
+    // Objects and state.
+    void createPen(EmfReader &reader);
+    void extCreatePen(const EmfRecord &record);
+    void createBrush(EmfReader &reader);
+    void createPatternBrush(const EmfRecord &record, bool mono);
+    void createFont(EmfReader &reader);
+    void selectObject(quint32 index);
+    void restoreDc(qint32 which);
+    void setWorldTransform(EmfReader &reader, bool modify);
+
+    // Clipping.
+    std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);
+    void combineClip(const QRegion &region, quint32 mode);
+    void clipPathRecord(quint32 mode);
+    void applyClip();
+    qint64 clipSetUpCost() const;
+    QRegion clipOrCanvas() const;
+    void regionRecord(const EmfRecord &record);
+
+    QByteArrayView m_file;
+    EmfPlaySetup m_setup;
+    QPainter &m_painter;
+    EmfDeviceContext m_dc;
+    std::vector<EmfDeviceContext> m_saved;
+    qint64 m_unsavedDepth = 0;
+    EmfObjectTable m_objects;
+    EmfBudget m_budget;
+    QTransform m_transform; // logical to output, from m_dc and the setup
+    bool m_transformValid = true;
+    bool m_inPath = false;
+    QPainterPath m_path; // output pixels
+    std::vector<QPointF> m_pathVertices;
+    std::map<QString, QFont> m_fonts;
+    qsizetype m_recordsPlayed = 0;
+    bool m_broken = false;
+    bool m_drewSomething = false;
+    bool m_clipSetUpPending = true;
+};
+
+} // namespace picture::emf

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Numbers of the Windows Metafile format that the parser and the player share: record
+// functions, object styles, modes, and the limits that keep hostile files in check.
+#pragma once
+
+#include <QtGlobal>
+
+namespace picture::wmf {
+
+enum RecordFunction : quint16 {
+    EndOfFile = 0x0000,
+    SaveDc = 0x001E,
+    RealizePalette = 0x0035,
+    SetPaletteEntries = 0x0037,
+    CreatePalette = 0x00F7,
+    SetBkMode = 0x0102,
+    SetMapMode = 0x0103,
+    SetRop2 = 0x0104,
+    SetRelAbs = 0x0105,
+    SetPolyFillMode = 0x0106,
+    SetStretchBltMode = 0x0107,
+    SetTextCharExtra = 0x0108,
+    RestoreDc = 0x0127,
+    InvertRegion = 0x012A,
+    PaintRegion = 0x012B,
+    SelectClipRegion = 0x012C,
+    SelectObject = 0x012D,
+    SetTextAlign = 0x012E,
+    ResizePalette = 0x0139,
+    DibCreatePatternBrush = 0x0142,
+    SetLayout = 0x0149,
+    DeleteObject = 0x01F0,
+    CreatePatternBrush = 0x01F9,
+    SetBkColor = 0x0201,
+    SetTextColor = 0x0209,
+    SetTextJustification = 0x020A,
+    SetWindowOrg = 0x020B,
+    SetWindowExt = 0x020C,
+    SetViewportOrg = 0x020D,
+    SetViewportExt = 0x020E,
+    OffsetWindowOrg = 0x020F,
+    OffsetViewportOrg = 0x0211,
+    LineTo = 0x0213,
+    MoveTo = 0x0214,
+    OffsetClipRegion = 0x0220,
+    FillRegion = 0x0228,
+    SetMapperFlags = 0x0231,
+    SelectPalette = 0x0234,
+    CreatePenIndirect = 0x02FA,
+    CreateFontIndirect = 0x02FB,
+    CreateBrushIndirect = 0x02FC,
+    Polygon = 0x0324,
+    Polyline = 0x0325,
+    ScaleWindowExt = 0x0410,
+    ScaleViewportExt = 0x0412,
+    ExcludeClipRect = 0x0415,
+    IntersectClipRect = 0x0416,
+    Ellipse = 0x0418,
+    FloodFill = 0x0419,
+    Rectangle = 0x041B,
+    SetPixel = 0x041F,
+    FrameRegion = 0x0429,
+    AnimatePalette = 0x0436,
+    TextOut = 0x0521,
+    PolyPolygon = 0x0538,
+    ExtFloodFill = 0x0548,
+    RoundRect = 0x061C,
+    PatBlt = 0x061D,
+    Escape = 0x0626,
+    CreateRegion = 0x06FF,
+    Arc = 0x0817,
+    Pie = 0x081A,
+    Chord = 0x0830,
+    BitBlt = 0x0922,
+    DibBitBlt = 0x0940,
+    ExtTextOut = 0x0A32,
+    StretchBlt = 0x0B23,
+    DibStretchBlt = 0x0B41,
+    SetDibToDev = 0x0D33,
+    StretchDib = 0x0F43,
+};
+
+// Raster operations of the blit records that the player distinguishes.
+enum RasterOperation : quint32 {
+    Blackness = 0x00000042,
+    NotSrcErase = 0x001100A6,
+    NotSrcCopy = 0x00330008,
+    DstInvert = 0x00550009,
+    SrcInvert = 0x00660046,
+    SrcAnd = 0x008800C6,
+    MergePaint = 0x00BB0226,
+    NoOperation = 0x00AA0029,
+    SrcCopy = 0x00CC0020,
+    SrcPaint = 0x00EE0086,
+    PatCopy = 0x00F00021,
+    PatInvert = 0x005A0049,
+    Whiteness = 0x00FF0062,
+};
+
+enum MapMode : quint16 { MapText = 1, MapIsotropic = 7, MapAnisotropic = 8 };
+
+// Binary raster operations of SETROP2 that the player distinguishes.
+enum BinaryRasterOperation : quint16 {
+    Rop2Black = 1,
+    Rop2Not = 6,
+    Rop2XorPen = 7,
+    Rop2MaskPen = 9,
+    Rop2Nop = 11,
+    Rop2CopyPen = 13,
+    Rop2MergePen = 15,
+    Rop2White = 16,
+};
+
+enum PenStyle : quint16 {
+    PenNull = 5,
+    PenStyleMask = 0x000F,
+    PenCapMask = 0x0F00,
+    PenJoinMask = 0xF000
+};
+
+enum BrushStyle : quint16 {
+    BrushSolid = 0,
+    BrushNull = 1,
+    BrushHatched = 2,
+    BrushPattern = 3,
+    BrushDibPattern = 5,
+};
+
+enum BackgroundMode : quint16 { BackgroundTransparent = 1, BackgroundOpaque = 2 };
+
+enum PolyFillMode : quint16 { PolyFillAlternate = 1, PolyFillWinding = 2 };
+
+// Bits of SETTEXTALIGN: the horizontal and vertical choices are fields, not single flags.
+enum TextAlign : quint16 {
+    TextAlignUpdateCp = 0x0001,
+    TextAlignRight = 0x0002,
+    TextAlignCenter = 0x0006,
+    TextAlignHorizontalMask = 0x0006,
+    TextAlignBottom = 0x0008,
+    TextAlignBaseline = 0x0018,
+    TextAlignVerticalMask = 0x0018,
+};
+
+enum ExtTextOutOption : quint16 { ExtTextOutOpaque = 0x0002, ExtTextOutClipped = 0x0004 };
+
+// Limits against hostile files: beyond them playback stops or a file is refused.
+constexpr int kMaxWmfSide = 16384;         // pixels per side of a rendered metafile
+constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
+constexpr qsizetype kMaxRecords = 1 << 22; // records played from one file
+constexpr int kMaxSaveDepth = 1024;        // SAVEDC states kept; deeper ones are only counted
+constexpr int kMaxObjects = 65535;         // object table slots (indexes are 16-bit)
+constexpr qint64 kMaxEmbeddedDibBytes = qint64(256) << 20; // one decoded bitmap in a record
+// The work one playback may do, in units of one painted pixel (some 0.8 ns on the raster
+// engine), and what the other kinds of work cost in those units, as measured: a file that
+// needs more is refused at load (about 2 s of work) instead of keeping the program busy; a
+// later playback at another scale stops there.
+constexpr qint64 kWorkBudget = qint64(2500) * 1000 * 1000;
+constexpr qint64 kRecordCost = 20;          // reading and dispatching one record
+constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
+constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
+constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
+constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
+constexpr qint64 kTextByteCost = 800;       // and each of its bytes
+constexpr qint64 kFontCost = 300000;        // making a device font not made before
+// A region with more rectangles, or more rectangles times rows, is not used: Qt's raster
+// engine sizes its clip buffers by that product in an int.
+constexpr int kMaxRegionRects = 10000;
+constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
+// What a file's drawing is noted as, for snapping: closed shapes at most this many pixels a
+// side count as markers; at most this many vertices and as many markers are kept.
+constexpr double kMaxMarkerSide = 20;
+constexpr qsizetype kMaxVectorFeatures = qsizetype(1) << 20;
+// Distinct face names a file may ask for; beyond them text falls back to the default family.
+constexpr int kMaxFaceNames = 64;
+// Bounds of a window or viewport extent and of the resulting scale, so that mapping never
+// reaches infinity or zero.
+constexpr double kMinExtent = 1.0e-3;
+constexpr double kMaxExtent = 1.0e9;
+constexpr double kMaxScale = 1.0e6;
+constexpr double kMinScale = 1.0e-9;
+// Fonts taller than this many device pixels are not drawn.
+constexpr double kMaxTextPixels = 16384;
+// Device coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
+constexpr double kDeviceCoordinateLimit = 1.0e7;
+
+} // namespace picture::wmf

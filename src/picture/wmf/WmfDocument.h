@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One Windows Metafile, checked and ready to play: its header, its natural size in pixels at
+// 96 dpi, and playback of its records onto a QPainter.
+#pragma once
+
+#include "picture/PictureDocument.h"
+#include "picture/wmf/WmfFrame.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <optional>
+
+class QPainter;
+
+namespace picture::wmf {
+
+enum class WmfError {
+    None,
+    NotAMetafile, // no metafile header
+    Malformed,    // the header is there but inconsistent
+    Empty,        // nothing to draw and no size to show
+    TooLarge,     // the natural size passes the limits
+    TooComplex,   // drawing it needs more work than one playback may do
+};
+
+class WmfDocument {
+public:
+    // True when the bytes begin like a metafile (placeable or plain); cheap, for sniffing.
+    static bool looksLikeMetafile(const QByteArray &bytes);
+
+    static std::optional<WmfDocument> parse(const QByteArray &bytes, WmfError *error = nullptr);
+
+    // Placeable files: the bounding box at their units per inch, shown at 96 dpi. Plain files:
+    // their first window extent taken as pixels or, without one, the bounds of their drawing;
+    // scaled down so that the longer side is at most kPlainWmfLongestSide.
+    QSize naturalSize() const { return m_naturalSize; }
+    bool isPlaceable() const { return m_placeable; }
+
+    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels. False when
+    // playback stopped because the work budget ran out; what was drawn until then stays.
+    bool play(QPainter &painter) const;
+    bool play(QPainter &painter, const QSize &target) const;
+    // Plays at naturalSize() and notes what is drawn, in picture pixels, into `features`.
+    bool play(QPainter &painter, VectorFeatures &features) const;
+    // Plays the part `source` (picture pixels at naturalSize()) into `target` (the painter's
+    // coordinates) at the scale target/source, drawing nothing outside `target`.
+    bool playPart(QPainter &painter, const QRectF &target, const QRectF &source) const;
+
+private:
+    WmfDocument() = default;
+    WmfFrame frameFor(const QSize &target) const;
+    WmfFrame frameFor(double scaleX, double scaleY) const;
+    QByteArrayView records() const;
+
+    QByteArray m_bytes;
+    qsizetype m_firstRecord = 0;
+    bool m_placeable = false;
+    QSize m_naturalSize;
+    WmfFrame m_frame; // for naturalSize()
+};
+
+} // namespace picture::wmf

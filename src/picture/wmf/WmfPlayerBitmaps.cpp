@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's bitmap records: blits with and without a source bitmap, and bitmaps set to the
+// device, with the raster operations Qt can express.
+#include "picture/MetafileRules.h"
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfDib.h"
+#include "picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfPlayerSupport.h"
+#include "picture/wmf/WmfRecordReader.h"
+
+#include <QPainter>
+#include <cmath>
+
+namespace picture::wmf {
+
+void WmfPlayer::patBlt(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const quint32 rop = r.readUInt32();
+    const qint16 height = r.readInt16();
+    const qint16 width = r.readInt16();
+    const qint16 y = r.readInt16();
+    const qint16 x = r.readInt16();
+    if (r.ok()) {
+        blitWithoutSource(rop, QRectF(x, y, width, height));
+    }
+}
+
+void WmfPlayer::dibBlit(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const quint16 function = record.function;
+    const quint32 recordWords = record.words;
+    const quint32 rop = r.readUInt32();
+    // The bitmap is absent when the record has just the fixed fields.
+    const bool hasBitmap = recordWords != quint32(function >> 8) + 3;
+    quint16 usage = 0;
+    if (function == StretchDib) {
+        usage = r.readUInt16();
+    }
+    qint16 srcHeight = 0;
+    qint16 srcWidth = 0;
+    qint16 srcY = 0;
+    qint16 srcX = 0;
+    if (function == DibBitBlt || function == BitBlt) {
+        srcY = r.readInt16();
+        srcX = r.readInt16();
+        if (!hasBitmap) {
+            r.readInt16();
+        }
+    } else {
+        srcHeight = r.readInt16();
+        srcWidth = r.readInt16();
+        srcY = r.readInt16();
+        srcX = r.readInt16();
+        if (!hasBitmap && (function == DibStretchBlt || function == StretchBlt)) {
+            r.readInt16();
+        }
+    }
+    const qint16 destHeight = r.readInt16();
+    const qint16 destWidth = r.readInt16();
+    const qint16 destY = r.readInt16();
+    const qint16 destX = r.readInt16();
+    if (!r.ok()) {
+        return;
+    }
+    const QRectF dest(destX, destY, destWidth, destHeight);
+    if (!hasBitmap) {
+        blitWithoutSource(rop, dest);
+        return;
+    }
+    if (rop == NoOperation) {
+        return;
+    }
+    if (rop == Blackness || rop == Whiteness || rop == PatCopy || rop == PatInvert ||
+        rop == DstInvert) {
+        blitWithoutSource(rop, dest);
+        return;
+    }
+    if (!m_painter) {
+        admit(toDeviceRect(destX, destY, destX + destWidth, destY + destHeight));
+        return;
+    }
+    const bool oldBitmap = function == BitBlt || function == StretchBlt;
+    const QImage image = oldBitmap ? decodeWmfBitmap16(r.rest(), m_dc.textColor, m_dc.bkColor)
+                                   : decodeWmfDib(r.rest(), usage);
+    if (image.isNull()) {
+        return;
+    }
+    if (function == DibBitBlt || function == BitBlt) {
+        srcWidth = destWidth;
+        srcHeight = destHeight;
+    }
+    QRect source(srcX, srcY, std::abs(srcWidth), std::abs(srcHeight));
+    if (function == StretchDib) {
+        // StretchDIBits counts source rows from the bottom of the bitmap.
+        source.moveTop(image.height() - srcY - std::abs(srcHeight));
+    }
+    drawBitmap(rop, dest, source, image);
+}
+
+void WmfPlayer::setDibToDev(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const quint16 usage = r.readUInt16();
+    r.readUInt16(); // scan count
+    r.readUInt16(); // start scan
+    const qint16 srcY = r.readInt16();
+    const qint16 srcX = r.readInt16();
+    const qint16 height = r.readInt16();
+    const qint16 width = r.readInt16();
+    const qint16 destY = r.readInt16();
+    const qint16 destX = r.readInt16();
+    if (!r.ok()) {
+        return;
+    }
+    if (!m_painter) {
+        admit(toDeviceRect(destX, destY, destX + width, destY + height));
+        return;
+    }
+    const QImage image = decodeWmfDib(r.rest(), usage);
+    if (!image.isNull()) {
+        drawBitmap(SrcCopy, QRectF(destX, destY, width, height),
+                   QRect(srcX, srcY, std::abs(width), std::abs(height)), image);
+    }
+}
+
+void WmfPlayer::drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QRect &source,
+                           QImage image) {
+    const QRect sourceRect = source.intersected(image.rect());
+    if (image.isNull() || sourceRect.isEmpty()) {
+        return;
+    }
+    const QPointF a = toDevice(logicalDest.left(), logicalDest.top());
+    const QPointF b = toDevice(logicalDest.left() + logicalDest.width(),
+                               logicalDest.top() + logicalDest.height());
+    const QRectF dest = QRectF(a, b).normalized();
+    if (!admit(dest)) {
+        return;
+    }
+    const bool mirrorX = b.x() < a.x();
+    const bool mirrorY = b.y() < a.y();
+    QRect from = sourceRect;
+    if (mirrorX || mirrorY) {
+        image = image.copy(sourceRect).mirrored(mirrorX, mirrorY);
+        from = image.rect();
+    }
+    m_painter->setCompositionMode(picture::blitComposition(rasterOp));
+    m_painter->drawImage(dest, image, from);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
+    QPainterPath path;
+    path.addRect(toDeviceRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
+                              logicalDest.bottom()));
+    switch (rasterOp) {
+    case Blackness:
+        fillDeviceArea(path, QBrush(Qt::black));
+        break;
+    case Whiteness:
+        fillDeviceArea(path, QBrush(Qt::white));
+        break;
+    case PatCopy:
+        fillDeviceArea(path, qtBrush(m_dc.brush));
+        break;
+    case PatInvert:
+        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination);
+        break;
+    case DstInvert:
+        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace picture::wmf

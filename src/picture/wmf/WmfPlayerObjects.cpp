@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's object records: pens, brushes, fonts, regions and palettes created into the
+// object table, selected into the device context and deleted.
+#include "picture/metafile/WmfText.h"
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfDib.h"
+#include "picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfPlayerSupport.h"
+#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRegion.h"
+
+#include <algorithm>
+
+namespace picture::wmf {
+
+namespace {
+
+const QColor kPatternFallback(128, 128, 128);
+
+} // namespace
+
+void WmfPlayer::createPenIndirect(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    WmfPen pen;
+    pen.style = r.readUInt16();
+    pen.width = r.readInt16();
+    r.readInt16();
+    pen.color = colorRef(r.readUInt32());
+    // A truncated record still creates an object, so the indexes after it stay right.
+    m_objects.insert(r.ok() ? WmfObject(pen) : WmfObject(WmfPlaceholder{}));
+}
+
+void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    WmfBrush brush;
+    brush.style = r.readUInt16();
+    brush.color = colorRef(r.readUInt32());
+    brush.hatch = r.readUInt16();
+    if (brush.style == BrushPattern || brush.style == BrushDibPattern) {
+        brush.style = BrushSolid;
+        brush.color = kPatternFallback;
+    }
+    m_objects.insert(r.ok() ? WmfObject(brush) : WmfObject(WmfPlaceholder{}));
+}
+
+void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    WmfBrush brush;
+    r.readUInt16(); // style: the bitmap follows either way
+    const quint16 usage = r.readUInt16();
+    brush.pattern = decodeWmfDib(r.rest(), usage);
+    if (brush.pattern.isNull()) {
+        brush.style = BrushSolid;
+        brush.color = kPatternFallback;
+    } else {
+        brush.style = BrushDibPattern;
+    }
+    m_objects.insert(brush);
+}
+
+void WmfPlayer::createPatternBrush(const WmfRecord &) {
+    WmfBrush brush;
+    brush.color = kPatternFallback;
+    m_objects.insert(brush);
+}
+
+void WmfPlayer::createFontIndirect(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    WmfFont font;
+    font.height = r.readInt16();
+    font.width = r.readInt16();
+    font.escapement = r.readInt16();
+    r.readInt16(); // orientation: Windows uses the escapement for both
+    font.weight = r.readInt16();
+    font.italic = r.readUInt8() != 0;
+    font.underline = r.readUInt8() != 0;
+    font.strikeOut = r.readUInt8() != 0;
+    font.charset = r.readUInt8();
+    r.skip(3); // precisions and quality
+    font.pitchAndFamily = r.readUInt8();
+    if (!r.ok()) {
+        m_objects.insert(WmfPlaceholder{});
+        return;
+    }
+    font.faceName =
+        decodeWmfFaceName(r.readBytes(std::min<qsizetype>(r.remaining(), 32)), font.charset);
+    m_objects.insert(font);
+}
+
+void WmfPlayer::createRegion(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    r.skip(10); // chain, object type, object count, region size
+    const quint16 scanCount = r.readUInt16();
+    r.readUInt16(); // longest scan
+    const qint16 left = r.readInt16();
+    const qint16 top = r.readInt16();
+    const qint16 right = r.readInt16();
+    const qint16 bottom = r.readInt16();
+    if (!r.ok()) {
+        m_objects.insert(WmfPlaceholder{});
+        return;
+    }
+    // The scans are taken as plain rectangles and joined by union: their order and overlaps
+    // are the file's, and Qt's band structure is never built from them directly.
+    std::vector<QRect> rects;
+    bool scansOk = true;
+    for (int scan = 0; scan < scanCount && scansOk; ++scan) {
+        const quint16 count = r.readUInt16();
+        const qint16 scanTop = r.readInt16();
+        const qint16 scanBottom = r.readInt16();
+        if (!r.ok() || qint64(count) * 2 + 2 > r.remaining()) {
+            scansOk = false;
+            break;
+        }
+        for (int i = 0; i + 1 < count; i += 2) {
+            const qint16 x1 = r.readInt16();
+            const qint16 x2 = r.readInt16();
+            if (x2 > x1 && scanBottom > scanTop) {
+                rects.emplace_back(QPoint(x1, scanTop), QPoint(x2 - 1, scanBottom - 1));
+            }
+        }
+        if (count % 2 != 0) {
+            r.readInt16();
+        }
+        r.readUInt16(); // the count again
+        scansOk = r.ok();
+    }
+    std::optional<QRegion> region;
+    if (scansOk && !rects.empty()) {
+        qint64 work = 0;
+        region = regionFromRects(std::move(rects), work);
+        spend(work * kRegionRectCost);
+    } else if (right > left && bottom > top) {
+        region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    } else {
+        region = QRegion();
+    }
+    // A region too complex to use still takes its slot, so the indexes after it stay right.
+    m_objects.insert(region ? WmfObject(*region) : WmfObject(WmfPlaceholder{}));
+}
+
+void WmfPlayer::createPalette(const WmfRecord &) {
+    m_objects.insert(WmfPlaceholder{});
+}
+
+void WmfPlayer::selectObject(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const std::optional<quint16> index = readWord(r);
+    const WmfObject *object = index ? m_objects.find(*index) : nullptr;
+    if (!object) {
+        return;
+    }
+    if (const auto *pen = std::get_if<WmfPen>(object)) {
+        m_dc.pen = *pen;
+    } else if (const auto *brush = std::get_if<WmfBrush>(object)) {
+        m_dc.brush = *brush;
+    } else if (const auto *font = std::get_if<WmfFont>(object)) {
+        m_dc.font = *font;
+    } else if (const auto *region = std::get_if<QRegion>(object)) {
+        setClip(toDeviceRegion(*region));
+    }
+}
+
+void WmfPlayer::deleteObject(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto index = readWord(r)) {
+        m_objects.remove(*index);
+    }
+}
+
+} // namespace picture::wmf

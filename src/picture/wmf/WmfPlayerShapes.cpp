@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's shape records: lines, polylines, polygons, boxes, arcs and pixels, and the pen,
+// brush, raster operation and work limit every drawing goes through.
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfPlayerSupport.h"
+#include "picture/wmf/WmfRecordReader.h"
+
+#include <QPainter>
+#include <QtMath>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace picture::wmf {
+
+namespace {
+
+// Qt's counterparts of the pen's line style, end cap and join numbers, in the order Windows
+// numbers them.
+constexpr std::array kPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                Qt::DashDotDotLine};
+constexpr std::array kPenCaps{Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
+constexpr std::array kPenJoins{Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
+
+// The parametric angle, in degrees as Qt counts them, of the point where the ray from the
+// centre through `point` leaves the ellipse inscribed in `rect`.
+double ellipseAngle(const QRectF &rect, const QPointF &point) {
+    const QPointF d = point - rect.center();
+    const double rx = rect.width() / 2;
+    const double ry = rect.height() / 2;
+    return qRadiansToDegrees(std::atan2(-d.y() / ry, d.x() / rx));
+}
+
+} // namespace
+
+void WmfPlayer::lineTo(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto to = readPoint(r)) {
+        const QPolygonF line{toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
+                             toDevice(to->x(), to->y())};
+        QPainterPath path(line.first());
+        path.lineTo(line.last());
+        if (drawShape(path, false, true)) {
+            noteVertices(line);
+        }
+        m_dc.currentPosition = *to;
+    }
+}
+
+void WmfPlayer::polyline(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const bool closed = record.function == Polygon;
+    const qint16 count = r.readInt16();
+    const QPolygonF points = readPoints(r, count);
+    if (points.size() < 2) {
+        return;
+    }
+    QPainterPath path;
+    path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+    path.addPolygon(points);
+    if (closed) {
+        path.closeSubpath();
+    }
+    if (drawShape(path, closed, true)) {
+        noteVertices(points);
+        if (closed) {
+            noteMarker(points.boundingRect());
+        }
+    }
+}
+
+void WmfPlayer::polyPolygon(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const quint16 polygons = r.readUInt16();
+    if (!r.ok() || qint64(polygons) * 2 > r.remaining()) {
+        return;
+    }
+    std::vector<int> counts;
+    counts.reserve(polygons);
+    qint64 total = 0;
+    for (int i = 0; i < polygons; ++i) {
+        counts.push_back(r.readUInt16());
+        total += counts.back();
+    }
+    if (total * 4 > r.remaining()) {
+        return;
+    }
+    QPainterPath path;
+    path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
+    std::vector<QPolygonF> polygonsDrawn;
+    for (const int count : counts) {
+        QPolygonF points = readPoints(r, count);
+        if (points.size() >= 2) {
+            path.addPolygon(points);
+            path.closeSubpath();
+            polygonsDrawn.push_back(std::move(points));
+        }
+    }
+    if (!path.isEmpty() && drawShape(path, true, true)) {
+        for (const QPolygonF &points : polygonsDrawn) {
+            noteVertices(points);
+            noteMarker(points.boundingRect());
+        }
+    }
+}
+
+void WmfPlayer::boxShape(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    qint16 cornerHeight = 0;
+    qint16 cornerWidth = 0;
+    if (record.function == RoundRect) {
+        cornerHeight = r.readInt16();
+        cornerWidth = r.readInt16();
+    }
+    const LogicalBox box = readBox(r);
+    if (!r.ok()) {
+        return;
+    }
+    const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
+    QPainterPath path;
+    if (record.function == Rectangle) {
+        path.addRect(rect);
+    } else if (record.function == Ellipse) {
+        path.addEllipse(rect);
+    } else {
+        const QPointF s = scale();
+        path.addRoundedRect(rect, std::abs(cornerWidth * s.x()) / 2,
+                            std::abs(cornerHeight * s.y()) / 2);
+    }
+    if (drawShape(path, true, true)) {
+        if (record.function == Rectangle) {
+            noteVertices(
+                QPolygonF{rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()});
+        }
+        noteMarker(rect);
+    }
+}
+
+void WmfPlayer::arcLike(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const qint16 yEnd = r.readInt16();
+    const qint16 xEnd = r.readInt16();
+    const qint16 yStart = r.readInt16();
+    const qint16 xStart = r.readInt16();
+    const LogicalBox box = readBox(r);
+    if (!r.ok()) {
+        return;
+    }
+    const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        return;
+    }
+    const double startAngle = ellipseAngle(rect, toDevice(xStart, yStart));
+    const double endAngle = ellipseAngle(rect, toDevice(xEnd, yEnd));
+    // Counter-clockwise from the start to the end; equal ends make the whole ellipse.
+    double sweep = endAngle - startAngle;
+    while (sweep <= 0) {
+        sweep += 360;
+    }
+    QPainterPath path;
+    if (record.function == Pie) {
+        path.moveTo(rect.center());
+        path.arcTo(rect, startAngle, sweep);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(rect, startAngle);
+        path.arcTo(rect, startAngle, sweep);
+        if (record.function == Chord) {
+            path.closeSubpath();
+        }
+    }
+    drawShape(path, record.function != Arc, true);
+}
+
+void WmfPlayer::setPixel(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const quint32 color = r.readUInt32();
+    if (const auto at = readPoint(r)) {
+        const QPointF p = toDevice(at->x(), at->y());
+        QPainterPath path;
+        path.addRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1));
+        fillDeviceArea(path, QBrush(colorRef(color)));
+    }
+}
+
+QPolygonF WmfPlayer::readPoints(WmfRecordReader &reader, int count) const {
+    QPolygonF points;
+    if (count <= 0 || qint64(count) * 4 > reader.remaining()) {
+        return points;
+    }
+    points.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const qint16 x = reader.readInt16();
+        const qint16 y = reader.readInt16();
+        points.append(toDevice(x, y));
+    }
+    return points;
+}
+
+bool WmfPlayer::admit(const QRectF &deviceBounds) {
+    if (!isFiniteRect(deviceBounds)) {
+        return false;
+    }
+    m_drawnBounds = m_drawnBounds.isNull() ? deviceBounds : m_drawnBounds.united(deviceBounds);
+    if (!m_painter) {
+        return false;
+    }
+    const QRectF visible = deviceBounds.intersected(m_frame.canvas);
+    if (visible.isEmpty()) {
+        return false;
+    }
+    qint64 cost = qint64(visible.width() * visible.height()) + 1;
+    if (m_dc.clip) {
+        // Qt turns a new clip into one span per row of each rectangle when it first draws with
+        // it, and then walks the clip's rectangles on every row drawn, at most all its rows.
+        const qint64 rows = qint64(visible.height()) + 1;
+        cost += std::min(m_clipSpans, rows * m_clipRects) * kClipSpanCost;
+        if (m_clipSetUpPending) {
+            cost += m_clipRects * kRegionRectCost + m_clipSpans * kClipSpanCost;
+        }
+    }
+    if (!spend(cost)) {
+        return false;
+    }
+    if (m_clipSetUpPending) {
+        m_painter->setClipRegion(*m_dc.clip);
+        m_clipSetUpPending = false;
+    }
+    return true;
+}
+
+bool WmfPlayer::spend(qint64 units) {
+    if (!m_budget.spend(units)) {
+        m_stop = true;
+        return false;
+    }
+    return true;
+}
+
+QPen WmfPlayer::devicePen() const {
+    const quint16 style = m_dc.pen.style & PenStyleMask;
+    if (style == PenNull) {
+        return Qt::NoPen;
+    }
+    QPen pen(m_dc.pen.color);
+    const double width = std::abs(m_dc.pen.width * scale().x());
+    // Windows draws a pen thinner than a device pixel one pixel wide.
+    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kDeviceCoordinateLimit));
+    // Styles past the known ones (such as the inside-frame pen) draw solid.
+    pen.setStyle(pick(kPenStyles, style, Qt::SolidLine));
+    pen.setCapStyle(pick(kPenCaps, (m_dc.pen.style & PenCapMask) >> 8, Qt::RoundCap));
+    pen.setJoinStyle(pick(kPenJoins, (m_dc.pen.style & PenJoinMask) >> 12, Qt::RoundJoin));
+    return pen;
+}
+
+// Applies the binary raster operation of the device context; false when nothing is drawn.
+bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (m_dc.rop2) {
+    case Rop2Black:
+    case Rop2White: {
+        const QColor color = m_dc.rop2 == Rop2Black ? QColor(Qt::black) : QColor(Qt::white);
+        pen.setColor(color);
+        if (brush.style() != Qt::NoBrush) {
+            brush = QBrush(color);
+        }
+        break;
+    }
+    case Rop2Not:
+        mode = QPainter::RasterOp_NotDestination;
+        break;
+    case Rop2XorPen:
+        mode = QPainter::RasterOp_SourceXorDestination;
+        break;
+    case Rop2MaskPen:
+        mode = QPainter::RasterOp_SourceAndDestination;
+        break;
+    case Rop2Nop:
+        return false;
+    case Rop2MergePen:
+        mode = QPainter::RasterOp_SourceOrDestination;
+        break;
+    default:
+        break;
+    }
+    m_painter->setCompositionMode(mode);
+    return true;
+}
+
+// True when the shape was drawn (some of it may lie inside the canvas).
+bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke) {
+    QPen pen = stroke ? devicePen() : QPen(Qt::NoPen);
+    QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
+    if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
+        return false;
+    }
+    const double margin = pen.style() == Qt::NoPen ? 1.0 : pen.widthF() / 2 + 1.0;
+    const QRectF bounds = devicePath.controlPointRect().adjusted(-margin, -margin, margin, margin);
+    if (!admit(bounds) || !prepareRop2(pen, brush)) {
+        return false;
+    }
+    m_painter->setPen(pen);
+    m_painter->setBrush(brush);
+    m_painter->setBackground(m_dc.bkColor);
+    m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter->drawPath(devicePath);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    leaveOpaqueBackground();
+    return true;
+}
+
+void WmfPlayer::noteVertices(const QPolygonF &devicePoints) {
+    if (!m_features) {
+        return;
+    }
+    std::vector<QPointF> &vertices = m_features->vertices;
+    const qsizetype room = kMaxVectorFeatures - qsizetype(vertices.size());
+    vertices.insert(vertices.end(), devicePoints.begin(),
+                    devicePoints.begin() + std::clamp<qsizetype>(room, 0, devicePoints.size()));
+}
+
+void WmfPlayer::noteMarker(const QRectF &deviceBounds) {
+    if (m_features && deviceBounds.width() <= kMaxMarkerSide &&
+        deviceBounds.height() <= kMaxMarkerSide &&
+        m_features->markerCentres.size() < size_t(kMaxVectorFeatures)) {
+        m_features->markerCentres.push_back(deviceBounds.center());
+    }
+}
+
+void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
+                               int compositionMode) {
+    if (!admit(devicePath.controlPointRect()) || brush.style() == Qt::NoBrush) {
+        return;
+    }
+    m_painter->setCompositionMode(compositionMode < 0 ? QPainter::CompositionMode_SourceOver
+                                                      : QPainter::CompositionMode(compositionMode));
+    m_painter->setBackground(m_dc.bkColor);
+    m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter->fillPath(devicePath, brush);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    leaveOpaqueBackground();
+}
+
+void WmfPlayer::leaveOpaqueBackground() {
+    // With an opaque background left set after a fill, Qt 6.4's raster engine takes every
+    // later clip region as a path, rasterising it row by row (seconds on a tall picture).
+    m_painter->setBackgroundMode(Qt::TransparentMode);
+}
+
+} // namespace picture::wmf

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's device state records: saved and restored states, colours and modes, and the
+// mapping from logical units to device pixels.
+#include "picture/MetafileRules.h"
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfPlayerSupport.h"
+#include "picture/wmf/WmfRecordReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace picture::wmf {
+
+void WmfPlayer::saveDc(const WmfRecord &) {
+    if (m_saved.size() < size_t(kMaxSaveDepth)) {
+        m_saved.push_back(m_dc);
+    } else {
+        ++m_unsavedDepth;
+    }
+}
+
+void WmfPlayer::restoreDc(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const qint16 which = r.readInt16();
+    if (!r.ok()) {
+        return;
+    }
+    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
+    if (pops == 0) {
+        return;
+    }
+    const qint64 fromUnsaved = std::min(pops, m_unsavedDepth);
+    m_unsavedDepth -= fromUnsaved;
+    pops -= fromUnsaved;
+    if (pops > 0) {
+        m_dc = m_saved[m_saved.size() - size_t(pops)];
+        m_saved.resize(m_saved.size() - size_t(pops));
+    }
+    applyClip();
+}
+
+void WmfPlayer::setTextColor(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto color = readColor(r)) {
+        m_dc.textColor = *color;
+    }
+}
+
+void WmfPlayer::setBkColor(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto color = readColor(r)) {
+        m_dc.bkColor = *color;
+    }
+}
+
+void WmfPlayer::setBkMode(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto mode = readWord(r)) {
+        m_dc.bkOpaque = *mode == BackgroundOpaque;
+    }
+}
+
+void WmfPlayer::setPolyFillMode(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto mode = readWord(r)) {
+        m_dc.windingFill = *mode == PolyFillWinding;
+    }
+}
+
+void WmfPlayer::setTextAlign(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto align = readWord(r)) {
+        m_dc.textAlign = *align;
+    }
+}
+
+void WmfPlayer::setRop2(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto rop = readWord(r)) {
+        m_dc.rop2 = *rop;
+    }
+}
+
+void WmfPlayer::setMapMode(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto mode = readWord(r)) {
+        m_dc.mapMode = *mode;
+    }
+}
+
+void WmfPlayer::setWindowOrg(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto origin = readPoint(r)) {
+        m_dc.windowOrg = *origin;
+    }
+}
+
+void WmfPlayer::setWindowExt(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto ext = readPoint(r); ext && ext->x() != 0 && ext->y() != 0) {
+        m_dc.windowExt = QSizeF(ext->x(), ext->y());
+    }
+}
+
+void WmfPlayer::setViewportOrg(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto origin = readPoint(r)) {
+        m_dc.viewportOrg = *origin;
+    }
+}
+
+void WmfPlayer::setViewportExt(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const auto ext = readPoint(r);
+    if (!ext || ext->x() == 0 || ext->y() == 0) {
+        return;
+    }
+    if (!m_dc.viewportExtSet) {
+        // The first viewport extent is in the recording device's units, which mean nothing
+        // here: rescale so that it keeps the size the frame gave, and let later changes count.
+        m_dc.deviceScale.rx() *= std::abs(m_dc.viewportExt.width() / ext->x());
+        m_dc.deviceScale.ry() *= std::abs(m_dc.viewportExt.height() / ext->y());
+        m_dc.viewportExtSet = true;
+    }
+    m_dc.viewportExt = QSizeF(ext->x(), ext->y());
+}
+
+void WmfPlayer::offsetWindowOrg(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto offset = readPoint(r)) {
+        m_dc.windowOrg += *offset;
+    }
+}
+
+void WmfPlayer::offsetViewportOrg(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto offset = readPoint(r)) {
+        m_dc.viewportOrg += *offset;
+    }
+}
+
+void WmfPlayer::scaleExt(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const qint16 yDenom = r.readInt16();
+    const qint16 yNum = r.readInt16();
+    const qint16 xDenom = r.readInt16();
+    const qint16 xNum = r.readInt16();
+    if (!r.ok() || xDenom == 0 || yDenom == 0 || xNum == 0 || yNum == 0) {
+        return;
+    }
+    QSizeF &ext = record.function == ScaleWindowExt ? m_dc.windowExt : m_dc.viewportExt;
+    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    // Repeated scaling must not drive an extent to zero or infinity.
+    const auto bounded = [](double value) {
+        return std::abs(value) >= kMinExtent && std::abs(value) <= kMaxExtent;
+    };
+    if (bounded(scaled.width()) && bounded(scaled.height())) {
+        ext = scaled;
+    }
+}
+
+void WmfPlayer::moveTo(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    if (const auto to = readPoint(r)) {
+        m_dc.currentPosition = *to;
+    }
+}
+
+QPointF WmfPlayer::scale() const {
+    double sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
+    double sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
+    if (m_dc.mapMode == MapIsotropic) {
+        // Isotropic mapping keeps units square by shrinking the larger extent.
+        const double unit = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(unit, sx);
+        sy = std::copysign(unit, sy);
+    }
+    // Extents are bounded, but their ratio and the device scale still multiply: keep the
+    // result finite and non-zero, so that no coordinate becomes infinite or NaN.
+    const auto bounded = [](double value) {
+        return std::copysign(std::clamp(std::abs(value), kMinScale, kMaxScale), value);
+    };
+    return {bounded(sx * m_dc.deviceScale.x()), bounded(sy * m_dc.deviceScale.y())};
+}
+
+QPointF WmfPlayer::toDevice(double x, double y) const {
+    const QPointF s = scale();
+    const double dx = (x - m_dc.windowOrg.x()) * s.x() +
+                      m_dc.viewportOrg.x() * m_dc.deviceScale.x() + m_dc.deviceOffset.x();
+    const double dy = (y - m_dc.windowOrg.y()) * s.y() +
+                      m_dc.viewportOrg.y() * m_dc.deviceScale.y() + m_dc.deviceOffset.y();
+    return {clampCoordinate(dx), clampCoordinate(dy)};
+}
+
+QRectF WmfPlayer::toDeviceRect(double left, double top, double right, double bottom) const {
+    return QRectF(toDevice(left, top), toDevice(right, bottom)).normalized();
+}
+
+} // namespace picture::wmf

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "picture/wmf/WmfPlayerSupport.h"
+
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfRecordReader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace picture::wmf {
+
+namespace {
+
+// Qt's counterparts of the Windows hatch numbers, in the order Windows numbers them.
+constexpr std::array kHatchStyles{Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                  Qt::BDiagPattern, Qt::CrossPattern};
+
+} // namespace
+
+QColor colorRef(quint32 value) {
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+bool isFiniteRect(const QRectF &rect) {
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height());
+}
+
+double clampCoordinate(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return std::clamp(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit);
+}
+
+int boundedInt(double value, int low, int high) {
+    if (std::isnan(value)) {
+        value = 0;
+    }
+    return int(std::round(std::clamp(value, double(low), double(high))));
+}
+
+std::optional<QPointF> readPoint(WmfRecordReader &r) {
+    const qint16 y = r.readInt16();
+    const qint16 x = r.readInt16();
+    if (!r.ok()) {
+        return std::nullopt;
+    }
+    return QPointF(x, y);
+}
+
+std::optional<quint16> readWord(WmfRecordReader &r) {
+    const quint16 value = r.readUInt16();
+    if (!r.ok()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<QColor> readColor(WmfRecordReader &r) {
+    const quint32 value = r.readUInt32();
+    if (!r.ok()) {
+        return std::nullopt;
+    }
+    return colorRef(value);
+}
+
+LogicalBox readBox(WmfRecordReader &r) {
+    LogicalBox box;
+    box.bottom = r.readInt16();
+    box.right = r.readInt16();
+    box.top = r.readInt16();
+    box.left = r.readInt16();
+    return box;
+}
+
+QBrush qtBrush(const WmfBrush &brush) {
+    switch (brush.style) {
+    case BrushNull:
+        return Qt::NoBrush;
+    case BrushHatched:
+        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
+    case BrushDibPattern:
+        return QBrush(brush.pattern);
+    default:
+        return QBrush(brush.color);
+    }
+}
+
+} // namespace picture::wmf

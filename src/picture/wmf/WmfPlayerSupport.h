@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Small pieces the player's record families share: parameters read as records store them,
+// colours and brushes as Qt wants them, and checks on device coordinates.
+#pragma once
+
+#include "picture/wmf/WmfObject.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <array>
+#include <optional>
+
+namespace picture::wmf {
+
+class WmfRecordReader;
+
+QColor colorRef(quint32 value);
+bool isFiniteRect(const QRectF &rect);
+// Clamps a device coordinate into the range Qt rasterises; NaN becomes 0.
+double clampCoordinate(double value);
+// The nearest integer to value within [low, high]; NaN becomes the one nearest to 0. Every
+// conversion of a computed coordinate or size to int goes through here.
+int boundedInt(double value, int low, int high);
+
+// The entry of a table indexed by a Windows number, or fallback for a number it does not list.
+template <typename T, std::size_t N>
+T pick(const std::array<T, N> &table, unsigned index, T fallback) {
+    return index < N ? table[index] : fallback;
+}
+
+// A point as records store it, y before x; empty when the record ends before it.
+std::optional<QPointF> readPoint(WmfRecordReader &r);
+// A 16-bit parameter; empty when the record ends before it.
+std::optional<quint16> readWord(WmfRecordReader &r);
+// A COLORREF parameter; empty when the record ends before it.
+std::optional<QColor> readColor(WmfRecordReader &r);
+
+// The bounding box of a shape or clip record in logical units.
+struct LogicalBox {
+    qint16 left = 0;
+    qint16 top = 0;
+    qint16 right = 0;
+    qint16 bottom = 0;
+};
+
+// A bounding box as shape and clip records store it, from the bottom edge to the left one.
+LogicalBox readBox(WmfRecordReader &r);
+
+// Qt's brush for a metafile brush. Only a decoded bitmap makes a pattern brush: the records
+// that create one turn a bitmap they cannot decode into the grey fallback.
+QBrush qtBrush(const WmfBrush &brush);
+
+} // namespace picture::wmf

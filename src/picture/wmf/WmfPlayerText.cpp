@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's text records: strings placed by reference point, alignment and per-character
+// advances, in fonts made from the metafile's logical fonts.
+#include "picture/metafile/WmfText.h"
+#include "picture/wmf/WmfConstants.h"
+#include "picture/wmf/WmfPlayer.h"
+#include "picture/wmf/WmfPlayerSupport.h"
+#include "picture/wmf/WmfRecordReader.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace picture::wmf {
+
+void WmfPlayer::textOut(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const qint16 count = r.readInt16();
+    if (!r.ok() || count <= 0) {
+        return;
+    }
+    const QByteArrayView bytes = r.readBytes(count);
+    if (count % 2 != 0) {
+        r.skip(1);
+    }
+    const qint16 y = r.readInt16();
+    const qint16 x = r.readInt16();
+    if (r.ok()) {
+        drawText(QPointF(x, y), bytes, {}, 0, std::nullopt);
+    }
+}
+
+void WmfPlayer::extTextOut(const WmfRecord &record) {
+    WmfRecordReader r(record.params);
+    const qint16 y = r.readInt16();
+    const qint16 x = r.readInt16();
+    const qint16 count = r.readInt16();
+    const quint16 options = r.readUInt16();
+    if (!r.ok() || count < 0) {
+        return;
+    }
+    std::optional<QRectF> rect;
+    if (options & (ExtTextOutOpaque | ExtTextOutClipped)) {
+        const qint16 left = r.readInt16();
+        const qint16 top = r.readInt16();
+        const qint16 right = r.readInt16();
+        const qint16 bottom = r.readInt16();
+        if (!r.ok()) {
+            return;
+        }
+        rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+    }
+    const QByteArrayView bytes = r.readBytes(count);
+    if (!r.ok()) {
+        return;
+    }
+    if (count % 2 != 0) {
+        r.skip(1);
+    }
+    std::vector<qint16> dx;
+    if (r.ok() && r.remaining() >= qsizetype(count) * 2) {
+        dx.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) {
+            dx.push_back(r.readInt16());
+        }
+    }
+    drawText(QPointF(x, y), bytes, dx, options, rect);
+}
+QString WmfPlayer::admittedFaceName(const QString &faceName) {
+    if (m_faceNames.contains(faceName)) {
+        return faceName;
+    }
+    // Each new family costs the system's font matching a good while; a file naming thousands
+    // gets the default family for the ones past the limit.
+    if (m_faceNames.size() >= kMaxFaceNames) {
+        return QString();
+    }
+    m_faceNames.insert(faceName);
+    return faceName;
+}
+
+std::optional<QFont> WmfPlayer::deviceFont() {
+    const WmfFont &logical = m_dc.font;
+    const QPointF s = scale();
+    const double pixels = logical.height == 0 ? 12.0 : std::abs(logical.height * s.y());
+    if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
+        return std::nullopt;
+    }
+    const QString faceName = admittedFaceName(logical.faceName);
+    const int pixelSize = boundedInt(pixels, 1, int(kMaxTextPixels));
+    const int weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
+    const double wanted = std::abs(logical.width * s.x());
+    const QString description =
+        QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+            .arg(faceName)
+            .arg(logical.charset)
+            .arg(logical.pitchAndFamily)
+            .arg(pixelSize)
+            .arg(logical.height > 0)
+            .arg(weight)
+            .arg(int(logical.italic) | int(logical.underline) << 1 | int(logical.strikeOut) << 2)
+            .arg(logical.width != 0 ? wanted : 0.0)
+            .arg(logical.width != 0);
+    if (!m_fontsMade.contains(description)) {
+        if (!spend(kFontCost)) {
+            return std::nullopt;
+        }
+        m_fontsMade.insert(description);
+    }
+    QFont font;
+    font.setFamilies(wmfFontFamilies(faceName, logical.charset, logical.pitchAndFamily));
+    font.setPixelSize(pixelSize);
+    if (logical.height > 0) {
+        // A positive height is the character cell (ascent plus descent), not the em size.
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0) {
+            font.setPixelSize(boundedInt(pixels * pixels / cell, 1, int(kMaxTextPixels)));
+        }
+    }
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(logical.italic);
+    font.setUnderline(logical.underline);
+    font.setStrikeOut(logical.strikeOut);
+    if (logical.width != 0) {
+        const double average = QFontMetricsF(font).averageCharWidth();
+        if (average > 0) {
+            font.setStretch(boundedInt(100 * wanted / average, 1, 4000));
+        }
+    }
+    return font;
+}
+
+void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
+                         quint16 options, const std::optional<QRectF> &logicalRect) {
+    const QPointF s = scale();
+    std::optional<QRectF> deviceRect;
+    if (logicalRect) {
+        deviceRect = toDeviceRect(logicalRect->left(), logicalRect->top(), logicalRect->right(),
+                                  logicalRect->bottom());
+        if ((options & ExtTextOutOpaque) && admit(*deviceRect)) {
+            m_painter->fillRect(*deviceRect, m_dc.bkColor);
+        }
+    }
+    if (bytes.isEmpty() || !spend(kTextRunCost + bytes.size() * kTextByteCost)) {
+        return;
+    }
+    const std::optional<QFont> font = deviceFont();
+    if (!font) {
+        return;
+    }
+    const WmfFont &logical = m_dc.font;
+    const QFontMetricsF metrics(*font);
+
+    // With an advance per byte the text is placed character by character, as it was laid out.
+    QStringList pieces;
+    std::vector<double> advances;
+    double width = 0;
+    const bool placed = !dx.empty() && qsizetype(dx.size()) >= bytes.size();
+    if (placed) {
+        size_t byteIndex = 0;
+        for (const QByteArrayView character : splitWmfCharacters(bytes, logical.charset)) {
+            double advance = 0;
+            for (qsizetype i = 0; i < character.size(); ++i) {
+                advance += dx[byteIndex++];
+            }
+            pieces.append(decodeWmfText(character, logical.charset, logical.faceName));
+            advances.push_back(clampCoordinate(advance * std::abs(s.x())));
+            width += advances.back();
+        }
+    } else {
+        pieces.append(decodeWmfText(bytes, logical.charset, logical.faceName));
+        width = metrics.horizontalAdvance(pieces.front());
+    }
+    width = clampCoordinate(width);
+
+    const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
+    const QPointF ref = updateCp ? toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y())
+                                 : toDevice(logicalRef.x(), logicalRef.y());
+    double x0 = 0;
+    switch (m_dc.textAlign & TextAlignHorizontalMask) {
+    case TextAlignRight:
+        x0 = -width;
+        break;
+    case TextAlignCenter:
+        x0 = -width / 2;
+        break;
+    default:
+        break;
+    }
+    double baseline = metrics.ascent();
+    switch (m_dc.textAlign & TextAlignVerticalMask) {
+    case TextAlignBottom:
+        baseline = -metrics.descent();
+        break;
+    case TextAlignBaseline:
+        baseline = 0;
+        break;
+    default:
+        break;
+    }
+    if (updateCp) {
+        const double shift = (m_dc.textAlign & TextAlignHorizontalMask) == TextAlignCenter  ? 0
+                             : (m_dc.textAlign & TextAlignHorizontalMask) == TextAlignRight ? -width
+                                                                                            : width;
+        if (s.x() != 0) {
+            m_dc.currentPosition.rx() += shift / s.x();
+        }
+    }
+
+    QTransform transform;
+    transform.translate(ref.x(), ref.y());
+    transform.rotate(-logical.escapement / 10.0);
+    const QRectF box(x0, baseline - metrics.ascent(), std::max(width, 1.0), metrics.height());
+    if (!admit(transform.mapRect(box))) {
+        return;
+    }
+    m_painter->save();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (deviceRect && (options & ExtTextOutClipped)) {
+        m_painter->setClipRect(*deviceRect, Qt::IntersectClip);
+    }
+    m_painter->setTransform(transform, true);
+    if (m_dc.bkOpaque) {
+        m_painter->fillRect(box, m_dc.bkColor);
+    }
+    // The background was filled above where wanted; Qt must not fill it again per glyph run.
+    m_painter->setBackgroundMode(Qt::TransparentMode);
+    m_painter->setFont(*font);
+    m_painter->setPen(m_dc.textColor);
+    if (placed) {
+        double x = x0;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            m_painter->drawText(QPointF(clampCoordinate(x), baseline), pieces[i]);
+            x += advances[size_t(i)];
+        }
+    } else {
+        m_painter->drawText(QPointF(x0, baseline), pieces.front());
+    }
+    m_painter->restore();
+}
+
+} // namespace picture::wmf

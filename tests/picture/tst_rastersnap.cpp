@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Snapping on small drawn charts: marks between pixels, lines, and the strokes and neighbours
+// that must not pull a mark's centre.
+#include "picture/RasterSnap.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTest>
+#include <cmath>
+#include <functional>
+
+using picture::RasterSnap;
+using Target = RasterSnap::Target;
+
+Q_DECLARE_METATYPE(Target)
+
+class TestRasterSnap : public QObject {
+    Q_OBJECT
+
+private slots:
+    void snaps_data();
+    void snaps();
+    void findsNothing_data();
+    void findsNothing();
+    void keepsPositionAlongSlantedLine();
+    void takesHugeRadiusAsLargest();
+};
+
+namespace {
+
+QImage drawn(QSize size, const std::function<void(QPainter &)> &draw) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return image;
+}
+
+void circleMarker(QPainter &p, QPointF centre, double diameter, QColor colour = Qt::blue) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(centre, diameter / 2, diameter / 2);
+}
+
+void squareMarker(QPainter &p, QPointF centre, double side, QColor colour = Qt::blue) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRect(QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side));
+}
+
+void crossMarker(QPainter &p, QPointF centre, double size, double stroke) {
+    p.setPen(QPen(Qt::darkGreen, stroke, Qt::SolidLine, Qt::FlatCap));
+    const double h = size / 2;
+    p.drawLine(centre + QPointF(-h, -h), centre + QPointF(h, h));
+    p.drawLine(centre + QPointF(-h, h), centre + QPointF(h, -h));
+}
+
+void stroke(QPainter &p, const QList<QPointF> &points, double width, QColor colour) {
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(points.data(), int(points.size()));
+}
+
+QPointF twips(QPointF pixels) {
+    return pixels * 15.0;
+}
+
+} // namespace
+
+void TestRasterSnap::snaps_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QPointF>("from");     // picture pixels, continuous frame
+    QTest::addColumn<QPointF>("expected"); // picture pixels
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<double>("tolerance"); // picture pixels
+
+    QTest::addRow("square on whole pixels snaps to 15 i + 7.5")
+        << drawn({40, 40}, [](QPainter &p) { p.fillRect(QRect(10, 12, 7, 7), Qt::black); })
+        << QPointF(12.2, 17.9) << QPointF(13.5, 15.5) << Target::Mark << 0.001;
+    QTest::addRow("anti-aliased circle between pixels")
+        << drawn({64, 64},
+                 [](QPainter &p) {
+                     circleMarker(p, {20.3, 30.7}, 7);
+                 })
+        << QPointF(22.5, 28.9) << QPointF(20.3, 30.7) << Target::Mark << 0.05;
+    QTest::addRow("small square between pixels, from three pixels off")
+        << drawn({64, 64},
+                 [](QPainter &p) {
+                     squareMarker(p, {31.62, 30.15}, 5);
+                 })
+        << QPointF(29.5, 32.4) << QPointF(31.62, 30.15) << Target::Mark << 0.05;
+    QTest::addRow("cross of thin strokes between pixels")
+        << drawn({64, 64},
+                 [](QPainter &p) {
+                     crossMarker(p, {30.4, 33.8}, 9, 1.5);
+                 })
+        << QPointF(32, 32) << QPointF(30.4, 33.8) << Target::Mark << 0.05;
+    QTest::addRow("two pixels wide line on rows 349 and 350 snaps to 5250 twips")
+        << drawn({400, 500}, [](QPainter &p) { p.fillRect(QRect(0, 349, 400, 2), Qt::black); })
+        << QPointF(200.2, 346.9) << QPointF(200.2, 350.0) << Target::Line << 0.001;
+    QTest::addRow("one pixel vertical line between pixels")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{40.35, 0}, {40.35, 80}}, 1, Qt::red);
+                 })
+        << QPointF(44, 30.25) << QPointF(40.35, 30.25) << Target::Line << 0.05;
+    QTest::addRow("marker joined by the series line and crossed by a gridline")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{0, 31.5}, {80, 31.5}}, 1, QColor(190, 190, 190));
+                     stroke(p, {{0, 70}, {40.4, 33.6}, {80, 52}}, 2, Qt::blue);
+                     circleMarker(p, {40.4, 33.6}, 7);
+                 })
+        << QPointF(41.8, 35.9) << QPointF(40.4, 33.6) << Target::Mark << 0.1;
+    QTest::addRow("square marker on a thick line and a black axis")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{38.9, 0}, {38.9, 80}}, 1, Qt::black);
+                     stroke(p, {{0, 10}, {37.25, 41.8}, {80, 30}}, 3, Qt::red);
+                     squareMarker(p, {37.25, 41.8}, 7, Qt::red);
+                 })
+        << QPointF(35.1, 43.0) << QPointF(37.25, 41.8) << Target::Mark << 0.1;
+    QTest::addRow("marker on a peak: the series' line falls away below it on both sides")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{0, 36.4}, {80, 36.4}}, 1, QColor(150, 150, 150));
+                     stroke(p, {{22, 75}, {40.3, 36.2}, {57, 78}}, 2.5, Qt::darkGreen);
+                     squareMarker(p, {40.3, 36.2}, 8, Qt::darkGreen);
+                 })
+        << QPointF(41.5, 38.5) << QPointF(40.3, 36.2) << Target::Mark << 0.1;
+    QTest::addRow("a marker touching another: the one under the position")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     squareMarker(p, {30.5, 40.5}, 7);
+                     squareMarker(p, {37.5, 41.5}, 7);
+                 })
+        << QPointF(29.0, 41.0) << QPointF(30.5, 40.5) << Target::Mark << 0.1;
+    QTest::addRow("two marks in reach: the nearer wins")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     circleMarker(p, {30.5, 40.5}, 7);
+                     circleMarker(p, {42.25, 40.75}, 7);
+                 })
+        << QPointF(37.5, 40.0) << QPointF(42.25, 40.75) << Target::Mark << 0.05;
+    QTest::addRow("a mark wins over a line in reach")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{0, 36.5}, {80, 36.5}}, 1, Qt::black);
+                     circleMarker(p, {40.5, 46.5}, 7);
+                 })
+        << QPointF(40.5, 37.5) << QPointF(40.5, 46.5) << Target::Mark << 0.05;
+    QTest::addRow("dark marker on a dark background")
+        << drawn({64, 64},
+                 [](QPainter &p) {
+                     p.fillRect(QRect(0, 0, 64, 64), QColor(20, 20, 40));
+                     circleMarker(p, {25.6, 31.1}, 9, Qt::yellow);
+                 })
+        << QPointF(27, 29) << QPointF(25.6, 31.1) << Target::Mark << 0.05;
+}
+
+void TestRasterSnap::snaps() {
+    QFETCH(QImage, picture);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, expected);
+    QFETCH(Target, target);
+    QFETCH(double, tolerance);
+
+    const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(from));
+    QVERIFY(snap.has_value());
+    const QPointF got = snap->positionTwips / 15.0;
+    QVERIFY2(std::hypot(got.x() - expected.x(), got.y() - expected.y()) <= tolerance,
+             qPrintable(QStringLiteral("snapped to (%1, %2) px")
+                            .arg(got.x(), 0, 'f', 4)
+                            .arg(got.y(), 0, 'f', 4)));
+    QCOMPARE(snap->target, target);
+}
+
+void TestRasterSnap::findsNothing_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QPointF>("from");
+
+    QTest::addRow("blank picture") << drawn({64, 64}, [](QPainter &) {}) << QPointF(30, 30);
+    QTest::addRow("marker beyond the radius") << drawn({80, 80}, [](QPainter &p) {
+        circleMarker(p, {15.5, 15.5}, 7);
+    }) << QPointF(40, 40);
+    QTest::addRow("line beyond the radius") << drawn({80, 80}, [](QPainter &p) {
+        stroke(p, {{0, 10.5}, {80, 10.5}}, 1, Qt::black);
+    }) << QPointF(40, 30);
+    QTest::addRow("faint JPEG-like speckle only") << drawn({64, 64}, [](QPainter &p) {
+        p.setPen(QColor(250, 250, 250));
+        for (int k = 0; k < 40; ++k) {
+            p.drawPoint((k * 37) % 64, (k * 23) % 64);
+        }
+    }) << QPointF(32, 32);
+    QTest::addRow("position far outside the picture") << drawn({64, 64}, [](QPainter &p) {
+        circleMarker(p, {32, 32}, 7);
+    }) << QPointF(-5000, 1e9);
+    QTest::addRow("empty picture") << QImage() << QPointF(0, 0);
+    QTest::addRow("position not a number") << drawn({64, 64}, [](QPainter &p) {
+        circleMarker(p, {32, 32}, 7);
+    }) << QPointF(std::nan(""), 480);
+}
+
+void TestRasterSnap::findsNothing() {
+    QFETCH(QImage, picture);
+    QFETCH(QPointF, from);
+
+    QVERIFY(!picture::snapRaster(picture, twips(from)).has_value());
+}
+
+void TestRasterSnap::keepsPositionAlongSlantedLine() {
+    // A 2 px line at about 27 degrees; the snap moves straight across it.
+    const QPointF a(0, 20.3);
+    const QPointF b(100, 71.1);
+    const QImage picture = drawn({100, 100}, [&](QPainter &p) { stroke(p, {a, b}, 2, Qt::black); });
+    const QPointF from(51.0, 41.0);
+    const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(from));
+    QVERIFY(snap.has_value());
+    QCOMPARE(snap->target, Target::Line);
+    const QPointF got = snap->positionTwips / 15.0;
+    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF n(-d.y(), d.x());
+    const double offLine = QPointF::dotProduct(got - a, n);
+    const double moveAlong = QPointF::dotProduct(got - from, d);
+    QVERIFY2(std::abs(offLine) <= 0.05, qPrintable(QString::number(offLine)));
+    QVERIFY2(std::abs(moveAlong) <= 0.05, qPrintable(QString::number(moveAlong)));
+}
+
+void TestRasterSnap::takesHugeRadiusAsLargest() {
+    const QImage picture = drawn({200, 200}, [](QPainter &p) { circleMarker(p, {40.5, 40.5}, 7); });
+    const std::optional<RasterSnap> near = picture::snapRaster(picture, twips({90, 40.5}), 1e12);
+    QVERIFY(near.has_value());
+    const QPointF off = near->positionTwips - twips({40.5, 40.5});
+    QVERIFY(std::hypot(off.x(), off.y()) <= 0.05 * 15);
+    QVERIFY(!picture::snapRaster(picture, twips({150, 150}), 1e12).has_value());
+}
+
+QTEST_MAIN(TestRasterSnap)
+#include "tst_rastersnap.moc"
