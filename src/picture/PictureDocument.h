@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRgb>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -14,12 +15,34 @@ class QPainter;
 
 namespace picture {
 
-// What a vector picture draws, in picture pixels of the continuous frame (pixel i spans i to
-// i + 1; a twip is 1/15 of that unit). Exact: taken from the file's own coordinates as mapped.
+// One primitive a vector picture draws, recorded as it is drawn (by the metafile core, or by the
+// recording paint device under the SVG and PDF renderers), in picture pixels of the continuous
+// frame (pixel i spans i to i + 1; a twip is 1/15 of that unit), exactly as the file's own
+// coordinates map.
+struct DrawnShape {
+    enum class Kind { Line, Polyline, Polygon, Rectangle, Ellipse, Path, Text };
+    Kind kind = Kind::Polyline;
+    // The figures drawn: one list of vertices each (a path's subpaths; curves by their
+    // flattened points, with their end points exact). A rectangle or an ellipse has one figure
+    // of its corners or outline points; its exact defining box is `bounds`.
+    std::vector<std::vector<QPointF>> figures;
+    QRectF bounds;             // exact box of the shape (an ellipse's or rectangle's own box)
+    bool closed = false;       // every figure is a closed outline
+    bool stroked = false;      // drawn with a pen
+    bool filled = false;       // drawn with a brush
+    QRgb pen = 0;              // pen colour (ARGB) when stroked
+    QRgb brush = 0;            // brush colour (ARGB) when filled
+    double penWidth = 0;       // in picture pixels; 0 is a cosmetic one-pixel pen
+    int object = 0;            // the drawn object it came from (a record, an element, a call):
+                               // primitives of one object share it; objects count up as drawn
+};
+
+// What a vector picture draws. Exact: taken from the file's own coordinates as mapped.
 struct VectorFeatures {
     std::vector<QPointF> vertices;      // every vertex of the lines and outlines drawn
     std::vector<QPointF> markerCentres; // centres of small closed shapes (at most 20 px a side)
-    bool empty() const { return vertices.empty() && markerCentres.empty(); }
+    std::vector<DrawnShape> shapes;     // every primitive, in drawing order, with its colours
+    bool empty() const { return vertices.empty() && markerCentres.empty() && shapes.empty(); }
 };
 
 class PictureDocument {
