@@ -17,8 +17,7 @@ constexpr auto kFormatName = "quorvane-project";
 constexpr int kMaxDecimals = 255;
 constexpr int kMinRowExponent = -300;
 constexpr int kMaxRowExponent = 300;
-const std::array<const char *, kReferenceRowCount> kRowRoles{"xLeft", "xRight", "yTop",
-                                                             "yBottom"};
+const std::array<const char *, kReferenceRowCount> kRowRoles{"xLeft", "xRight", "yTop", "yBottom"};
 
 QJsonObject axisLine(double slope, double intercept, bool log) {
     return QJsonObject{{QStringLiteral("slope"), slope},
@@ -63,9 +62,8 @@ public:
     }
     int integer(const QJsonObject &in, const char *key, int lowest, int highest) {
         const double value = number(in, key);
-        return check(value >= lowest && value <= highest && value == std::floor(value))
-                   ? int(value)
-                   : 0;
+        return check(value >= lowest && value <= highest && value == std::floor(value)) ? int(value)
+                                                                                        : 0;
     }
     bool check(bool condition) {
         m_ok = m_ok && condition;
@@ -131,6 +129,14 @@ QString projectRefusalText(ProjectRefusal refusal) {
         return QStringLiteral("プロジェクトファイルが大きすぎて読み込めません");
     }
     return QString();
+}
+
+bool isProjectFile(const QString &path) {
+    return path.endsWith(projectFileSuffix(), Qt::CaseInsensitive);
+}
+
+QString projectFileSuffix() {
+    return QStringLiteral(".qvproj");
 }
 
 QByteArray writeProject(const Project &project) {
@@ -209,7 +215,8 @@ std::variant<Project, ProjectRefusal> readProject(const QByteArray &text) {
             ReferenceRow &row = project.referenceRows[std::size_t(i)];
             row.valueText = reader.text(in, "value");
             row.exponentText = reader.text(in, "exponent");
-            row.exponentValue = reader.integer(in, "exponentValue", kMinRowExponent, kMaxRowExponent);
+            row.exponentValue =
+                reader.integer(in, "exponentValue", kMinRowExponent, kMaxRowExponent);
             row.positionText = reader.text(in, "position");
         }
     }

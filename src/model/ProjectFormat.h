@@ -31,6 +31,11 @@ constexpr qint64 kMaxProjectFileBytes = qint64(512) << 20;
 // The point list and every other text of a project, in UTF-16 code units.
 constexpr qsizetype kMaxProjectTextLength = qsizetype(64) << 20;
 
+// True when the path ends in ".qvproj", in any letter case.
+bool isProjectFile(const QString &path);
+// The ending a saved project gets when its name has none.
+QString projectFileSuffix();
+
 QByteArray writeProject(const Project &project);
 std::variant<Project, ProjectRefusal> readProject(const QByteArray &text);
 

@@ -70,8 +70,8 @@ void Workspace::restoreWork(const Calibration &calibration, const ReferenceRows 
     keepPointList();
 }
 
-void Workspace::takeCalibrationAndFormat(const Calibration &calibration,
-                                         const ReferenceRows &rows, const DisplayFormat &format) {
+void Workspace::takeCalibrationAndFormat(const Calibration &calibration, const ReferenceRows &rows,
+                                         const DisplayFormat &format) {
     setReferenceRows(rows);
     setCalibration(calibration);
     setLiveFormat(Axis::X, format.x);

@@ -3,6 +3,8 @@
 // whole project of a known version with values in range is refused with its reason.
 #include "model/ProjectFormat.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,8 +63,7 @@ QByteArray withNested(const char *outer, const char *inner, const QJsonValue &va
 }
 
 QJsonObject axisFormatObject(int decimals) {
-    return QJsonObject{{QStringLiteral("decimals"), decimals},
-                       {QStringLiteral("exponent"), false}};
+    return QJsonObject{{QStringLiteral("decimals"), decimals}, {QStringLiteral("exponent"), false}};
 }
 
 } // namespace
@@ -132,8 +133,8 @@ private slots:
         QTest::addColumn<model::ProjectRefusal>("refusal");
         const QByteArray whole = writeProject(sampleProject());
         QTest::addRow("empty") << QByteArray() << ProjectRefusal::NotAProject;
-        QTest::addRow("a PNG file") << QByteArray("\x89PNG\r\n\x1a\n", 8)
-                                    << ProjectRefusal::NotAProject;
+        QTest::addRow("a PNG file")
+            << QByteArray("\x89PNG\r\n\x1a\n", 8) << ProjectRefusal::NotAProject;
         QTest::addRow("cut in half") << whole.left(whole.size() / 2) << ProjectRefusal::Damaged;
         QTest::addRow("cut before the end") << whole.chopped(3) << ProjectRefusal::Damaged;
         QTest::addRow("a JSON array") << QByteArray("[1,2]") << ProjectRefusal::NotAProject;
@@ -142,26 +143,24 @@ private slots:
         QTest::addRow("newer version") << withField("version", 2) << ProjectRefusal::NewerVersion;
         QTest::addRow("version 0") << withField("version", 0) << ProjectRefusal::OutOfRange;
         QTest::addRow("version 1.5") << withField("version", 1.5) << ProjectRefusal::OutOfRange;
-        QTest::addRow("version as text") << withField("version", QStringLiteral("1"))
-                                         << ProjectRefusal::OutOfRange;
-        QTest::addRow("no point list") << withField("pointList", QJsonValue::Undefined)
-                                       << ProjectRefusal::OutOfRange;
-        QTest::addRow("point list a number") << withField("pointList", 3)
-                                             << ProjectRefusal::OutOfRange;
+        QTest::addRow("version as text")
+            << withField("version", QStringLiteral("1")) << ProjectRefusal::OutOfRange;
+        QTest::addRow("no point list")
+            << withField("pointList", QJsonValue::Undefined) << ProjectRefusal::OutOfRange;
+        QTest::addRow("point list a number")
+            << withField("pointList", 3) << ProjectRefusal::OutOfRange;
         QTest::addRow("zoom 0") << withField("zoom", 0) << ProjectRefusal::OutOfRange;
         QTest::addRow("zoom negative") << withField("zoom", -2) << ProjectRefusal::OutOfRange;
         // Qt's parser takes a number past the double range for a fault of the text.
         QTest::addRow("zoom 1e999")
             << QByteArray(whole).replace("\"zoom\": 1.4142135623730951", "\"zoom\": 1e999")
             << ProjectRefusal::Damaged;
-        QTest::addRow("three rows") << withField("referenceRows", QJsonArray{1, 2, 3})
-                                    << ProjectRefusal::OutOfRange;
-        QTest::addRow("decimals 256")
-            << withNested("displayFormat", "x", axisFormatObject(256))
-            << ProjectRefusal::OutOfRange;
+        QTest::addRow("three rows")
+            << withField("referenceRows", QJsonArray{1, 2, 3}) << ProjectRefusal::OutOfRange;
+        QTest::addRow("decimals 256") << withNested("displayFormat", "x", axisFormatObject(256))
+                                      << ProjectRefusal::OutOfRange;
         QTest::addRow("decimals -1")
-            << withNested("displayFormat", "y", axisFormatObject(-1))
-            << ProjectRefusal::OutOfRange;
+            << withNested("displayFormat", "y", axisFormatObject(-1)) << ProjectRefusal::OutOfRange;
         QTest::addRow("slope as text")
             << withNested("calibration", "x",
                           QJsonObject{{QStringLiteral("slope"), QStringLiteral("1")},
@@ -176,8 +175,8 @@ private slots:
             << withNested("picture", "pdfPage", -1) << ProjectRefusal::OutOfRange;
         QTest::addRow("PDF page huge")
             << withNested("picture", "pdfPage", 1e12) << ProjectRefusal::OutOfRange;
-        QTest::addRow("picture a list") << withField("picture", QJsonArray{})
-                                        << ProjectRefusal::OutOfRange;
+        QTest::addRow("picture a list")
+            << withField("picture", QJsonArray{}) << ProjectRefusal::OutOfRange;
     }
 
     void badTextIsRefused() {
@@ -187,6 +186,28 @@ private slots:
         QVERIFY(std::holds_alternative<ProjectRefusal>(read));
         QCOMPARE(std::get<ProjectRefusal>(read), refusal);
         QVERIFY(!projectRefusalText(refusal).isEmpty());
+    }
+
+    // The fuzzer's seeds are projects as the program writes them: each reads, and writes back
+    // the very same bytes.
+    void seedProjectsReadAndWriteBack_data() {
+        QTest::addColumn<QString>("path");
+        const QDir seeds(QStringLiteral(QUORVANE_TEST_DATA "/project"));
+        const QStringList names = seeds.entryList({QStringLiteral("*.qvproj")}, QDir::Files);
+        QVERIFY(names.size() >= 4);
+        for (const QString &name : names) {
+            QTest::addRow("%s", qPrintable(name)) << seeds.filePath(name);
+        }
+    }
+
+    void seedProjectsReadAndWriteBack() {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto read = readProject(bytes);
+        QVERIFY(std::holds_alternative<Project>(read));
+        QCOMPARE(writeProject(std::get<Project>(read)), bytes);
     }
 
     void rowExponentsStayInTheDialogsRange_data() {
