@@ -6,6 +6,7 @@
 #include "picture/emf/EmfDib.h"
 #include "picture/emf/EmfReader.h"
 #include "picture/emf/EmfRegion.h"
+#include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/WmfText.h"
 
 #include <QFontMetricsF>
@@ -365,7 +366,7 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             QRegion pixel(QRect(checkedInt(std::floor(p.x())), checkedInt(std::floor(p.y())),
                                 std::max(1, checkedInt(lengthOf(QPointF(1, 0)))),
                                 std::max(1, checkedInt(lengthOf(QPointF(0, 1))))));
-            fillRegion(pixel, QBrush(colorRef(color)), -1);
+            fillRegion(pixel, QBrush(colorRef(color)), -1, DrawnShape::Kind::Rectangle);
         }
         break;
     }
@@ -397,7 +398,8 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             if (record.type != EmrStrokePath) {
                 noteClosedFigures(m_path);
             }
-            drawShape(m_path, record.type != EmrStrokePath, record.type != EmrFillPath);
+            drawShape(m_path, record.type != EmrStrokePath, record.type != EmrFillPath,
+                      DrawnShape::Kind::Path);
             m_path = QPainterPath();
             m_pathVertices.clear();
         }
@@ -620,7 +622,7 @@ void EmfPlayer::lineTo(const QPointF &logical) {
         QPainterPath path(map(m_dc.currentPosition));
         path.lineTo(map(logical));
         noteVertices({map(m_dc.currentPosition), map(logical)});
-        drawShape(path, false, true);
+        drawShape(path, false, true, DrawnShape::Kind::Line);
     }
     m_dc.currentPosition = logical;
 }
@@ -696,7 +698,10 @@ void EmfPlayer::polyRecord(const EmfRecord &record, bool sixteenBit) {
     if (polygon) {
         noteMarker(path.boundingRect());
     }
-    drawShape(path, polygon, true);
+    drawShape(path, polygon, true,
+              bezier    ? DrawnShape::Kind::Path
+              : polygon ? DrawnShape::Kind::Polygon
+                        : DrawnShape::Kind::Polyline);
 }
 
 void EmfPlayer::polyPolyRecord(const EmfRecord &record, bool sixteenBit) {
@@ -750,7 +755,8 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record, bool sixteenBit) {
     }
     if (!path.isEmpty()) {
         noteVertices(vertices);
-        drawShape(path, polygon, true);
+        drawShape(path, polygon, true,
+                  polygon ? DrawnShape::Kind::Polygon : DrawnShape::Kind::Polyline);
     }
 }
 
@@ -794,7 +800,14 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
             m_setup.features->markerCentres.push_back(map(logical.center()));
         }
     }
-    drawShape(path, true, true);
+    const DrawnShape::Kind kind = record.type == EmrRectangle ? DrawnShape::Kind::Rectangle
+                                  : record.type == EmrEllipse ? DrawnShape::Kind::Ellipse
+                                                              : DrawnShape::Kind::Path;
+    // Unturned, the shape's own box is the mapped one; turned, its outline's bounds.
+    const QRectF exactBounds = m_transform.type() <= QTransform::TxScale
+                                   ? QRectF(corners[0], corners[2]).normalized()
+                                   : QRectF();
+    drawShape(path, true, true, kind, exactBounds);
 }
 
 void EmfPlayer::arcRecord(const EmfRecord &record) {
@@ -854,7 +867,8 @@ void EmfPlayer::arcRecord(const EmfRecord &record) {
         }
         return;
     }
-    drawShape(path, record.type == EmrChord || record.type == EmrPie, true);
+    drawShape(path, record.type == EmrChord || record.type == EmrPie, true,
+              DrawnShape::Kind::Path);
 }
 
 void EmfPlayer::angleArc(EmfReader &r) {
@@ -881,7 +895,7 @@ void EmfPlayer::angleArc(EmfReader &r) {
         m_path.connectPath(path);
         return;
     }
-    drawShape(path, false, true);
+    drawShape(path, false, true, DrawnShape::Kind::Path);
 }
 
 // --- Drawing ---------------------------------------------------------------------------------
@@ -1014,7 +1028,8 @@ bool EmfPlayer::payForBackground(const QRectF &bounds, const QPen &pen, const QB
                           EmfBudget::kOpaqueBackgroundPixelCost);
 }
 
-void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
+void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, DrawnShape::Kind kind,
+                          const QRectF &exactBounds) {
     QPen pen = stroke ? outputPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? outputBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
@@ -1042,9 +1057,11 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
     m_painter.setBackgroundMode(needsBackground(pen, brush) ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.drawPath(path);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    metafile::noteDrawnShape(m_setup.features, kind, path, pen, brush, recordIndex(), exactBounds);
 }
 
-void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode) {
+void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
+                           DrawnShape::Kind kind) {
     if (brush.style() == Qt::NoBrush || region.isEmpty() ||
         !m_budget.spend(qint64(region.rectCount()) * EmfBudget::kRegionRect) ||
         !admit(region.boundingRect()) ||
@@ -1069,6 +1086,11 @@ void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compo
         m_painter.fillRect(rect, brush);
     }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_setup.features) {
+        QPainterPath drawn;
+        drawn.addRegion(region);
+        metafile::noteDrawnShape(m_setup.features, kind, drawn, Qt::NoPen, brush, recordIndex());
+    }
 }
 
 void EmfPlayer::noteVertices(const std::vector<QPointF> &points) {
@@ -1658,6 +1680,8 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     if (!admit(textBounds)) {
         return;
     }
+    metafile::noteDrawnText(m_setup.features, placement.map(QPolygonF(textBox)), m_dc.textColor,
+                            recordIndex());
     // Large glyphs are drawn as outlines, far slower per pixel than fills.
     if (font->pixelSize() > EmfBudget::kLargeGlyphPixels) {
         const QRectF visible = textBounds.intersected(QRectF(m_setup.canvas));
@@ -1855,6 +1879,8 @@ void EmfPlayer::blitWithoutSource(quint32 rop, const QRectF &logicalDest) {
     m_painter.setCompositionMode(QPainter::CompositionMode(mode));
     m_painter.fillPath(path, brush);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    metafile::noteDrawnShape(m_setup.features, DrawnShape::Kind::Rectangle, path, Qt::NoPen, brush,
+                             recordIndex());
 }
 
 void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,

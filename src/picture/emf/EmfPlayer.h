@@ -77,8 +77,11 @@ private:
     bool prepareRop2(QPen &pen, QBrush &brush);
     bool needsBackground(const QPen &pen, const QBrush &brush) const;
     bool payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush);
-    void drawShape(const QPainterPath &outputPath, bool fill, bool stroke);
-    void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode);
+    void drawShape(const QPainterPath &outputPath, bool fill, bool stroke, DrawnShape::Kind kind,
+                   const QRectF &exactBounds = QRectF());
+    void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
+                    DrawnShape::Kind kind = DrawnShape::Kind::Path);
+    int recordIndex() const { return int(m_recordsPlayed - 1); }
     void noteVertices(const std::vector<QPointF> &outputPoints);
     void noteMarker(const QRectF &outputBounds);
     void noteClosedFigures(const QPainterPath &outputPath);

@@ -104,11 +104,14 @@ private:
     bool spend(qint64 units);
     QPen devicePen() const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
-    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
+    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke, DrawnShape::Kind kind,
+                   const QRectF &exactBounds = QRectF());
     void noteVertices(const QPolygonF &devicePoints);
     void noteMarker(const QRectF &deviceBounds);
     void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
-                        int compositionMode = -1);
+                        int compositionMode = -1,
+                        DrawnShape::Kind kind = DrawnShape::Kind::Path);
+    int recordIndex() const { return int(m_recordsPlayed - 1); }
     void leaveOpaqueBackground();
 
     // Text.

@@ -151,21 +151,22 @@ void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
     QPainterPath path;
     path.addRect(toDeviceRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
                               logicalDest.bottom()));
+    constexpr DrawnShape::Kind kRect = DrawnShape::Kind::Rectangle;
     switch (rasterOp) {
     case Blackness:
-        fillDeviceArea(path, QBrush(Qt::black));
+        fillDeviceArea(path, QBrush(Qt::black), -1, kRect);
         break;
     case Whiteness:
-        fillDeviceArea(path, QBrush(Qt::white));
+        fillDeviceArea(path, QBrush(Qt::white), -1, kRect);
         break;
     case PatCopy:
-        fillDeviceArea(path, qtBrush(m_dc.brush));
+        fillDeviceArea(path, qtBrush(m_dc.brush), -1, kRect);
         break;
     case PatInvert:
-        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination);
+        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination, kRect);
         break;
     case DstInvert:
-        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination, kRect);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's text records: strings placed by reference point, alignment and per-character
 // advances, in fonts made from the metafile's logical fonts.
+#include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/WmfText.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
@@ -216,6 +217,8 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (!admit(transform.mapRect(box))) {
         return;
     }
+    metafile::noteDrawnText(m_features, transform.map(QPolygonF(box)), m_dc.textColor,
+                            recordIndex());
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (deviceRect && (options & ExtTextOutClipped)) {
