@@ -107,7 +107,8 @@ QByteArray cutOffRleInfo() {
 }
 
 QByteArray cutOffRleBits() {
-    return QByteArray::fromHex("28010000" "28010000");
+    return QByteArray::fromHex("28010000"
+                               "28010000");
 }
 
 QByteArray wmfWithText(int fontWidth) {
@@ -150,30 +151,28 @@ void TestMetafileCore::notesEachDrawnShape_data() {
         "rectangle 10,10 40x30 pen ffff0000/3 brush ff0000ff figures 4 closed record 4");
     const QString line =
         QStringLiteral("line 10,10 50x10 pen ffff0000/3 brush 00000000 figures 2 record 6");
-    QTest::newRow("wmf: rectangle, then a line")
-        << WmfBuilder()
-               .placeable(0, 0, 100, 100, 96)
-               .pen(0, 3, kRedRef)
-               .brush(0, kBlueRef)
-               .select(0)
-               .select(1)
-               .rectangle(10, 10, 50, 40)
-               .moveTo(10, 10)
-               .lineTo(60, 20)
-               .end()
-               .bytes()
-        << QStringList{rectangle, line};
-    QTest::newRow("emf: rectangle, then a line")
-        << EmfBuilder(100, 100)
-               .pen(1, 0, 3, emfColor(255, 0, 0))
-               .brush(2, 0, emfColor(0, 0, 255))
-               .select(1)
-               .select(2)
-               .rectangle(10, 10, 50, 40)
-               .moveTo(10, 10)
-               .lineTo(60, 20)
-               .build()
-        << QStringList{rectangle, line};
+    QTest::newRow("wmf: rectangle, then a line") << WmfBuilder()
+                                                        .placeable(0, 0, 100, 100, 96)
+                                                        .pen(0, 3, kRedRef)
+                                                        .brush(0, kBlueRef)
+                                                        .select(0)
+                                                        .select(1)
+                                                        .rectangle(10, 10, 50, 40)
+                                                        .moveTo(10, 10)
+                                                        .lineTo(60, 20)
+                                                        .end()
+                                                        .bytes()
+                                                 << QStringList{rectangle, line};
+    QTest::newRow("emf: rectangle, then a line") << EmfBuilder(100, 100)
+                                                        .pen(1, 0, 3, emfColor(255, 0, 0))
+                                                        .brush(2, 0, emfColor(0, 0, 255))
+                                                        .select(1)
+                                                        .select(2)
+                                                        .rectangle(10, 10, 50, 40)
+                                                        .moveTo(10, 10)
+                                                        .lineTo(60, 20)
+                                                        .build()
+                                                 << QStringList{rectangle, line};
 
     // A null pen: filled only, with the ellipse's own box.
     QTest::newRow("wmf: ellipse without a pen")
@@ -252,18 +251,17 @@ void TestMetafileCore::leavesOutRunLengthBitmapsCutShort_data() {
     QTest::addColumn<QByteArray>("bytes");
     // The same bitmap, whole rows of it missing, stretched onto 40 x 8 pixels at (10, 10), with
     // a small rectangle beside it so that the picture draws something.
-    QTest::newRow("wmf")
-        << WmfBuilder()
-               .placeable(0, 0, 100, 40, 96)
-               .stretchDib(10, 10, 40, 8, cutOffRleInfo() + cutOffRleBits(), 40, 8)
-               .rectangle(80, 30, 90, 35)
-               .end()
-               .bytes();
-    QTest::newRow("emf")
-        << EmfBuilder(100, 40)
-               .stretchDib(QRect(10, 10, 40, 8), QSize(40, 8), cutOffRleInfo(), cutOffRleBits())
-               .rectangle(80, 30, 90, 35)
-               .build();
+    QTest::newRow("wmf") << WmfBuilder()
+                                .placeable(0, 0, 100, 40, 96)
+                                .stretchDib(10, 10, 40, 8, cutOffRleInfo() + cutOffRleBits(), 40, 8)
+                                .rectangle(80, 30, 90, 35)
+                                .end()
+                                .bytes();
+    QTest::newRow("emf") << EmfBuilder(100, 40)
+                                .stretchDib(QRect(10, 10, 40, 8), QSize(40, 8), cutOffRleInfo(),
+                                            cutOffRleBits())
+                                .rectangle(80, 30, 90, 35)
+                                .build();
 }
 
 void TestMetafileCore::leavesOutRunLengthBitmapsCutShort() {

@@ -18,9 +18,8 @@ std::vector<QPointF> figureOf(const QPolygonF &polygon, bool &closed) {
 
 } // namespace
 
-void noteDrawnShape(VectorFeatures *features, DrawnShape::Kind kind,
-                    const QPainterPath &outputPath, const QPen &pen, const QBrush &brush,
-                    int object, const QRectF &exactBounds) {
+void noteDrawnShape(VectorFeatures *features, DrawnShape::Kind kind, const QPainterPath &outputPath,
+                    const QPen &pen, const QBrush &brush, int object, const QRectF &exactBounds) {
     if (!features || qsizetype(features->shapes.size()) >= kMaxDrawnShapes) {
         return;
     }
@@ -47,8 +46,7 @@ void noteDrawnShape(VectorFeatures *features, DrawnShape::Kind kind,
 
 void noteDrawnText(VectorFeatures *features, const QPolygonF &outputBox, const QColor &color,
                    int object) {
-    if (!features || qsizetype(features->shapes.size()) >= kMaxDrawnShapes ||
-        outputBox.isEmpty()) {
+    if (!features || qsizetype(features->shapes.size()) >= kMaxDrawnShapes || outputBox.isEmpty()) {
         return;
     }
     DrawnShape shape;

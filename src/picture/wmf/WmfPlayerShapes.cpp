@@ -2,10 +2,11 @@
 // The player's shape records: lines, polylines, polygons, boxes, arcs and pixels, and the pen,
 // brush, raster operation and work limit every drawing goes through.
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -36,7 +37,7 @@ double ellipseAngle(const QRectF &rect, const QPointF &point) {
 } // namespace
 
 void WmfPlayer::lineTo(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
         const QPolygonF line{toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
                              toDevice(to->x(), to->y())};
@@ -50,7 +51,7 @@ void WmfPlayer::lineTo(const WmfRecord &record) {
 }
 
 void WmfPlayer::polyline(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const bool closed = record.function == Polygon;
     const qint16 count = r.readInt16();
     const QPolygonF points = readPoints(r, count);
@@ -73,7 +74,7 @@ void WmfPlayer::polyline(const WmfRecord &record) {
 }
 
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
     if (!r.ok() || qint64(polygons) * 2 > r.remaining()) {
         return;
@@ -108,7 +109,7 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
 }
 
 void WmfPlayer::boxShape(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     qint16 cornerHeight = 0;
     qint16 cornerWidth = 0;
     if (record.function == RoundRect) {
@@ -143,7 +144,7 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
 }
 
 void WmfPlayer::arcLike(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 yEnd = r.readInt16();
     const qint16 xEnd = r.readInt16();
     const qint16 yStart = r.readInt16();
@@ -179,7 +180,7 @@ void WmfPlayer::arcLike(const WmfRecord &record) {
 }
 
 void WmfPlayer::setPixel(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint32 color = r.readUInt32();
     if (const auto at = readPoint(r)) {
         const QPointF p = toDevice(at->x(), at->y());
@@ -189,7 +190,7 @@ void WmfPlayer::setPixel(const WmfRecord &record) {
     }
 }
 
-QPolygonF WmfPlayer::readPoints(WmfRecordReader &reader, int count) const {
+QPolygonF WmfPlayer::readPoints(metafile::Reader &reader, int count) const {
     QPolygonF points;
     if (count <= 0 || qint64(count) * 4 > reader.remaining()) {
         return points;
