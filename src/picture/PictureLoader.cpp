@@ -27,7 +27,6 @@ namespace picture {
 
 namespace {
 
-constexpr qint64 kBytesPerPixel = 4;
 constexpr qint64 kReadBlockBytes = 1 << 20;
 
 PictureLoadResult refused(const QString &text) {
@@ -221,19 +220,6 @@ bool looksLikeEncodedRaster(QByteArrayView bytes) {
 
 } // namespace
 
-QString pictureLoadErrorText() {
-    return QStringLiteral("ピクチャを読み込めません");
-}
-
-QString pictureTooLargeErrorText() {
-    return QStringLiteral("ピクチャが大きすぎて読み込めません");
-}
-
-bool isDecodedSizeAllowed(const QSize &size) {
-    return size.width() > 0 && size.height() > 0 &&
-           qint64(size.width()) * size.height() <= kMaxDecodedPictureBytes / kBytesPerPixel;
-}
-
 QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
     QByteArray bytes;
     // Reserved from the reported size when there is one, so a large file is not copied while
@@ -326,7 +312,8 @@ PictureLoadResult loadClipboardImage(const QImage &image) {
     if (image.isNull()) {
         return refused(pictureLoadErrorText());
     }
-    if (qint64(image.width()) * image.height() > kMaxClipboardPictureBytes / kBytesPerPixel) {
+    if (qint64(image.width()) * image.height() >
+        kMaxClipboardPictureBytes / kPictureBytesPerPixel) {
         return refused(pictureTooLargeErrorText());
     }
     return accepted(image);

@@ -4,14 +4,13 @@
 // removed.
 #pragma once
 
+#include "picture/PictureLimits.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace picture {
-
-// A compressed drawing that inflates past this is refused as too large.
-constexpr qsizetype kMaxSvgTextBytes = qsizetype(128) << 20;
 
 struct SanitizedSvg {
     QByteArray xml;    // plain XML with only internal references, for QSvgRenderer
