@@ -177,8 +177,6 @@ private:
     std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
-    // The point list as last written by the save command; what quitting compares with.
-    QString m_savedPointList;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the
     // display format last changed.
     bool m_readoutFailureShown = false;
