@@ -159,9 +159,6 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
-    QString m_statusBeforeZoom;
-    QString m_statusBeforeSnapNote;    // null unless the note is shown
-    QTimer *m_snapNoteTimer = nullptr; // takes the note away after a few seconds
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;

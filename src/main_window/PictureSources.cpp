@@ -166,8 +166,7 @@ void PictureSources::showProgress() {
         return;
     }
     m_showingProgress = true;
-    m_statusBeforeLoading = m_statusBar.panelText(StatusPanel::Status);
-    m_statusBar.setPanelText(StatusPanel::Status, loadingText());
+    m_statusBar.showNote(StatusNote::Loading, loadingText());
 }
 
 void PictureSources::clearProgress() {
@@ -176,7 +175,7 @@ void PictureSources::clearProgress() {
         return;
     }
     m_showingProgress = false;
-    m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
+    m_statusBar.endNote(StatusNote::Loading);
 }
 
 void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
