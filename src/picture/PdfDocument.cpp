@@ -68,17 +68,20 @@ public:
     bool isVector() const override { return true; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return m_file->render(m_index, scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
+    }
+
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+        return m_file->render(m_index, scaleX, scaleY, pixels);
     }
 
 private:
     std::shared_ptr<PdfFile::Private> m_file;
     int m_index;
     QImage m_image;
-    VectorTileCache m_tiles;
 };
 
 } // namespace

@@ -142,21 +142,20 @@ class SvgDocument final : public PictureDocument {
 public:
     SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect)
         : m_renderer(std::move(renderer)), m_drawRect(drawRect),
-          m_image(renderTile(1, 1, QRect(QPoint(0, 0), size))) {}
+          m_image(renderPart(1, 1, QRect(QPoint(0, 0), size))) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return renderTile(scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
     }
 
-private:
     // The drawing played again at the scale asked for: its lines at that resolution.
-    QImage renderTile(double scaleX, double scaleY, const QRect &pixels) const {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
         QImage tile(pixels.size(), QImage::Format_RGB32);
         if (tile.isNull()) {
             return tile;
@@ -174,7 +173,6 @@ private:
     std::unique_ptr<QSvgRenderer> m_renderer;
     QRectF m_drawRect;
     QImage m_image;
-    VectorTileCache m_tiles;
 };
 
 void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
