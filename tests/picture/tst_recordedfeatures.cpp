@@ -92,10 +92,10 @@ const char kSvgChart[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" 
 </svg>)";
 
 picture::PictureDocumentPtr loadSvg(const QByteArray &xml) {
-    QString error;
-    picture::PictureDocumentPtr document = picture::loadSvgDocument(xml, &error);
-    if (!document) {
-        qWarning("SVG refused: %s", qPrintable(error));
+    std::optional<picture::PictureRefused> refused;
+    picture::PictureDocumentPtr document = picture::loadSvgDocument(xml, &refused);
+    if (!document && refused) {
+        qWarning("SVG refused: %s", qPrintable(refused->reason));
     }
     return document;
 }
