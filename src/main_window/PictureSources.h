@@ -36,10 +36,9 @@ class StatusPanels;
 class PictureSources final : public QObject {
     Q_OBJECT
 public:
-    // window owns the page choice and the Esc key; layout runs the viewport layout after a
-    // new picture has arrived.
+    // window owns the page choice and the Esc key.
     PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                   platform::Services &services, std::function<void()> layout);
+                   platform::Services &services);
     ~PictureSources() override;
 
     // The open-file filter: every picture kind, and all files.
@@ -73,6 +72,8 @@ public:
     bool isLoading() const { return m_job.isRunning(); }
 
 signals:
+    // A new picture is on the surface: the viewport is laid out for it.
+    void pictureShown();
     // A project file's name arrived by the command line, a drop or a second copy.
     void projectRequested(const QString &path);
     // A new picture is shown, or the picture was closed.
@@ -104,10 +105,8 @@ private:
     PictureSurface &m_surface;
     StatusPanels &m_statusBar;
     platform::Services &m_services;
-    std::function<void()> m_layout;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
-    QString m_statusBeforeLoading;
     bool m_showingProgress = false;
     OriginPtr m_loadingOrigin;
     OriginPtr m_shownOrigin;

@@ -34,7 +34,7 @@ ProjectFileRead readProjectFile(const QString &path) {
 picture::PictureLoadResult loadProjectPicture(const model::ProjectPicture &picture) {
     const auto refused = [] {
         picture::PictureLoadResult result;
-        result.error = picture::pictureLoadErrorText();
+        result.refusal = picture::PictureRefusal::Malformed;
         return result;
     };
     picture::PictureLoadResult result = picture::loadPictureBytes(picture.bytes);
