@@ -88,10 +88,14 @@ public:
     const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return m_file->render(m_index, scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
+    }
+
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+        return m_file->render(m_index, scaleX, scaleY, pixels);
     }
 
 private:
@@ -99,7 +103,6 @@ private:
     int m_index;
     QImage m_image;
     VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
-    VectorTileCache m_tiles;
 };
 
 } // namespace

@@ -185,22 +185,21 @@ public:
     SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect,
                 VectorFeatures features)
         : m_renderer(std::move(renderer)), m_drawRect(drawRect),
-          m_image(renderTile(1, 1, QRect(QPoint(0, 0), size))), m_features(std::move(features)) {}
+          m_image(renderPart(1, 1, QRect(QPoint(0, 0), size))), m_features(std::move(features)) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
     const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return renderTile(scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
     }
 
-private:
     // The drawing played again at the scale asked for: its lines at that resolution.
-    QImage renderTile(double scaleX, double scaleY, const QRect &pixels) const {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
         QImage tile(pixels.size(), QImage::Format_RGB32);
         if (tile.isNull()) {
             return tile;
@@ -219,7 +218,6 @@ private:
     QRectF m_drawRect;
     QImage m_image;
     VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
-    VectorTileCache m_tiles;
 };
 
 void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
