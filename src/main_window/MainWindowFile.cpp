@@ -7,6 +7,7 @@
 #include "dialogs/PointListWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
+#include "main_window/WorkRecovery.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
@@ -29,6 +30,9 @@ void MainWindow::closePicture() {
 void MainWindow::savePointList() {
     if (dialogs::savePointList(m_workspace, m_services)) {
         m_workspace.markPointListSaved();
+        if (m_recovery) {
+            m_recovery->discard();
+        }
     }
 }
 
@@ -51,6 +55,9 @@ bool MainWindow::mayQuit() {
 
 void MainWindow::quitProgram() {
     if (!m_exiting && mayQuit()) {
+        if (m_recovery) {
+            m_recovery->endNormally();
+        }
         exitProgram();
     }
 }
