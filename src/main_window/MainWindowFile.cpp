@@ -5,6 +5,7 @@
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListSave.h"
 #include "dialogs/PointListWindow.h"
+#include "dialogs/SeriesExtractionWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
 #include "model/Workspace.h"
@@ -63,6 +64,7 @@ void MainWindow::exitProgram() {
     m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
+    delete m_extraction.data();
     m_displayFormat.reset();
     m_pointList.reset();
     hide();
