@@ -3,14 +3,20 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogFrame.h"
+#include "model/PointListLines.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFacts.h"
+#include "platform/Services.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace dialogs {
 
@@ -43,8 +49,9 @@ QString editorText(const QPlainTextEdit &edit) {
 
 } // namespace
 
-PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
-    : QDialog(owner), m_workspace(workspace) {
+PointListWindow::PointListWindow(model::Workspace &workspace, platform::Services &services,
+                                 QWidget *owner)
+    : QDialog(owner), m_workspace(workspace), m_services(services) {
     setObjectName(QStringLiteral("pointListWindow"));
     setWindowTitle(QStringLiteral("XY入力"));
     applyDialogFrame(*this, picture::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
@@ -126,12 +133,47 @@ void PointListWindow::keepListAndHide() {
 }
 
 void PointListWindow::restoreListAndHide() {
+    if (m_workspace.restoreDropsPoints() &&
+        !m_services.messageBox().askYesNo(dropPointsQuestion(), platform::MsgIcon::Warning,
+                                          platform::applicationTitle())) {
+        return;
+    }
     m_workspace.restorePointList();
     hide();
 }
 
 void PointListWindow::reject() {
-    restoreListAndHide();
+    keepListAndHide();
+}
+
+QString PointListWindow::dropPointsQuestion() {
+    return QStringLiteral("追加した点を破棄しますか？");
+}
+
+void PointListWindow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PointListWindow::removeLastPointLine() {
+    // The document ends its blocks with separators of its own; as line ends, one character
+    // each, the positions in the text stay the cursor's.
+    QString text = m_edit->document()->toRawText();
+    std::replace_if(
+        text.begin(), text.end(),
+        [](QChar ch) { return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator; },
+        u'\n');
+    if (const auto line = model::lastPointLine(text)) {
+        QTextCursor cursor(m_edit->document());
+        cursor.beginEditBlock();
+        cursor.setPosition(int(line->first));
+        cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    }
 }
 
 } // namespace dialogs

@@ -29,7 +29,7 @@ void MainWindow::closePicture() {
 
 void MainWindow::savePointList() {
     if (dialogs::savePointList(m_workspace, m_services)) {
-        m_savedPointList = m_workspace.pointList();
+        m_workspace.markPointListSaved();
     }
 }
 
@@ -38,10 +38,7 @@ void MainWindow::pastePicture() {
 }
 
 bool MainWindow::mayQuit() {
-    // Only the header, or nothing at all, holds no work to lose.
-    const QString list = m_workspace.pointList();
-    const QString trimmed = list.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("X,Y") || list == m_savedPointList) {
+    if (!m_workspace.hasUnsavedPoints()) {
         return true;
     }
     return m_services.messageBox().askYesNo(
@@ -65,8 +62,8 @@ void MainWindow::exitProgram() {
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
     delete m_extraction.data();
-    m_displayFormat.reset();
-    m_pointList.reset();
+    delete m_displayFormat.data();
+    delete m_pointList.data();
     hide();
     deleteLater();
 }

@@ -38,9 +38,8 @@ QString pngMimeType() {
 } // namespace
 
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                               platform::Services &services, std::function<void()> layout)
-    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
-      m_layout(std::move(layout)) {
+                               platform::Services &services)
+    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
@@ -166,8 +165,7 @@ void PictureSources::showProgress() {
         return;
     }
     m_showingProgress = true;
-    m_statusBeforeLoading = m_statusBar.panelText(StatusPanel::Status);
-    m_statusBar.setPanelText(StatusPanel::Status, loadingText());
+    m_statusBar.showNote(StatusNote::Loading, loadingText());
 }
 
 void PictureSources::clearProgress() {
@@ -176,7 +174,7 @@ void PictureSources::clearProgress() {
         return;
     }
     m_showingProgress = false;
-    m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
+    m_statusBar.endNote(StatusNote::Loading);
 }
 
 void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
@@ -195,9 +193,10 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
             });
         }
     } else if (!result.ok()) {
-        m_services.messageBox().show(result.error.isEmpty() ? picture::pictureLoadErrorText()
-                                                            : result.error,
-                                     platform::MsgIcon::Critical, QString());
+        // A result without a picture and without a refusal is unreadable all the same.
+        m_services.messageBox().show(
+            picture::refusalMessage(result.refusal.value_or(picture::PictureRefusal::Malformed)),
+            platform::MsgIcon::Critical, QString());
     } else {
         show(result.document);
     }
@@ -205,7 +204,7 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
-    m_layout();
+    emit pictureShown();
 }
 
 const picture::PictureDocumentPtr &PictureSources::document() const {

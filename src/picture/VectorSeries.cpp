@@ -3,61 +3,33 @@
 // the small closed shapes (markers) in it, at the file's own coordinates.
 #include "picture/ColourDifference.h"
 #include "picture/SeriesExtraction.h"
+#include "picture/VectorMarkers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <set>
 
 namespace picture {
 
 namespace {
 
-// Closed shapes at most this large a side are markers, as snapping takes them.
-constexpr double kLargestMarker = 20;
-
-struct Marker {
-    QPointF centre;
-    QRgb colour = 0;
-    int object = 0;
-};
-
-bool isMarkerShape(const DrawnShape &shape) {
-    const bool closedKind = shape.closed || shape.kind == DrawnShape::Kind::Rectangle ||
-                            shape.kind == DrawnShape::Kind::Ellipse ||
-                            shape.kind == DrawnShape::Kind::Polygon;
-    return closedKind && shape.kind != DrawnShape::Kind::Text && shape.bounds.width() > 0 &&
-           shape.bounds.height() > 0 && shape.bounds.width() <= kLargestMarker &&
-           shape.bounds.height() <= kLargestMarker;
-}
-
-QRgb shapeColour(const DrawnShape &shape) {
-    return shape.filled ? shape.brush : shape.pen;
-}
-
-// The markers drawn, one per object: a fill and its outline drawn by one object are one marker.
-std::vector<Marker> markersOf(const VectorFeatures &features) {
-    std::vector<Marker> markers;
-    for (const DrawnShape &shape : features.shapes) {
-        if (!isMarkerShape(shape)) {
-            continue;
-        }
-        const QPointF centre = shape.bounds.center();
-        const bool again = std::any_of(markers.begin(), markers.end(), [&](const Marker &m) {
-            return m.object == shape.object && m.centre == centre;
-        });
-        if (!again) {
-            markers.push_back({centre, shapeColour(shape), shape.object});
+// The objects that draw markers: their strokes are no part of a line.
+std::set<int> markerObjects(const std::vector<VectorMarker> &markers) {
+    std::set<int> objects;
+    for (const VectorMarker &marker : markers) {
+        if (marker.object >= 0) {
+            objects.insert(marker.object);
         }
     }
-    return markers;
+    return objects;
 }
 
 bool inColour(QRgb drawn, const Lab &wanted, double tolerance) {
     return qAlpha(drawn) != 0 && colourDifference(toLab(drawn), wanted) <= tolerance;
 }
 
-bool isLineShape(const DrawnShape &shape) {
-    return shape.stroked && !isMarkerShape(shape) &&
+bool isLineShape(const DrawnShape &shape, const std::set<int> &markers) {
+    return shape.stroked && markers.count(shape.object) == 0 &&
            (shape.kind == DrawnShape::Kind::Line || shape.kind == DrawnShape::Kind::Polyline ||
             shape.kind == DrawnShape::Kind::Path || shape.kind == DrawnShape::Kind::Polygon);
 }
@@ -78,8 +50,10 @@ SeriesPoints extractVectorSeries(const VectorFeatures &features, QSizeF pictureS
         return p.x() >= area.left() && p.x() <= area.right() && p.y() >= area.top() &&
                p.y() <= area.bottom();
     };
+    const std::vector<VectorMarker> markers = recogniseMarkers(features);
+    const std::set<int> markerDrawers = markerObjects(markers);
     if (query.markers) {
-        for (const Marker &marker : markersOf(features)) {
+        for (const VectorMarker &marker : markers) {
             if (inColour(marker.colour, wanted, query.tolerance) && inside(marker.centre)) {
                 result.markers.push_back(marker.centre);
             }
@@ -91,7 +65,8 @@ SeriesPoints extractVectorSeries(const VectorFeatures &features, QSizeF pictureS
         std::vector<std::vector<QPointF>> figures;
         std::size_t vertices = 0;
         for (const DrawnShape &shape : features.shapes) {
-            if (!isLineShape(shape) || !inColour(shape.pen, wanted, query.tolerance)) {
+            if (!isLineShape(shape, markerDrawers) ||
+                !inColour(shape.pen, wanted, query.tolerance)) {
                 continue;
             }
             for (const std::vector<QPointF> &figure : shape.figures) {
@@ -137,6 +112,13 @@ SeriesPoints extractVectorSeries(const VectorFeatures &features, QSizeF pictureS
 
 std::optional<QRgb> vectorColourNear(const VectorFeatures &features, QPointF position,
                                      double radius) {
+    // Inside a marker (or within a pixel of it): the marker's colour.
+    const std::vector<VectorMarker> markers = recogniseMarkers(features);
+    for (auto m = markers.rbegin(); m != markers.rend(); ++m) {
+        if (!m->bounds.isEmpty() && m->bounds.adjusted(-1, -1, 1, 1).contains(position)) {
+            return m->colour;
+        }
+    }
     std::optional<QRgb> best;
     double nearest = radius;
     const auto segmentDistance = [](QPointF p, QPointF a, QPointF b) {
@@ -148,26 +130,19 @@ std::optional<QRgb> vectorColourNear(const VectorFeatures &features, QPointF pos
         return std::hypot(d.x(), d.y());
     };
     for (const DrawnShape &shape : features.shapes) {
-        if (shape.kind == DrawnShape::Kind::Text || !(shape.stroked || shape.filled)) {
+        if (shape.kind == DrawnShape::Kind::Text || !shape.stroked) {
             continue;
         }
         double d = radius + 1;
-        if (isMarkerShape(shape) && shape.bounds.adjusted(-1, -1, 1, 1).contains(position)) {
-            d = 0;
-        } else if (shape.stroked) {
-            for (const std::vector<QPointF> &figure : shape.figures) {
-                for (std::size_t k = 0; k + 1 < figure.size(); ++k) {
-                    d = std::min(d, segmentDistance(position, figure[k], figure[k + 1]));
-                }
-                if (figure.size() == 1) {
-                    d = std::min(d, segmentDistance(position, figure[0], figure[0]));
-                }
+        for (const std::vector<QPointF> &figure : shape.figures) {
+            for (std::size_t k = 0; k + 1 < figure.size(); ++k) {
+                d = std::min(d, segmentDistance(position, figure[k], figure[k + 1]));
             }
         }
         // Later shapes lie on top: on a tie the one drawn last is the one seen.
         if (d <= nearest) {
             nearest = d;
-            best = isMarkerShape(shape) ? shapeColour(shape) : shape.pen;
+            best = shape.pen;
         }
     }
     return best;
