@@ -58,6 +58,9 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (QPointF(x, y) != m_reading) {
         updateReadout(QPointF(x, y));
     }
+    if (pressForExtraction(button, QPointF(x, y))) {
+        return;
+    }
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }
@@ -92,7 +95,9 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    const std::optional<QPointF> snapped = snappedReading(*document, m_reading);
+    // While an axis end is being calibrated, a snap looks for the axis, not for the marks.
+    const SnapTarget target = isCalibrationOpen() ? SnapTarget::AxisEnds : SnapTarget::Marks;
+    const std::optional<QPointF> snapped = snappedReading(*document, m_reading, target);
     if (!snapped) {
         showSnapNote();
         return;
