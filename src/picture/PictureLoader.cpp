@@ -169,22 +169,20 @@ PictureLoadResult vectorRefused(const QString &errorKind) {
                                                   : pictureLoadErrorText());
 }
 
-PictureLoadResult loadWindowsMetafile(const QByteArray &bytes) {
-    wmf::WmfError kind = wmf::WmfError::None;
-    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &kind);
+PictureLoadResult loadWindowsMetafile(const QByteArray &bytes, const std::atomic_bool *stop) {
+    std::optional<PictureRefusal> refusal;
+    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &refusal, stop);
     if (!document) {
-        return refused(kind == wmf::WmfError::TooLarge ? pictureTooLargeErrorText()
-                                                       : pictureLoadErrorText());
+        return refused(refusalMessage(refusal.value_or(PictureRefusal::Malformed)));
     }
     return shown(std::move(document));
 }
 
-PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes) {
-    emf::EmfError kind = emf::EmfError::None;
-    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &kind);
+PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes, const std::atomic_bool *stop) {
+    std::optional<PictureRefusal> refusal;
+    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &refusal, stop);
     if (!document) {
-        return refused(kind == emf::EmfError::TooLarge ? pictureTooLargeErrorText()
-                                                       : pictureLoadErrorText());
+        return refused(refusalMessage(refusal.value_or(PictureRefusal::Malformed)));
     }
     return shown(std::move(document));
 }
@@ -216,6 +214,36 @@ PictureLoadResult loadSvg(const QByteArray &bytes) {
 bool looksLikeEncodedRaster(QByteArrayView bytes) {
     return looksLikePng(bytes) || looksLikeJpeg(bytes) || looksLikeGif(bytes) ||
            looksLikeTiff(bytes) || looksLikeWebp(bytes) || looksLikeIcon(bytes);
+}
+
+// By content; the metafile players also look at `stop` while they draw.
+PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_bool *stop) {
+    if (bytes.isEmpty()) {
+        return refused(pictureLoadErrorText());
+    }
+    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
+    if (emf::looksLikeEmf(bytes)) {
+        return loadEnhancedMetafile(bytes, stop);
+    }
+    if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
+        return loadWindowsMetafile(bytes, stop);
+    }
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxDecodedPictureBytes);
+    }
+    if (looksLikeEncodedRaster(bytes)) {
+        return loadEncoded(bytes, kMaxDecodedPictureBytes);
+    }
+    if (looksLikePdf(bytes)) {
+        return loadPdf(bytes);
+    }
+    if (looksLikeSvg(bytes)) {
+        return loadSvg(bytes);
+    }
+    return refused(pictureLoadErrorText());
 }
 
 } // namespace
@@ -267,36 +295,11 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     if (stop != nullptr && stop->load()) {
         return refused(pictureLoadErrorText());
     }
-    return loadPictureBytes(bytes);
+    return decodePictureBytes(bytes, stop);
 }
 
 PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
-    if (bytes.isEmpty()) {
-        return refused(pictureLoadErrorText());
-    }
-    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
-    if (emf::looksLikeEmf(bytes)) {
-        return loadEnhancedMetafile(bytes);
-    }
-    if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
-        return loadWindowsMetafile(bytes);
-    }
-    if (looksLikeBmp(bytes)) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return loadBmp(buffer, kMaxDecodedPictureBytes);
-    }
-    if (looksLikeEncodedRaster(bytes)) {
-        return loadEncoded(bytes, kMaxDecodedPictureBytes);
-    }
-    if (looksLikePdf(bytes)) {
-        return loadPdf(bytes);
-    }
-    if (looksLikeSvg(bytes)) {
-        return loadSvg(bytes);
-    }
-    return refused(pictureLoadErrorText());
+    return decodePictureBytes(bytes, nullptr);
 }
 
 PictureLoadResult loadPdfPage(const PdfFile &file, int index) {
