@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -214,11 +215,21 @@ void MainWindow::connectCommands() {
 void MainWindow::startUp(const StartFacts &facts) {
     m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
     if (m_singleInstance->anotherInstanceRunning()) {
-        // The running copy loads this copy's picture; this one shows briefly and ends.
-        m_singleInstance->sendToRunningCopy(facts.commandLine);
-        show();
-        exitProgram();
-        return;
+        using Handover = platform::SingleInstance::Handover;
+        const Handover handover =
+            m_singleInstance->handOver(facts.commandLine, facts.handoverMilliseconds);
+        if (handover == Handover::Accepted || handover == Handover::NoPicture) {
+            // The running copy loads this copy's picture; this one shows briefly and ends.
+            show();
+            exitProgram();
+            return;
+        }
+        if (handover == Handover::Failed) {
+            // A picture nobody took is opened here rather than lost.
+            qWarning().noquote() << QStringLiteral(
+                "quorvane: the running copy did not take the picture; "
+                "opening it in this copy");
+        }
     }
     connect(m_singleInstance.get(), &platform::SingleInstance::pictureRequested, this,
             [this](const QString &path) {

@@ -194,9 +194,10 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
             });
         }
     } else if (!result.ok()) {
-        m_services.messageBox().show(result.error.isEmpty() ? picture::pictureLoadErrorText()
-                                                            : result.error,
-                                     platform::MsgIcon::Critical, QString());
+        // A result without a picture and without a refusal is unreadable all the same.
+        m_services.messageBox().show(
+            picture::refusalMessage(result.refusal.value_or(picture::PictureRefusal::Malformed)),
+            platform::MsgIcon::Critical, QString());
     } else {
         show(result.document);
     }

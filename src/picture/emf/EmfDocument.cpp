@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/emf/EmfDocument.h"
 
-#include "picture/PictureLog.h"
 #include "picture/emf/EmfConstants.h"
 #include "picture/emf/EmfPlayer.h"
 #include "picture/emf/EmfRecord.h"
@@ -90,7 +89,6 @@ bool looksLikeEmf(QByteArrayView bytes) {
 PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, std::optional<PictureRefusal> *refusal,
                                    const std::atomic_bool *stop) {
     const auto fail = [refusal](PictureRefusal why) {
-        qCDebug(pictureLog) << "enhanced metafile refused:" << refusalName(why);
         if (refusal) {
             *refusal = why;
         }

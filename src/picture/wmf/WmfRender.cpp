@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfRender.h"
 
-#include "picture/PictureLog.h"
 #include "picture/wmf/WmfPictureDocument.h"
 
 #include <QPainter>
@@ -62,9 +61,6 @@ PictureDocumentPtr loadWmfDocument(const QByteArray &bytes, std::optional<Pictur
             loaded = std::make_shared<const WmfPictureDocument>(
                 std::move(*document), std::move(image), std::move(features));
         }
-    }
-    if (why) {
-        qCDebug(pictureLog) << "Windows metafile refused:" << refusalName(*why);
     }
     if (refusal) {
         *refusal = why;
