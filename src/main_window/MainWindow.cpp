@@ -68,7 +68,10 @@ MainWindow::MainWindow(model::Workspace &workspace, platform::Services &services
     connectCommands();
 }
 
-MainWindow::~MainWindow() = default;
+// The display-format window has no Qt parent; every other tool window goes with this one.
+MainWindow::~MainWindow() {
+    delete m_displayFormat.data();
+}
 
 MainWindow *MainWindow::start(model::Workspace &workspace, platform::Services &services,
                               const StartFacts &facts) {
@@ -143,12 +146,12 @@ void MainWindow::buildControls() {
 
     // After a new picture the crosshair waits off the picture for the pointer, rather than
     // marking a place on the old one.
-    m_sources =
-        std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services, [this] {
-            m_horizontalLine->placeAt(-1);
-            m_verticalLine->placeAt(-1);
-            layoutViewport();
-        });
+    m_sources = std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services);
+    connect(m_sources.get(), &PictureSources::pictureShown, this, [this] {
+        m_horizontalLine->placeAt(-1);
+        m_verticalLine->placeAt(-1);
+        layoutViewport();
+    });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = picture::twipsToPixels(kClientWidth, kClientHeight);
