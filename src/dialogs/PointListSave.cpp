@@ -24,9 +24,12 @@ bool savePointList(const model::Workspace &workspace, platform::Services &servic
                                    platform::MsgIcon::None, platform::applicationTitle());
         return false;
     }
-    // A failed save is said, so the user knows the points are still only in the list.
-    if (!writePointsFile(*chosen, workspace.pointList()).isEmpty()) {
-        services.messageBox().show(QStringLiteral("ファイルを保存できませんでした"),
+    // A failed save is said, with the reason on a second line (a full disk, a read-only
+    // place, no permission), so the user knows the points are still only in the list and
+    // what to change.
+    const QString error = writePointsFile(*chosen, workspace.pointList());
+    if (!error.isEmpty()) {
+        services.messageBox().show(QStringLiteral("ファイルを保存できませんでした\n") + error,
                                    platform::MsgIcon::Critical, platform::applicationTitle());
         return false;
     }
