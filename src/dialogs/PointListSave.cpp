@@ -10,11 +10,13 @@
 
 namespace dialogs {
 
-bool savePointList(const model::Workspace &workspace, platform::Services &services) {
+bool savePointList(const model::Workspace &workspace, platform::Services &services,
+                   const QString &startFolder) {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("保存");
     request.filter = QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*");
     request.filterIndex = 1;
+    request.startFolder = startFolder;
     // Replacing a file the user made earlier would lose it, so the dialog asks first.
     request.flags =
         platform::kOverwritePrompt | platform::kHideReadOnly | platform::kKeepCurrentDirectory;

@@ -13,6 +13,7 @@
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -54,7 +55,8 @@ PictureSources::~PictureSources() = default;
 
 QString PictureSources::openFilter() {
     return QStringLiteral(
-        "( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+        "ピクチャーファイル( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, "
+        "pdf )|"
         "*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;*.pdf|"
         "すべてのピクチャーファイル(*.*)|*.*");
 }
@@ -71,6 +73,7 @@ void PictureSources::openPicture() {
     platform::FileDialogRequest request;
     request.filter = openFilter();
     request.filterIndex = 1;
+    request.startFolder = m_pictureFolder;
     const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen.has_value() || chosen->isEmpty()) {
         return;
@@ -87,6 +90,8 @@ void PictureSources::takeCommandLine(const QString &commandLine) {
 }
 
 void PictureSources::pastePicture() {
+    // A pasted picture comes from no folder.
+    m_loadingFolder.clear();
     // SVG is taken as the drawing it is, PNG from its own bytes with a file's checks, both
     // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
     // is decoded already.
@@ -115,6 +120,7 @@ void PictureSources::pastePicture() {
 void PictureSources::closePicture() {
     cancelLoading();
     m_surface.setDocument(nullptr);
+    m_pictureFolder.clear();
 }
 
 void PictureSources::cancelLoading() {
@@ -152,6 +158,7 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
     }
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &m_services.pictureFiles();
+    m_loadingFolder = QFileInfo(path).absolutePath();
     startLoading([files, path](const std::atomic_bool &stop) { return files->load(path, stop); });
     return true;
 }
@@ -205,7 +212,12 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
+    m_pictureFolder = m_loadingFolder;
     m_layout();
+}
+
+QString PictureSources::pictureFolder() const {
+    return m_pictureFolder;
 }
 
 const picture::PictureDocumentPtr &PictureSources::document() const {

@@ -36,7 +36,7 @@ public:
                    platform::Services &services, std::function<void()> layout);
     ~PictureSources() override;
 
-    // The open-file filter: every picture kind, and all files.
+    // The open-file filter: every picture kind, and all files, each entry with its label.
     static QString openFilter();
     // The message for a chosen file whose name is no picture's: "ピクチャファイルではありません".
     static QString notPictureFileText();
@@ -55,6 +55,8 @@ public:
     void dragOver(QDragMoveEvent *event) const;
     void drop(QDropEvent *event);
 
+    // The folder of the picture file shown; empty for none or a pasted picture.
+    QString pictureFolder() const;
     // The picture shown, null when there is none.
     const picture::PictureDocumentPtr &document() const;
     bool isLoading() const { return m_job.isRunning(); }
@@ -78,6 +80,8 @@ private:
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
     QString m_statusBeforeLoading;
+    QString m_loadingFolder; // of the file being loaded; empty for the clipboard
+    QString m_pictureFolder;
     bool m_showingProgress = false;
 };
 

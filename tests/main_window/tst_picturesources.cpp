@@ -159,6 +159,7 @@ private slots:
     void pasteWithoutPictureKeepsThePicture();
     void closeEmptiesThePictureWithoutLayout();
     void newPictureKeepsTheCalibration();
+    void dialogsStartInThePicturesFolder();
 
     void commandLineAtStart_data();
     void commandLineAtStart();
@@ -174,7 +175,8 @@ void PictureSourcesTest::openDialogAsksWithItsFilter() {
     QCOMPARE(fakes.files->openRequests.size(), 1);
     const platform::FileDialogRequest &asked = fakes.files->openRequests.first();
     QCOMPARE(asked.filter,
-             u"( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+             u"ピクチャーファイル( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, "
+             u"svg, pdf )|"
              u"*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;"
              u"*.pdf|すべてのピクチャーファイル(*.*)|*.*"_qs);
     // Every kind the first entry lists is a name the program takes.
@@ -183,6 +185,11 @@ void PictureSourcesTest::openDialogAsksWithItsFilter() {
         QVERIFY2(model::isPictureFile(pattern.mid(1)), qPrintable(pattern));
     }
     QCOMPARE(platform::toQtNameFilters(asked.filter).size(), 2);
+    // Every entry has a label, not only its patterns in parentheses.
+    const QStringList parts = asked.filter.split(u'|');
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QVERIFY2(!parts.at(i).section(u'(', 0, 0).trimmed().isEmpty(), qPrintable(parts.at(i)));
+    }
     QCOMPARE(asked.filterIndex, 1);
     QVERIFY(asked.title.isEmpty());
     QVERIFY(asked.fileName.isEmpty());
@@ -506,6 +513,35 @@ void PictureSourcesTest::newPictureKeepsTheCalibration() {
     QCOMPARE(state.xSlope, 0.5);
     QCOMPARE(state.xIntercept, -3.0);
     QCOMPARE(state.yLog, true);
+}
+
+// Both file dialogs start where the picture file shown lies; a pasted or closed picture has no
+// folder, so the dialog falls back on the last one used.
+void PictureSourcesTest::dialogsStartInThePicturesFolder() {
+    QTemporaryDir charts;
+    QVERIFY(charts.isValid());
+    const QString path = writeFile(charts, u"chart.bmp"_qs, bmpBytes(QSize(30, 20)));
+    QVERIFY(!path.isEmpty());
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    fakes.files->openAnswers.push_back(path);
+    window.action(u"openAction"_qs)->trigger();
+    QVERIFY(testing::loadSettles(window));
+    QCOMPARE(window.surface()->size(), QSize(30, 20));
+    QVERIFY(fakes.files->openRequests.first().startFolder.isEmpty());
+    const QString folder = QFileInfo(path).absolutePath();
+
+    window.action(u"openAction"_qs)->trigger();
+    QCOMPARE(fakes.files->openRequests.size(), 2);
+    QCOMPARE(fakes.files->openRequests.last().startFolder, folder);
+    window.action(u"savePointListAction"_qs)->trigger();
+    QCOMPARE(fakes.files->saveRequests.size(), 1);
+    QCOMPARE(fakes.files->saveRequests.last().startFolder, folder);
+
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
+    window.action(u"openAction"_qs)->trigger();
+    QVERIFY(fakes.files->openRequests.last().startFolder.isEmpty());
 }
 
 void PictureSourcesTest::commandLineAtStart_data() {
