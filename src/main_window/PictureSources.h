@@ -79,7 +79,6 @@ private:
     std::function<void()> m_layout;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
-    QString m_statusBeforeLoading;
     QString m_loadingFolder; // of the file being loaded; empty for the clipboard
     QString m_pictureFolder;
     bool m_showingProgress = false;

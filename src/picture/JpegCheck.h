@@ -3,16 +3,12 @@
 // will take for it, and whether its last scan reaches the end marker.
 #pragma once
 
+#include "picture/PictureLimits.h"
 #include "picture/RasterFacts.h"
 
 #include <optional>
 
 namespace picture {
-
-// Real encoders write one scan per component and pass, a few dozen at most; each scan of a
-// progressive file costs a pass over every block, so a file of thousands of empty scans is work
-// without a picture.
-constexpr int kMaxJpegScans = 64;
 
 // The facts of a JPEG stream, or nothing when its markers are not a JPEG's (no frame before the
 // first scan, a segment running past the end, more than kMaxJpegScans scans).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/PdfDocument.h"
 
-#include "picture/VectorPictureLimits.h"
+#include "picture/PictureLimits.h"
+#include "picture/RecordingPaintDevice.h"
 #include "picture/VectorTileCache.h"
 
 #include <QMutex>
@@ -22,9 +23,9 @@ constexpr qsizetype kTrailerWindow = 1024;
 
 void ignorePopplerMessage(const QString &, const QVariant &) {}
 
-void setError(QString *errorKind, const QString &text) {
-    if (errorKind) {
-        *errorKind = text;
+void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
+    if (out) {
+        *out = std::move(refused);
     }
 }
 
@@ -55,6 +56,23 @@ struct PdfFile::Private {
         }
         return image;
     }
+
+    // What the page draws at 100 %, through Poppler's QPainter back-end; the raster back-end
+    // stays the one pages are shown with.
+    VectorFeatures record(int index, const QSize &size) {
+        const QMutexLocker lock(&mutex);
+        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        if (!page) {
+            return {};
+        }
+        const Poppler::Document::RenderBackend shown = document->renderBackend();
+        document->setRenderBackend(Poppler::Document::QPainterBackend);
+        VectorFeatures features = recordDrawing(size, [&page](QPainter &painter) {
+            page->renderToPainter(&painter, kPixelsPerInch, kPixelsPerInch);
+        });
+        document->setRenderBackend(shown);
+        return features;
+    }
 };
 
 namespace {
@@ -62,23 +80,29 @@ namespace {
 class PdfPageDocument final : public PictureDocument {
 public:
     PdfPageDocument(std::shared_ptr<PdfFile::Private> file, int index, QImage image)
-        : m_file(std::move(file)), m_index(index), m_image(std::move(image)) {}
+        : m_file(std::move(file)), m_index(index), m_image(std::move(image)),
+          m_features(m_file->record(m_index, m_image.size())) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
+    const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return m_file->render(m_index, scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
+    }
+
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+        return m_file->render(m_index, scaleX, scaleY, pixels);
     }
 
 private:
     std::shared_ptr<PdfFile::Private> m_file;
     int m_index;
     QImage m_image;
-    VectorTileCache m_tiles;
+    VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
 };
 
 } // namespace
@@ -119,15 +143,18 @@ bool looksLikePdf(QByteArrayView bytes) {
     return bytes.first(std::min(bytes.size(), kHeaderWindow)).indexOf("%PDF-") >= 0;
 }
 
-std::optional<PdfFile> PdfFile::open(const QByteArray &bytes, QString *errorKind) {
-    setError(errorKind, QString());
+std::optional<PdfFile> PdfFile::open(const QByteArray &bytes,
+                                     std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     if (!looksLikePdf(bytes)) {
-        setError(errorKind, QStringLiteral("not a PDF file"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("not a PDF file")});
         return std::nullopt;
     }
     // Poppler rebuilds a file cut short and shows what is left as if it were all.
     if (bytes.last(std::min(bytes.size(), kTrailerWindow)).indexOf("%%EOF") < 0) {
-        setError(errorKind, QStringLiteral("cut short: no end-of-file marker"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed,
+                                           QStringLiteral("cut short: no end-of-file marker")});
         return std::nullopt;
     }
     static const bool quiet = [] {
@@ -138,15 +165,16 @@ std::optional<PdfFile> PdfFile::open(const QByteArray &bytes, QString *errorKind
     auto file = std::make_shared<Private>();
     file->document = Poppler::Document::loadFromData(bytes);
     if (!file->document) {
-        setError(errorKind, QStringLiteral("damaged"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged")});
         return std::nullopt;
     }
     if (file->document->isLocked()) {
-        setError(errorKind, QStringLiteral("locked by a password"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed,
+                                           QStringLiteral("locked by a password")});
         return std::nullopt;
     }
     if (file->document->numPages() < 1) {
-        setError(errorKind, QStringLiteral("no pages"));
+        setRefused(refused, PictureRefused{PictureRefusal::Empty, QStringLiteral("no pages")});
         return std::nullopt;
     }
     file->document->setRenderHint(Poppler::Document::Antialiasing);
@@ -191,10 +219,11 @@ QImage PdfFile::thumbnail(int index, const QSize &box) const {
     return d->render(index, scale, scale, pixels);
 }
 
-PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
-    setError(errorKind, QString());
+PictureDocumentPtr PdfFile::page(int index, std::optional<PictureRefused> *refused) const {
+    setRefused(refused, std::nullopt);
     if (index < 0 || index >= pageCount()) {
-        setError(errorKind, QStringLiteral("no such page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("no such page")});
         return nullptr;
     }
     QSizeF exact;
@@ -204,22 +233,24 @@ PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
         exact = page ? d->pageSize(*page) : QSizeF();
     }
     if (!(exact.width() >= 0.5 && exact.height() >= 0.5)) {
-        setError(errorKind, QStringLiteral("damaged page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
         return nullptr;
     }
     if (!isVectorPictureSizeAllowed(std::round(exact.width()), std::round(exact.height()))) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     const QSize size(int(std::round(exact.width())), int(std::round(exact.height())));
     bool outOfMemory = false;
     QImage image = renderWholePage(*d, index, size, &outOfMemory);
     if (outOfMemory) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     if (image.isNull()) {
-        setError(errorKind, QStringLiteral("damaged page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
         return nullptr;
     }
     return std::make_shared<PdfPageDocument>(d, index, std::move(image));

@@ -7,6 +7,8 @@
 
 #include "picture/PdfDocument.h"
 #include "picture/PictureDocument.h"
+#include "picture/PictureLimits.h"
+#include "picture/PictureRefusal.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -22,19 +24,13 @@ namespace picture {
 struct PictureLoadResult {
     PictureDocumentPtr document;
     QImage image; // the document's picture at 100 %, for windows that show an image
-    QString error;
+    std::optional<PictureRefusal> refusal; // why there is no picture: see refusalMessage()
     // A PDF file of more than one page: which page to show is the user's choice, so the
     // result holds the opened file and no document yet.
     std::optional<PdfFile> pages;
-    bool ok() const { return error.isEmpty() && document != nullptr && !image.isNull(); }
-    bool needsPageChoice() const { return error.isEmpty() && pages.has_value() && !document; }
+    bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
+    bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
-
-constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30; // 1 GiB decoded
-// No file larger decodes within the limit; a file is never read beyond it, whatever its size.
-constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
-// A pasted picture is held to its own limit, set for each paste.
-constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
 
 // stop, when given, is looked at between reading and decoding: once it is true the load ends
 // there, refused.
@@ -53,11 +49,5 @@ PictureLoadResult loadClipboardSvg(const QByteArray &svg);
 // Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
 // file system reports (a /proc file says 0).
 QByteArray readAtMost(QIODevice &device, qint64 maxBytes);
-
-QString pictureLoadErrorText();     // "ピクチャを読み込めません"
-QString pictureTooLargeErrorText(); // "ピクチャが大きすぎて読み込めません"
-
-// Whether a picture of this size fits the limit once decoded at four bytes per pixel.
-bool isDecodedSizeAllowed(const QSize &size);
 
 } // namespace picture

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/SvgDocument.h"
 
+#include "picture/PictureLimits.h"
+#include "picture/RecordingPaintDevice.h"
 #include "picture/SvgSanitizer.h"
-#include "picture/VectorPictureLimits.h"
 #include "picture/VectorTileCache.h"
 
 #include <QMimeData>
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QStringDecoder>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -90,7 +93,7 @@ std::optional<QRectF> parseViewBox(const QString &text) {
 // The drawing's size at 100 %: its own width and height where they are absolute, the viewBox's
 // proportions for a missing or relative one, the viewBox itself when neither is absolute.
 std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<QRectF> &viewBox,
-                                  QString *errorKind) {
+                                  std::optional<PictureRefused> *refused) {
     const std::optional<RootLength> width = svg.width.isEmpty()
                                                 ? std::optional<RootLength>(RootLength{0, true})
                                                 : parseRootLength(svg.width);
@@ -98,14 +101,17 @@ std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<Q
                                                  ? std::optional<RootLength>(RootLength{0, true})
                                                  : parseRootLength(svg.height);
     if (!width || !height) {
-        *errorKind = QStringLiteral("no usable width or height");
+        *refused =
+            PictureRefused{PictureRefusal::Malformed, QStringLiteral("no usable width or height")};
         return std::nullopt;
     }
     if (!width->relative && !height->relative) {
         return QSizeF(width->pixels, height->pixels);
     }
     if (!viewBox) {
-        *errorKind = QStringLiteral("no size: relative or missing width and height, no viewBox");
+        *refused = PictureRefused{
+            PictureRefusal::Empty,
+            QStringLiteral("no size: relative or missing width and height, no viewBox")};
         return std::nullopt;
     }
     const double aspect = viewBox->height() / viewBox->width();
@@ -135,25 +141,65 @@ QRectF drawingRect(const QSize &size, const QRectF &viewBox, const QString &pres
     return rect;
 }
 
+// The drawing without its text. Qt SVG paints text as glyph outlines, which would read as small
+// closed shapes: the copy the drawing is recorded from leaves text out, so a label is never
+// taken for a marker. Empty when the XML cannot be read again.
+QByteArray withoutText(const QByteArray &xml) {
+    QByteArray out;
+    QXmlStreamReader reader(xml);
+    QXmlStreamWriter writer(&out);
+    int skipping = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() &&
+            (skipping > 0 || reader.name() == u"text" || reader.name() == u"textArea")) {
+            ++skipping;
+            continue;
+        }
+        if (reader.isEndElement() && skipping > 0) {
+            --skipping;
+            continue;
+        }
+        if (skipping == 0) {
+            writer.writeCurrentToken(reader);
+        }
+    }
+    return reader.hasError() ? QByteArray() : out;
+}
+
+// What the drawing draws in the frame of its 100 % image, text left out.
+VectorFeatures recordSvg(const QByteArray &xml, const QRectF &userBox, const QSize &size,
+                         const QRectF &drawRect) {
+    QSvgRenderer renderer;
+    renderer.setFramesPerSecond(0);
+    const QByteArray drawn = withoutText(xml);
+    if (drawn.isEmpty() || !renderer.load(drawn) || !renderer.isValid()) {
+        return {};
+    }
+    renderer.setViewBox(userBox);
+    return recordDrawing(size, [&](QPainter &painter) { renderer.render(&painter, drawRect); });
+}
+
 class SvgDocument final : public PictureDocument {
 public:
-    SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect)
+    SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect,
+                VectorFeatures features)
         : m_renderer(std::move(renderer)), m_drawRect(drawRect),
-          m_image(renderTile(1, 1, QRect(QPoint(0, 0), size))) {}
+          m_image(renderPart(1, 1, QRect(QPoint(0, 0), size))), m_features(std::move(features)) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
+    const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return renderTile(scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
     }
 
-private:
     // The drawing played again at the scale asked for: its lines at that resolution.
-    QImage renderTile(double scaleX, double scaleY, const QRect &pixels) const {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
         QImage tile(pixels.size(), QImage::Format_RGB32);
         if (tile.isNull()) {
             return tile;
@@ -171,12 +217,12 @@ private:
     std::unique_ptr<QSvgRenderer> m_renderer;
     QRectF m_drawRect;
     QImage m_image;
-    VectorTileCache m_tiles;
+    VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
 };
 
-void setError(QString *errorKind, const QString &text) {
-    if (errorKind) {
-        *errorKind = text;
+void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
+    if (out) {
+        *out = std::move(refused);
     }
 }
 
@@ -199,23 +245,26 @@ bool looksLikeSvg(QByteArrayView bytes) {
     return text.contains(QLatin1String("<svg")) || text.contains(QLatin1String(":svg"));
 }
 
-PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) {
-    setError(errorKind, QString());
+PictureDocumentPtr loadSvgDocument(const QByteArray &bytes,
+                                   std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     const SanitizedSvg svg = sanitizeSvg(bytes);
-    if (!svg.errorKind.isEmpty()) {
-        setError(errorKind, svg.errorKind);
+    if (svg.refused) {
+        setRefused(refused, svg.refused);
         return nullptr;
     }
-    QString sizeError;
+    std::optional<PictureRefused> sizeError;
     const std::optional<QRectF> viewBox = parseViewBox(svg.viewBox);
     const std::optional<QSizeF> exact = naturalSize(svg, viewBox, &sizeError);
     if (!exact) {
-        setError(errorKind, sizeError);
+        setRefused(refused, sizeError);
         return nullptr;
     }
     if (!isVectorPictureSizeAllowed(std::round(exact->width()), std::round(exact->height()))) {
         const bool tooSmall = exact->width() < 0.5 || exact->height() < 0.5;
-        setError(errorKind, tooSmall ? QStringLiteral("empty size") : tooLargeErrorKind());
+        setRefused(refused,
+                   tooSmall ? PictureRefused{PictureRefusal::Empty, QStringLiteral("empty size")}
+                            : refusedAsTooLarge());
         return nullptr;
     }
     const QSize size(int(std::round(exact->width())), int(std::round(exact->height())));
@@ -223,28 +272,32 @@ PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) 
     // A still picture: no animation timer.
     renderer->setFramesPerSecond(0);
     if (!renderer->load(svg.xml) || !renderer->isValid()) {
-        setError(errorKind, QStringLiteral("malformed SVG"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("malformed SVG")});
         return nullptr;
     }
     // Without a viewBox a user unit is one pixel from the top-left corner.
     const QRectF userBox = viewBox ? *viewBox : QRectF(QPointF(0, 0), *exact);
     renderer->setViewBox(userBox);
     const QRectF drawRect = drawingRect(size, userBox, svg.preserveAspectRatio);
-    auto document = std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
+    VectorFeatures features = recordSvg(svg.xml, userBox, size, drawRect);
+    auto document =
+        std::make_shared<SvgDocument>(std::move(renderer), size, drawRect, std::move(features));
     // Within the limit, memory can still run short for the picture at 100 %.
     if (document->image().isNull()) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     return document;
 }
 
-PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data, QString *errorKind) {
-    setError(errorKind, QString());
+PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data,
+                                       std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     if (!data.hasFormat(svgMimeType())) {
         return nullptr;
     }
-    return loadSvgDocument(data.data(svgMimeType()), errorKind);
+    return loadSvgDocument(data.data(svgMimeType()), refused);
 }
 
 } // namespace picture

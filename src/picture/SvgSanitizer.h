@@ -4,18 +4,19 @@
 // removed.
 #pragma once
 
+#include "picture/PictureLimits.h"
+#include "picture/PictureRefusal.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace picture {
 
-// A compressed drawing that inflates past this is refused as too large.
-constexpr qsizetype kMaxSvgTextBytes = qsizetype(128) << 20;
-
 struct SanitizedSvg {
-    QByteArray xml;    // plain XML with only internal references, for QSvgRenderer
-    QString errorKind; // empty when xml is usable
+    QByteArray xml; // plain XML with only internal references, for QSvgRenderer
+    std::optional<PictureRefused> refused; // none when xml is usable
     // The root element's own attributes, which decide the natural size.
     QString width;
     QString height;

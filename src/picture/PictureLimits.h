@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The limits every picture is held to, whatever its kind: its size at 100 %, the memory its
+// decode may take, the bytes read from a file or the clipboard, and the cost of a zoomed render.
+// A loader refuses a picture past them with PictureRefusal::TooLarge.
+#pragma once
+
+#include <QSize>
+#include <QtGlobal>
+
+namespace picture {
+
+// Pixels a side of a picture at 100 %.
+constexpr int kMaxPictureSide = 16384;
+// A decoded picture at 100 %, at four bytes a pixel: 1 GiB.
+constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30;
+constexpr qint64 kPictureBytesPerPixel = 4;
+// No file larger decodes within the limit; a file is never read beyond it, whatever its size.
+constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
+// A pasted picture is held to its own limit, set for each paste.
+constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
+
+// A compressed SVG drawing that inflates past this is refused as too large.
+constexpr qsizetype kMaxSvgTextBytes = qsizetype(128) << 20;
+// Real encoders write one scan per component and pass, a few dozen at most; each scan of a
+// progressive JPEG costs a pass over every block, so a file of thousands of empty scans is
+// work without a picture.
+constexpr int kMaxJpegScans = 64;
+
+// A zoomed render of the visible part of a vector picture never takes more than this: about
+// four 4K screens.
+constexpr qint64 kMaxVectorRenderPixels = qint64(32) << 20;
+// The longest side a re-render may scale the whole picture to: 16384 pixels at 3200 % on a
+// display of ratio 8, far within what an int and the renderers hold.
+constexpr double kMaxVectorScaledSide = double(1 << 22);
+
+// Whether a raster picture of this size fits the limit once decoded.
+inline bool isDecodedSizeAllowed(const QSize &size) {
+    return size.width() > 0 && size.height() > 0 &&
+           qint64(size.width()) * size.height() <= kMaxDecodedPictureBytes / kPictureBytesPerPixel;
+}
+
+// Whether a vector picture of this many pixels may be rendered at 100 %.
+inline bool isVectorPictureSizeAllowed(double width, double height) {
+    return width >= 1 && height >= 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height * kPictureBytesPerPixel <= double(kMaxDecodedPictureBytes);
+}
+
+} // namespace picture
