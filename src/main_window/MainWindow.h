@@ -159,6 +159,7 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
+    bool m_showingPicture = false; // the surface showed a picture before its last change
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
 #include "main_window/PictureSources.h"
+#include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "model/Workspace.h"
 #include "picture/PictureLoader.h"
@@ -160,6 +161,8 @@ private slots:
     void closeEmptiesThePictureWithoutLayout();
     void newPictureKeepsTheCalibration();
     void dialogsStartInThePicturesFolder();
+    void replacingAPictureSaysWhatIsKept_data();
+    void replacingAPictureSaysWhatIsKept();
 
     void commandLineAtStart_data();
     void commandLineAtStart();
@@ -362,7 +365,8 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-    QCOMPARE(fakes.messages->shown.first().text, picture::refusalMessage(picture::loadPictureFile(path).refusal));
+    QCOMPARE(fakes.messages->shown.first().text,
+             picture::refusalMessage(picture::loadPictureFile(path).refusal));
     QVERIFY(!fakes.messages->shown.first().text.isEmpty());
 
     QCOMPARE(window.surface()->size(), QSize(1500, 1200));
@@ -513,6 +517,61 @@ void PictureSourcesTest::newPictureKeepsTheCalibration() {
     QCOMPARE(state.xSlope, 0.5);
     QCOMPARE(state.xIntercept, -3.0);
     QCOMPARE(state.yLog, true);
+}
+
+void PictureSourcesTest::replacingAPictureSaysWhatIsKept_data() {
+    QTest::addColumn<bool>("firstPicture"); // a picture is shown before the second one comes
+    QTest::addColumn<bool>("closedBetween");
+    QTest::addColumn<bool>("calibrated");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<bool>("noted");
+    QTest::addRow("replaced while calibrated") << true << false << true << false << true;
+    QTest::addRow("replaced while points are listed") << true << false << false << true << true;
+    QTest::addRow("replaced with both") << true << false << true << true << true;
+    QTest::addRow("replaced with nothing to keep") << true << false << false << false << false;
+    QTest::addRow("first picture, calibrated") << false << false << true << true << false;
+    QTest::addRow("after Close, calibrated") << true << true << true << true << false;
+}
+
+// The calibration and the list stay when another picture comes; panel 1 says so for a while.
+void PictureSourcesTest::replacingAPictureSaysWhatIsKept() {
+    QFETCH(bool, firstPicture);
+    QFETCH(bool, closedBetween);
+    QFETCH(bool, calibrated);
+    QFETCH(bool, points);
+    QFETCH(bool, noted);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    auto *bar = window->findChild<mainwindow::StatusPanels *>();
+    QVERIFY(bar != nullptr);
+    const QString kept = u"座標設定と点を引き継いでいます"_qs;
+    if (firstPicture) {
+        testing::pastePicture(fakes, window, testing::testPicture(QSize(120, 80)));
+        QCOMPARE(window.surface()->size(), QSize(120, 80));
+    }
+    if (calibrated) {
+        testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
+            c.xSlope = 0.5;
+            c.yIntercept = 7;
+        });
+    }
+    if (points) {
+        window.workspace().appendPoint(u"12."_qs, u"7."_qs);
+    }
+    if (closedBetween) {
+        window.action(u"closeAction"_qs)->trigger();
+    }
+    QVERIFY(!bar->noteShown(mainwindow::StatusNote::SettingsKept));
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
+    QCOMPARE(window.surface()->size(), QSize(90, 70));
+    QCOMPARE(bar->noteShown(mainwindow::StatusNote::SettingsKept), noted);
+    QCOMPARE(bar->panelText(mainwindow::StatusPanel::Status) == kept, noted);
+    if (noted) {
+        // A few seconds later panel 1 shows its own text again.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->noteShown(mainwindow::StatusNote::SettingsKept), 15000);
+        QVERIFY(bar->panelText(mainwindow::StatusPanel::Status) != kept);
+    }
 }
 
 // Both file dialogs start where the picture file shown lies; a pasted or closed picture has no
