@@ -108,6 +108,8 @@ public:
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
     void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    // Shift+left click: snaps from twips and presses where it snapped to.
+    void snapAndPress(QPointF twips);
     // The keys' reading position: moved by delta twips within the picture, read out as a
     // pointer move is; clicked where it is.
     void stepReading(QPointF delta);
