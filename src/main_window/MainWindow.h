@@ -65,7 +65,7 @@ public:
     dialogs::CalibrationDialog *calibrationDialog() const;
     dialogs::PointListWindow *pointListWindow() const;
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
-    dialogs::LoupeWindow *loupeWindow() const { return m_loupe.get(); }
+    dialogs::LoupeWindow *loupeWindow() const;
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
     // Where the picture comes from, what it is and whether a load is running.
@@ -162,7 +162,6 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     bool m_showingPicture = false; // the surface showed a picture before its last change
-    std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
@@ -171,10 +170,13 @@ private:
     StatusPanels *m_statusBar = nullptr;
     std::unique_ptr<PictureSources> m_sources;
     std::unique_ptr<platform::SingleInstance> m_singleInstance;
-    // The tool windows, each made on its first opening. The calibration dialog is discarded by
-    // its OK and Cancel and made afresh from the workspace; the others are kept.
-    std::unique_ptr<dialogs::PointListWindow> m_pointList;
-    std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
+    // The tool windows, each made on its first opening and held the same way: a QPointer, with
+    // this window as Qt parent. The display-format window is the one without a parent, by
+    // design (it stands on its own); this window deletes it. The calibration dialog is
+    // discarded by its OK and Cancel and made afresh from the workspace; the others are kept.
+    QPointer<dialogs::LoupeWindow> m_loupe;
+    QPointer<dialogs::PointListWindow> m_pointList;
+    QPointer<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the

@@ -60,8 +60,8 @@ void MainWindow::exitProgram() {
     m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
-    m_displayFormat.reset();
-    m_pointList.reset();
+    delete m_displayFormat.data();
+    delete m_pointList.data();
     hide();
     deleteLater();
 }

@@ -39,9 +39,8 @@ QString pngMimeType() {
 } // namespace
 
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                               platform::Services &services, std::function<void()> layout)
-    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
-      m_layout(std::move(layout)) {
+                               platform::Services &services)
+    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
@@ -213,7 +212,7 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
 void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
     m_pictureFolder = m_loadingFolder;
-    m_layout();
+    emit pictureShown();
 }
 
 QString PictureSources::pictureFolder() const {

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 
 class QDragMoveEvent;
 class QDropEvent;
@@ -30,10 +29,9 @@ class StatusPanels;
 class PictureSources final : public QObject {
     Q_OBJECT
 public:
-    // window owns the page choice and the Esc key; layout runs the viewport layout after a
-    // new picture has arrived.
+    // window owns the page choice and the Esc key.
     PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                   platform::Services &services, std::function<void()> layout);
+                   platform::Services &services);
     ~PictureSources() override;
 
     // The open-file filter: every picture kind, and all files, each entry with its label.
@@ -61,6 +59,10 @@ public:
     const picture::PictureDocumentPtr &document() const;
     bool isLoading() const { return m_job.isRunning(); }
 
+signals:
+    // A new picture is on the surface: the viewport is laid out for it.
+    void pictureShown();
+
 private:
     // Starts loading path if its name is a picture's; true when it did.
     bool takeIfPictureFile(const QString &path);
@@ -76,7 +78,6 @@ private:
     PictureSurface &m_surface;
     StatusPanels &m_statusBar;
     platform::Services &m_services;
-    std::function<void()> m_layout;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
     QString m_loadingFolder; // of the file being loaded; empty for the clipboard

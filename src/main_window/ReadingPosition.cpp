@@ -3,6 +3,7 @@
 
 #include "picture/PictureDocument.h"
 #include "picture/RasterSnap.h"
+#include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
 
 #include <algorithm>
@@ -15,10 +16,16 @@ QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips) {
             std::clamp(next.y(), 0.0, std::max(0.0, pictureTwips.height() - 1))};
 }
 
-std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position) {
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position,
+                                      SnapTarget target) {
     if (document.isVector()) {
-        return picture::snapVector(document.vectorFeatures(), position, picture::kSnapRadiusPixels);
+        return target == SnapTarget::AxisEnds
+                   ? picture::snapVectorAxisEnd(document.vectorFeatures(), position,
+                                                picture::kSnapRadiusPixels)
+                   : picture::snapVector(document.vectorFeatures(), position,
+                                         picture::kSnapRadiusPixels);
     }
+    // A raster reads its axis ends as it reads its marks.
     if (const std::optional<picture::RasterSnap> raster =
             picture::snapRaster(document.image(), position)) {
         return raster->positionTwips;

@@ -17,9 +17,16 @@ namespace mainwindow {
 // of its last pixel.
 QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips);
 
-// The position a snap from position lands on: on a raster the centre of the mark under it, or
-// across a thin line to its centre line; on a vector picture the nearest point it draws. Empty
-// when nothing lies within reach.
-std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position);
+// What a snap looks for: the marks and points a chart draws, or, while an axis end is being
+// calibrated, the axis lines and ticks (never their labels).
+enum class SnapTarget { Marks, AxisEnds };
+
+// The position a snap from position lands on. For marks: on a raster the centre of the mark
+// under it, or across a thin line to its centre line; on a vector picture the centre of the
+// marker under it or nearest, else the nearest point it draws. For axis ends on a vector
+// picture: the centre line of the nearest axis line or tick, their crossing where one meets it
+// in reach. Empty when nothing lies within reach.
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position,
+                                      SnapTarget target = SnapTarget::Marks);
 
 } // namespace mainwindow
