@@ -176,6 +176,9 @@ void MainWindow::connectCommands() {
     };
     route(m_menus.openAction, &MainWindow::openPicture);
     route(m_menus.closeAction, &MainWindow::closePicture);
+    route(m_menus.openProjectAction, &MainWindow::openProject);
+    route(m_menus.saveProjectAction, &MainWindow::saveProject);
+    route(m_menus.calibrationFromProjectAction, &MainWindow::loadCalibrationFromProject);
     route(m_menus.savePointListAction, &MainWindow::savePointList);
     route(m_menus.exitAction, &MainWindow::quitProgram);
     route(m_menus.pasteAction, &MainWindow::pastePicture);
@@ -190,6 +193,10 @@ void MainWindow::connectCommands() {
     const auto newReadoutCause = [this] { m_readoutFailureShown = false; };
     connect(&m_workspace, &model::Workspace::calibrationChanged, this, newReadoutCause);
     connect(&m_workspace, &model::Workspace::liveFormatChanged, this, newReadoutCause);
+
+    connect(m_sources.get(), &PictureSources::projectRequested, this, &MainWindow::openProjectFile);
+    connect(m_sources.get(), &PictureSources::pictureChanged, &m_workspace,
+            &model::Workspace::notePictureChanged);
 
     connect(m_statusBar, &StatusPanels::panelClicked, this, &MainWindow::clickStatusPanel);
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);

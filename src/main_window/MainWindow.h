@@ -6,6 +6,7 @@
 
 #include "main_window/MainMenus.h"
 #include "main_window/StartFacts.h"
+#include "model/Project.h"
 
 #include <QMainWindow>
 #include <QPointF>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QScrollBar;
@@ -81,6 +83,20 @@ public:
     void exitProgram();
     void pastePicture();
 
+    // ---- projects (MainWindowProject.cpp)
+    // ﾌｧｲﾙ > プロジェクトを開く...: the picture, calibration, format, points and zoom of a
+    // saved project. A file that cannot be taken is reported and changes nothing.
+    void openProject();
+    // The same for a path from the command line, a drop or a second copy.
+    void openProjectFile(const QString &path);
+    // ﾌｧｲﾙ > プロジェクトを保存...
+    void saveProject();
+    // 設定 > プロジェクトから座標設定を読み込む...: the calibration and format of a saved
+    // project onto the current picture; the points stay.
+    void loadCalibrationFromProject();
+    // The work as a project file keeps it.
+    model::Project currentProject() const;
+
     // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
     void showPointList();
     void showCalibration();
@@ -136,8 +152,14 @@ private:
     void dockBars();
     void centreOnScreen();
     void discardCalibration();
-    // Whether ending now may go ahead: nothing unsaved in the point list, or the user's Yes.
+    // Whether ending now may go ahead: nothing unsaved in the point list or the project, or the
+    // user's Yes.
     bool mayQuit();
+    // A project file chosen in the open dialog, or nothing when cancelled.
+    std::optional<QString> chooseProjectFile();
+    // The project at path, or nothing after telling the user why not.
+    std::optional<model::Project> readProject(const QString &path);
+    void showProject(const model::Project &project);
     void connectView();
     // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
     // Shift scrolls sideways.

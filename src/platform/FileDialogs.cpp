@@ -118,14 +118,19 @@ std::optional<QString> QtFileDialogService::run(const FileDialogRequest &request
         chosenFilter = filters.at(request.filterIndex - 1);
         dialog.selectNameFilter(chosenFilter);
     }
-    // The filter chosen names the extension a typed name without one receives.
-    dialog.setDefaultSuffix(save ? defaultSuffixOf(chosenFilter) : QString());
+    // A name typed without an extension receives the request's, else the one the filter chosen
+    // names; set before the dialog runs, so its overwrite question is about the name really
+    // written.
+    const bool suffixFromFilter = save && request.defaultSuffix.isEmpty();
+    dialog.setDefaultSuffix(suffixFromFilter ? defaultSuffixOf(chosenFilter)
+                            : save           ? request.defaultSuffix
+                                             : QString());
     const QMetaObject::Connection suffix =
-        save ? QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                                [&dialog](const QString &filter) {
-                                    dialog.setDefaultSuffix(defaultSuffixOf(filter));
-                                })
-             : QMetaObject::Connection();
+        suffixFromFilter ? QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                                            [&dialog](const QString &filter) {
+                                                dialog.setDefaultSuffix(defaultSuffixOf(filter));
+                                            })
+                         : QMetaObject::Connection();
     QString folder = request.startFolder;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = m_lastFolder;

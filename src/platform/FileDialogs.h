@@ -24,6 +24,9 @@ struct FileDialogRequest {
     QString filter;      // "description|patterns|description|patterns...", patterns split by ';'
     int filterIndex = 1; // 1-based entry of filter
     int flags = 0;
+    // Added to a saved name that has no ending, e.g. "qvproj"; empty: the extension the chosen
+    // filter names.
+    QString defaultSuffix;
     // Where the dialog starts (the shown picture's folder); empty or gone: the folder of the
     // last file chosen in this run, else the current folder.
     QString startFolder;
