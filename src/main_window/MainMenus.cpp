@@ -55,6 +55,9 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.openAction = b.item(u"openAction", u"開く(&O)", u"Ctrl+O");
     m.closeAction = b.item(u"closeAction", u"閉じる(&C)", u"Ctrl+C");
     b.separator(u"fileSeparator1");
+    m.openProjectAction = b.item(u"openProjectAction", u"プロジェクトを開く...");
+    m.saveProjectAction = b.item(u"saveProjectAction", u"プロジェクトを保存...", u"Ctrl+S");
+    b.separator(u"fileSeparator3");
     m.savePointListAction = b.item(u"savePointListAction", u"カンマ形式保存(&Ｋ)...", u"Ctrl+K");
     b.separator(u"fileSeparator2");
     m.exitAction = b.item(u"exitAction", u"終了(&X)");
@@ -66,6 +69,7 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.pointListAction = b.item(u"pointListAction", u"XY入力(&I)", u"Ctrl+I");
     m.deleteLastPointAction =
         b.item(u"deleteLastPointAction", u"最後の点を削除(&D)", u"Ctrl+Backspace");
+    m.seriesExtractionAction = b.item(u"seriesExtractionAction", u"系列の自動抽出...", u"Ctrl+E");
 
     m.viewMenu = b.menu(u"viewMenu", u"表示(&V)");
     m.crosshairAction = b.item(u"crosshairAction", u"クロスライン表示(&Z)", u"Ctrl+Z");
@@ -87,6 +91,9 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.calibrationAction = b.item(u"calibrationAction", u"ＸＹ座標入力(&X)", u"Ctrl+X");
     m.displayFormatAction = b.item(u"displayFormatAction", u"ＸＹ表示書式設定(&W)", u"Ctrl+W");
     m.lineColourAction = b.item(u"lineColourAction", u"線点の色(&G)", u"Ctrl+G");
+    b.separator(u"settingsSeparator");
+    m.calibrationFromProjectAction =
+        b.item(u"calibrationFromProjectAction", u"プロジェクトから座標設定を読み込む...");
 
     m.helpMenu = b.menu(u"helpMenu", u"ﾍﾙﾌﾟ(&H)");
     m.helpContentsAction = b.item(u"helpContentsAction", u"目次(&C)");

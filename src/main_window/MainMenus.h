@@ -14,6 +14,8 @@ struct MainMenus {
     QMenu *fileMenu = nullptr;
     QAction *openAction = nullptr;
     QAction *closeAction = nullptr;
+    QAction *openProjectAction = nullptr;
+    QAction *saveProjectAction = nullptr;
     QAction *savePointListAction = nullptr;
     QAction *exitAction = nullptr;
     QMenu *editMenu = nullptr;
@@ -21,6 +23,7 @@ struct MainMenus {
     QMenu *inputMenu = nullptr;
     QAction *pointListAction = nullptr;
     QAction *deleteLastPointAction = nullptr;
+    QAction *seriesExtractionAction = nullptr;
     QMenu *viewMenu = nullptr;
     // Checkable: its toggled(bool) shows and hides the crosshair.
     QAction *crosshairAction = nullptr;
@@ -36,6 +39,7 @@ struct MainMenus {
     QAction *calibrationAction = nullptr;
     QAction *displayFormatAction = nullptr;
     QAction *lineColourAction = nullptr;
+    QAction *calibrationFromProjectAction = nullptr;
     QMenu *helpMenu = nullptr;
     QAction *helpContentsAction = nullptr;
     QAction *aboutAction = nullptr;

@@ -6,16 +6,20 @@
 
 #include "main_window/MainMenus.h"
 #include "main_window/StartFacts.h"
+#include "model/Project.h"
 
 #include <QMainWindow>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QScrollBar;
+class QShortcut;
 class QTimer;
 class QWheelEvent;
 
@@ -24,6 +28,7 @@ class CalibrationDialog;
 class DisplayFormatDialog;
 class LoupeWindow;
 class PointListWindow;
+class SeriesExtractionWindow;
 } // namespace dialogs
 namespace model {
 class Workspace;
@@ -36,6 +41,7 @@ class SingleInstance;
 namespace mainwindow {
 
 class CrosshairLine;
+class ExtractionOverlay;
 class MainToolbar;
 class PictureSources;
 class PictureSurface;
@@ -66,6 +72,7 @@ public:
     dialogs::PointListWindow *pointListWindow() const;
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
     dialogs::LoupeWindow *loupeWindow() const;
+    dialogs::SeriesExtractionWindow *seriesExtractionWindow() const;
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
     // Where the picture comes from, what it is and whether a load is running.
@@ -81,8 +88,27 @@ public:
     void exitProgram();
     void pastePicture();
 
+    // ---- projects (MainWindowProject.cpp)
+    // ﾌｧｲﾙ > プロジェクトを開く...: the picture, calibration, format, points and zoom of a
+    // saved project. A file that cannot be taken is reported and changes nothing.
+    void openProject();
+    // The same for a path from the command line, a drop or a second copy.
+    void openProjectFile(const QString &path);
+    // ﾌｧｲﾙ > プロジェクトを保存...
+    void saveProject();
+    // 設定 > プロジェクトから座標設定を読み込む...: the calibration and format of a saved
+    // project onto the current picture; the points stay.
+    void loadCalibrationFromProject();
+    // The work as a project file keeps it.
+    model::Project currentProject() const;
+
     // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
     void showPointList();
+    // 入力 > 系列の自動抽出: the window opens with the colour under the reading position.
+    void showSeriesExtraction();
+    // Lines "X,Y" appended to the point list's text as one undo step of its box; the list
+    // opens when it is closed.
+    void appendPointLines(const QStringList &lines);
     void showCalibration();
     void showDisplayFormat();
     void pickLineColour();
@@ -134,13 +160,26 @@ private:
     void dockBars();
     void centreOnScreen();
     void discardCalibration();
-    // Whether ending now may go ahead: nothing unsaved in the point list, or the user's Yes.
+    // Whether ending now may go ahead: nothing unsaved in the point list or the project, or the
+    // user's Yes.
     bool mayQuit();
+    // A project file chosen in the open dialog, or nothing when cancelled.
+    std::optional<QString> chooseProjectFile();
+    // The project at path, or nothing after telling the user why not.
+    std::optional<model::Project> readProject(const QString &path);
+    void showProject(const model::Project &project);
     void connectView();
     // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
     // Shift scrolls sideways.
     bool turnWheel(QWheelEvent *event, QPointF at);
     void placeCrosshair();
+    // While the extraction window is open a left press on the picture is its: a pick after
+    // 色を拾う, or the start of the area's drag. True when it took the press.
+    bool pressForExtraction(Qt::MouseButton button, QPointF twips);
+    void dragExtractionArea(Qt::MouseButtons buttons, QPointF twips);
+    void showExtractionOverlay();
+    void showExtractionProgress();
+    void clearExtractionProgress();
     // Scrolls so the reading position is inside the view.
     void showReading();
     void showZoom();
@@ -175,6 +214,13 @@ private:
     QPointer<dialogs::PointListWindow> m_pointList;
     QPointer<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
+    QPointer<dialogs::SeriesExtractionWindow> m_extraction;
+    ExtractionOverlay *m_extractionOverlay = nullptr;
+    // Where the area's drag started, twips; empty when no drag runs.
+    std::optional<QPointF> m_areaDragStart;
+    QShortcut *m_extractionCancelKey = nullptr;
+    QString m_statusBeforeExtraction;
+    bool m_showingExtractionProgress = false;
     bool m_exiting = false;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the
     // display format last changed.

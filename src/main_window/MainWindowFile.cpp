@@ -5,6 +5,7 @@
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListSave.h"
 #include "dialogs/PointListWindow.h"
+#include "dialogs/SeriesExtractionWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
 #include "model/Workspace.h"
@@ -37,12 +38,16 @@ void MainWindow::pastePicture() {
 }
 
 bool MainWindow::mayQuit() {
-    if (!m_workspace.hasUnsavedPoints()) {
+    QString question;
+    if (m_workspace.hasUnsavedPoints()) {
+        question = QStringLiteral("保存されていない点があります。終了しますか？");
+    } else if (m_workspace.hasUnsavedProjectChanges()) {
+        question = QStringLiteral("プロジェクトに保存されていない変更があります。終了しますか？");
+    } else {
         return true;
     }
-    return m_services.messageBox().askYesNo(
-        QStringLiteral("保存されていない点があります。終了しますか？"), platform::MsgIcon::Warning,
-        platform::applicationTitle());
+    return m_services.messageBox().askYesNo(question, platform::MsgIcon::Warning,
+                                            platform::applicationTitle());
 }
 
 void MainWindow::quitProgram() {
@@ -60,6 +65,7 @@ void MainWindow::exitProgram() {
     m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
+    delete m_extraction.data();
     delete m_displayFormat.data();
     delete m_pointList.data();
     hide();

@@ -4,6 +4,7 @@
 // that is no picture's ignored) and comes to the front, restored if it was minimised.
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
+#include "model/ProjectFormat.h"
 #include "platform/InstanceLock.h"
 #include "platform/SingleInstance.h"
 #include "support/FakeServices.h"
@@ -95,6 +96,15 @@ private slots:
             << QStringLiteral("Handed.Png") << png << QSize(120, 80) << QString();
         QTest::addRow("not a picture name")
             << QStringLiteral("handed.txt") << png << QSize() << QString();
+        model::Project project;
+        project.picture = model::ProjectPicture{png, QStringLiteral("handed.png"), 0};
+        project.calibration.xSlope = project.calibration.ySlope = 1;
+        project.pointList = QStringLiteral("X,Y\r\n");
+        QTest::addRow("project") << QStringLiteral("handed.qvproj") << model::writeProject(project)
+                                 << QSize(120, 80) << QString();
+        QTest::addRow("damaged project")
+            << QStringLiteral("damaged.qvproj") << model::writeProject(project).left(200) << QSize()
+            << model::projectRefusalText(model::ProjectRefusal::Damaged);
         QTest::addRow("damaged picture")
             << QStringLiteral("damaged.png") << png.left(png.size() / 2) << QSize()
             << QStringLiteral("ピクチャを読み込めません");
