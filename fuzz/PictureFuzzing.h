@@ -25,8 +25,8 @@ inline void checkResult(const picture::PictureLoadResult &result) {
             std::abort();
         }
     } else if (result.document != nullptr ||
-               (result.error != picture::pictureLoadErrorText() &&
-                result.error != picture::pictureTooLargeErrorText())) {
+               (picture::refusalMessage(result.refusal) != picture::pictureLoadErrorText() &&
+                picture::refusalMessage(result.refusal) != picture::pictureTooLargeErrorText())) {
         std::abort();
     }
 }

@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_pdf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QString errorKind;
-    const std::optional<picture::PdfFile> file = picture::PdfFile::open(bytes, &errorKind);
+    std::optional<picture::PictureRefused> why;
+    const std::optional<picture::PdfFile> file = picture::PdfFile::open(bytes, &why);
     if (!file) {
-        if (errorKind.isEmpty()) {
+        if (!why) {
             std::abort();
         }
         return 0;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int pages = std::min(file->pageCount(), 2);
     for (int index = 0; index < pages; ++index) {
         file->thumbnail(index, QSize(96, 96));
-        const picture::PictureDocumentPtr page = file->page(index, &errorKind);
+        const picture::PictureDocumentPtr page = file->page(index, &why);
         if (!page) {
             continue;
         }

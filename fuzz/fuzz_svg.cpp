@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_svg");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QString errorKind;
-    const picture::PictureDocumentPtr document = picture::loadSvgDocument(bytes, &errorKind);
+    std::optional<picture::PictureRefused> why;
+    const picture::PictureDocumentPtr document = picture::loadSvgDocument(bytes, &why);
     if (!document) {
-        if (errorKind.isEmpty()) {
+        if (!why) {
             std::abort();
         }
         return 0;

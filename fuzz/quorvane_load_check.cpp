@@ -27,12 +27,12 @@ int main(int argc, char *argv[]) {
         if (result.needsPageChoice()) {
             result = picture::loadPdfPage(*result.pages, 0);
         }
-        const QString line = result.ok()
-                                 ? QStringLiteral("%1: %2 x %3\n")
-                                       .arg(path)
-                                       .arg(result.image.width())
-                                       .arg(result.image.height())
-                                 : QStringLiteral("%1: refused: %2\n").arg(path, result.error);
+        const QString line = result.ok() ? QStringLiteral("%1: %2 x %3\n")
+                                               .arg(path)
+                                               .arg(result.image.width())
+                                               .arg(result.image.height())
+                                         : QStringLiteral("%1: refused: %2\n")
+                                               .arg(path, picture::refusalMessage(result.refusal));
         std::fputs(line.toLocal8Bit().constData(), stdout);
     }
     return 0;

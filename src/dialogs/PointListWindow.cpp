@@ -5,7 +5,11 @@
 #include "dialogs/DialogFrame.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramFacts.h"
+#include "platform/Services.h"
 
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -43,8 +47,9 @@ QString editorText(const QPlainTextEdit &edit) {
 
 } // namespace
 
-PointListWindow::PointListWindow(model::Workspace &workspace, QWidget *owner)
-    : QDialog(owner), m_workspace(workspace) {
+PointListWindow::PointListWindow(model::Workspace &workspace, platform::Services &services,
+                                 QWidget *owner)
+    : QDialog(owner), m_workspace(workspace), m_services(services) {
     setObjectName(QStringLiteral("pointListWindow"));
     setWindowTitle(QStringLiteral("XY入力"));
     applyDialogFrame(*this, picture::twipsRect(10920, 5490, 4755, 3945), Ownership::Owned);
@@ -126,12 +131,29 @@ void PointListWindow::keepListAndHide() {
 }
 
 void PointListWindow::restoreListAndHide() {
+    if (m_workspace.restoreDropsPoints() &&
+        !m_services.messageBox().askYesNo(dropPointsQuestion(), platform::MsgIcon::Warning,
+                                          platform::applicationTitle())) {
+        return;
+    }
     m_workspace.restorePointList();
     hide();
 }
 
 void PointListWindow::reject() {
-    restoreListAndHide();
+    keepListAndHide();
+}
+
+QString PointListWindow::dropPointsQuestion() {
+    return QStringLiteral("追加した点を破棄しますか？");
+}
+
+void PointListWindow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 } // namespace dialogs

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The point list window: the workspace's collected points as editable text, a header line and
-// one "x,y" line per click on the picture. Apply and OK keep a copy of the list; Cancel goes
-// back to it.
+// one "x,y" line per click on the picture. Apply, OK and the close box keep a copy of the
+// list; Cancel goes back to it, asking first when that would drop points.
 #pragma once
 
 #include <QDialog>
@@ -12,17 +12,28 @@ class QPushButton;
 namespace model {
 class Workspace;
 }
+namespace platform {
+class Services;
+}
 
 namespace dialogs {
 
 class PointListWindow final : public QDialog {
     Q_OBJECT
 public:
-    // Builds the window showing the workspace's point list.
-    PointListWindow(model::Workspace &workspace, QWidget *owner);
+    // Builds the window showing the workspace's point list; services answer its question.
+    PointListWindow(model::Workspace &workspace, platform::Services &services, QWidget *owner);
 
-    // Esc and the window manager's close box: the same as the cancel button.
+    // The window manager's close box: the same as OK, so a window that collects points never
+    // drops them on its way out.
     void reject() override;
+
+    // The question Cancel asks before it drops points collected since the last Apply.
+    static QString dropPointsQuestion();
+
+protected:
+    // Esc belongs to the text box: the window does not close on it.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // The workspace's list into the text box, when it differs from what the box shows.
@@ -34,6 +45,7 @@ private:
     void restoreListAndHide();
 
     model::Workspace &m_workspace;
+    platform::Services &m_services;
     // Set while the window itself writes the text box, so the change is not taken back.
     bool m_writing = false;
     QPlainTextEdit *m_edit = nullptr;

@@ -159,9 +159,6 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
-    QString m_statusBeforeZoom;
-    QString m_statusBeforeSnapNote;    // null unless the note is shown
-    QTimer *m_snapNoteTimer = nullptr; // takes the note away after a few seconds
     std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
@@ -177,8 +174,6 @@ private:
     std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
-    // The point list as last written by the save command; what quitting compares with.
-    QString m_savedPointList;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the
     // display format last changed.
     bool m_readoutFailureShown = false;

@@ -28,7 +28,7 @@ void MainWindow::closePicture() {
 
 void MainWindow::savePointList() {
     if (dialogs::savePointList(m_workspace, m_services)) {
-        m_savedPointList = m_workspace.pointList();
+        m_workspace.markPointListSaved();
     }
 }
 
@@ -37,10 +37,7 @@ void MainWindow::pastePicture() {
 }
 
 bool MainWindow::mayQuit() {
-    // Only the header, or nothing at all, holds no work to lose.
-    const QString list = m_workspace.pointList();
-    const QString trimmed = list.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("X,Y") || list == m_savedPointList) {
+    if (!m_workspace.hasUnsavedPoints()) {
         return true;
     }
     return m_services.messageBox().askYesNo(

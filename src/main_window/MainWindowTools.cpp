@@ -45,7 +45,7 @@ bool MainWindow::isPointListOpen() const {
 
 void MainWindow::showPointList() {
     if (!m_pointList) {
-        m_pointList = std::make_unique<dialogs::PointListWindow>(m_workspace, this);
+        m_pointList = std::make_unique<dialogs::PointListWindow>(m_workspace, m_services, this);
     }
     showOwnedModeless(*m_pointList);
 }

@@ -182,41 +182,21 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
 }
 
 void MainWindow::showSnapNote() {
-    if (m_statusBeforeSnapNote.isNull()) {
-        m_statusBeforeSnapNote = m_statusBar->panelText(StatusPanel::Status);
-    }
-    m_statusBar->setPanelText(StatusPanel::Status, QStringLiteral("近くに吸着先がありません"));
     // Taken away after a few seconds too: a keyboard user may not move the pointer for a while.
     constexpr int kSnapNoteMilliseconds = 3000;
-    if (m_snapNoteTimer == nullptr) {
-        m_snapNoteTimer = new QTimer(this);
-        m_snapNoteTimer->setSingleShot(true);
-        connect(m_snapNoteTimer, &QTimer::timeout, this, &MainWindow::clearSnapNote);
-    }
-    m_snapNoteTimer->start(kSnapNoteMilliseconds);
+    m_statusBar->showNote(StatusNote::NothingToSnap, QStringLiteral("近くに吸着先がありません"),
+                          kSnapNoteMilliseconds);
 }
 
 void MainWindow::clearSnapNote() {
-    if (!m_statusBeforeSnapNote.isNull()) {
-        m_statusBar->setPanelText(StatusPanel::Status, m_statusBeforeSnapNote);
-        m_statusBeforeSnapNote = QString();
-    }
+    m_statusBar->endNote(StatusNote::NothingToSnap);
 }
 
 void MainWindow::showZoom() {
     clearSnapNote();
     const double zoom = m_surface->zoom();
-    if (zoom == 1.0) {
-        if (!m_statusBeforeZoom.isNull()) {
-            m_statusBar->setPanelText(StatusPanel::Status, m_statusBeforeZoom);
-            m_statusBeforeZoom = QString();
-        }
-        return;
-    }
-    if (m_statusBeforeZoom.isNull()) {
-        m_statusBeforeZoom = m_statusBar->panelText(StatusPanel::Status);
-    }
-    m_statusBar->setPanelText(StatusPanel::Status, zoomText(zoom));
+    m_statusBar->setPanelText(StatusPanel::Status,
+                              zoom == 1.0 ? StatusPanels::restingStatusText() : zoomText(zoom));
 }
 
 void MainWindow::placeCrosshair() {

@@ -166,8 +166,7 @@ void PictureSources::showProgress() {
         return;
     }
     m_showingProgress = true;
-    m_statusBeforeLoading = m_statusBar.panelText(StatusPanel::Status);
-    m_statusBar.setPanelText(StatusPanel::Status, loadingText());
+    m_statusBar.showNote(StatusNote::Loading, loadingText());
 }
 
 void PictureSources::clearProgress() {
@@ -176,7 +175,7 @@ void PictureSources::clearProgress() {
         return;
     }
     m_showingProgress = false;
-    m_statusBar.setPanelText(StatusPanel::Status, m_statusBeforeLoading);
+    m_statusBar.endNote(StatusNote::Loading);
 }
 
 void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
@@ -195,9 +194,10 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
             });
         }
     } else if (!result.ok()) {
-        m_services.messageBox().show(result.error.isEmpty() ? picture::pictureLoadErrorText()
-                                                            : result.error,
-                                     platform::MsgIcon::Critical, QString());
+        // A result without a picture and without a refusal is unreadable all the same.
+        m_services.messageBox().show(
+            picture::refusalMessage(result.refusal.value_or(picture::PictureRefusal::Malformed)),
+            platform::MsgIcon::Critical, QString());
     } else {
         show(result.document);
     }

@@ -77,7 +77,6 @@ private:
     std::function<void()> m_layout;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
-    QString m_statusBeforeLoading;
     bool m_showingProgress = false;
 };
 

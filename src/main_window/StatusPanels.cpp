@@ -4,13 +4,17 @@
 #include "picture/Twips.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSizeGrip>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 namespace mainwindow {
 
@@ -34,7 +38,75 @@ constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
 // The spacing QStatusBar puts between its widgets.
 constexpr int kBarSpacing = 6;
 
+// The width a framed one-line label needs for its text, as QLabel measures it; its own size
+// hint cannot tell once the label is held at a greater width, which it never reports below.
+int fittingWidth(const QLabel *label) {
+    const QFontMetrics metrics = label->fontMetrics();
+    const int indent =
+        label->indent() >= 0
+            ? label->indent()
+            : (label->frameWidth() > 0
+                   ? metrics.horizontalAdvance(QLatin1Char('x')) - 2 * label->margin()
+                   : 0);
+    const int textWidth =
+        metrics.boundingRect(QRect(0, 0, 2000, 2000), int(label->alignment()), label->text())
+            .width();
+    const QMargins frame = label->contentsMargins();
+    return textWidth + indent + 2 * label->margin() + frame.left() + frame.right();
+}
+
+int neededWidth(const QLabel *label) {
+    return std::max(label->minimumWidth(), label->sizeHint().width());
+}
+
+// text as it fits into width: a parenthesised end, such as a key hint, stays whole and the
+// part before it is shortened; without one, the end is shortened.
+QString shortenedToFit(const QString &text, const QFontMetrics &metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) {
+        return text;
+    }
+    const qsizetype hintStart = text.lastIndexOf(QStringLiteral(" ("));
+    if (hintStart > 0 && text.endsWith(QLatin1Char(')'))) {
+        const QString hint = text.mid(hintStart);
+        const int room = width - metrics.horizontalAdvance(hint);
+        if (room > metrics.horizontalAdvance(QChar(0x2026))) {
+            return metrics.elidedText(text.left(hintStart), Qt::ElideRight, room) + hint;
+        }
+        // No room for anything before it: the hint alone, which says what can be done.
+        return metrics.elidedText(hint.trimmed(), Qt::ElideRight, width);
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+// Panel 1: its text stays whole (as a screen reader reads it); only its drawing is shortened
+// to the panel's width.
+class StatusTextLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        // The indent a framed label gives its text.
+        const int inset =
+            margin() +
+            (indent() >= 0 ? indent()
+                           : (frameWidth() > 0
+                                  ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 - margin()
+                                  : 0));
+        const QRect room = contentsRect().adjusted(inset, margin(), -margin(), -margin());
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(),
+                              shortenedToFit(text(), fontMetrics(), room.width()),
+                              foregroundRole());
+    }
+};
+
 } // namespace
+
+QString StatusPanels::restingStatusText() {
+    return QStringLiteral("ｽﾃｰﾀｽ");
+}
 
 QFont StatusPanels::panelFont() {
     // Where the face is not installed, the Japanese Gothic the program's start registered for
@@ -61,9 +133,14 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(QMargins());
     rowLayout->setSpacing(kBarSpacing);
+    // The row takes the width the bar has, never more: what does not fit is fitted here, each
+    // panel's text kept inside its own panel, rather than pushed past the bar's edge.
+    rowLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    row->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->installEventFilter(this);
     for (int i = 0; i < PanelCount; ++i) {
         const PanelLook &look = kPanels[static_cast<std::size_t>(i)];
-        auto *label = new QLabel(row);
+        auto *label = i == 0 ? new StatusTextLabel(row) : new QLabel(row);
         label->setObjectName(QString::fromUtf16(look.name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -73,7 +150,9 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
         m_panels[static_cast<std::size_t>(i)] = label;
     }
     addWidget(row, 1);
-    setPanelText(StatusPanel::Status, QStringLiteral("ｽﾃｰﾀｽ"));
+    // Panel 1 takes what the others leave whatever its text, and shortens a text too wide.
+    panel(StatusPanel::Status)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setPanelText(StatusPanel::Status, restingStatusText());
     // The readout panel, the date and the time keep no accessible name of their own: their
     // text is their name, and QLabel announces a new text as a name change only to a label
     // without one, so a screen reader hears every new readout. What each panel is comes as
@@ -99,10 +178,51 @@ QLabel *StatusPanels::panel(StatusPanel which) const {
 }
 
 void StatusPanels::setPanelText(StatusPanel which, const QString &text) {
+    if (which == StatusPanel::Status) {
+        m_statusText = text;
+        showStatusText();
+        return;
+    }
     panel(which)->setText(text);
     if (which == StatusPanel::Readout) {
         fitReadoutPanel();
     }
+}
+
+void StatusPanels::showNote(StatusNote which, const QString &text, int milliseconds) {
+    endNote(which);
+    Note note{which, text, nullptr};
+    if (milliseconds > 0) {
+        note.timer = new QTimer(this);
+        note.timer->setSingleShot(true);
+        connect(note.timer, &QTimer::timeout, this, [this, which] { endNote(which); });
+        note.timer->start(milliseconds);
+    }
+    m_notes.push_back(note);
+    showStatusText();
+}
+
+void StatusPanels::endNote(StatusNote which) {
+    const auto found = std::find_if(m_notes.begin(), m_notes.end(),
+                                    [which](const Note &note) { return note.which == which; });
+    if (found == m_notes.end()) {
+        return;
+    }
+    if (found->timer != nullptr) {
+        found->timer->stop();
+        found->timer->deleteLater();
+    }
+    m_notes.erase(found);
+    showStatusText();
+}
+
+bool StatusPanels::noteShown(StatusNote which) const {
+    return std::any_of(m_notes.begin(), m_notes.end(),
+                       [which](const Note &note) { return note.which == which; });
+}
+
+void StatusPanels::showStatusText() {
+    panel(StatusPanel::Status)->setText(m_notes.empty() ? m_statusText : m_notes.back().text);
 }
 
 void StatusPanels::showPictures() {
@@ -113,10 +233,16 @@ void StatusPanels::showPictures() {
 void StatusPanels::fitReadoutPanel() {
     // The readout panel fits its text, as a label does in a layout; holding that width fixed
     // keeps a new readout of the same width from laying the bar out again: it repaints the
-    // one panel. Only a readout of another width moves the panels beside it.
+    // one panel. Only a readout of another width moves the panels beside it. It never takes
+    // room the other panels need: a readout wider than what is left is cut at its own edge.
     QLabel *readout = panel(StatusPanel::Readout);
     const int minimum = picture::twipsToPixels(kPanels[1].minimumTwips);
-    const int wanted = std::max(minimum, readout->sizeHint().width());
+    int room = readout->parentWidget()->width() - (PanelCount - 1) * kBarSpacing -
+               panel(StatusPanel::Status)->minimumWidth();
+    for (StatusPanel other : {StatusPanel::Colour, StatusPanel::Date, StatusPanel::Time}) {
+        room -= neededWidth(panel(other));
+    }
+    const int wanted = std::max(minimum, std::min(fittingWidth(readout), room));
     if (readout->minimumWidth() != wanted || readout->maximumWidth() != wanted) {
         readout->setFixedWidth(wanted);
     }
@@ -140,7 +266,11 @@ void StatusPanels::showDateAndTime() {
 }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == panel(StatusPanel::Readout)->parentWidget()) {
+            fitReadoutPanel();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const auto *label = qobject_cast<QLabel *>(watched);
         // A click is a left press and release over the same panel.

@@ -1,12 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/Workspace.h"
 
+#include "model/PointListLines.h"
+
+#include <QHash>
+
 namespace model {
 
 namespace {
 
 QString pointListHeader() {
     return QStringLiteral("X,Y\r\n");
+}
+
+// The lines of a list that read as points, each with how often it occurs.
+QHash<QString, int> pointLineCounts(QStringView text) {
+    QHash<QString, int> counts;
+    for (const QStringView line : text.split(u'\n')) {
+        const QStringView bare = line.endsWith(u'\r') ? line.chopped(1) : line;
+        if (readPointLine(bare).has_value()) {
+            ++counts[bare.toString()];
+        }
+    }
+    return counts;
 }
 
 } // namespace
@@ -94,6 +110,29 @@ void Workspace::keepPointList() {
 
 void Workspace::restorePointList() {
     setPointList(m_keptPointList);
+}
+
+bool Workspace::restoreDropsPoints() const {
+    if (m_pointList == m_keptPointList) {
+        return false;
+    }
+    const QHash<QString, int> kept = pointLineCounts(m_keptPointList);
+    const QHash<QString, int> live = pointLineCounts(m_pointList);
+    for (auto it = live.cbegin(); it != live.cend(); ++it) {
+        if (it.value() > kept.value(it.key())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Workspace::hasUnsavedPoints() const {
+    const QString trimmed = m_pointList.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String("X,Y") && m_pointList != m_savedPointList;
+}
+
+void Workspace::markPointListSaved() {
+    m_savedPointList = m_pointList;
 }
 
 ReadoutOutcome Workspace::readout(float x, float y) {

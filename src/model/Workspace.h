@@ -54,6 +54,16 @@ public:
     void appendPoint(const QString &xText, const QString &yText);
     void keepPointList();
     void restorePointList();
+    // Whether going back to the kept copy would drop points: a point line of the list that the
+    // kept copy does not hold (edits that only remove or reorder lines drop none).
+    bool restoreDropsPoints() const;
+
+    // ---- saved state: what quitting asks about
+    // Whether the list holds points no save has written; a list of only the header, or
+    // nothing at all, holds none.
+    bool hasUnsavedPoints() const;
+    // The list as it is now has been written to a file.
+    void markPointListSaved();
 
     // ---- readout
     // Reads the position (twips of the picture) with the calibration and the live patterns;
@@ -85,6 +95,7 @@ private:
     QString m_yPattern;
     QString m_pointList;
     QString m_keptPointList;
+    QString m_savedPointList;
     ReadoutTexts m_readout;
 };
 

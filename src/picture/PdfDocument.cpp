@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/PdfDocument.h"
 
-#include "picture/VectorPictureLimits.h"
+#include "picture/PictureLimits.h"
 #include "picture/VectorTileCache.h"
 
 #include <QMutex>
@@ -22,9 +22,9 @@ constexpr qsizetype kTrailerWindow = 1024;
 
 void ignorePopplerMessage(const QString &, const QVariant &) {}
 
-void setError(QString *errorKind, const QString &text) {
-    if (errorKind) {
-        *errorKind = text;
+void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
+    if (out) {
+        *out = std::move(refused);
     }
 }
 
@@ -119,15 +119,18 @@ bool looksLikePdf(QByteArrayView bytes) {
     return bytes.first(std::min(bytes.size(), kHeaderWindow)).indexOf("%PDF-") >= 0;
 }
 
-std::optional<PdfFile> PdfFile::open(const QByteArray &bytes, QString *errorKind) {
-    setError(errorKind, QString());
+std::optional<PdfFile> PdfFile::open(const QByteArray &bytes,
+                                     std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     if (!looksLikePdf(bytes)) {
-        setError(errorKind, QStringLiteral("not a PDF file"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("not a PDF file")});
         return std::nullopt;
     }
     // Poppler rebuilds a file cut short and shows what is left as if it were all.
     if (bytes.last(std::min(bytes.size(), kTrailerWindow)).indexOf("%%EOF") < 0) {
-        setError(errorKind, QStringLiteral("cut short: no end-of-file marker"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed,
+                                           QStringLiteral("cut short: no end-of-file marker")});
         return std::nullopt;
     }
     static const bool quiet = [] {
@@ -138,15 +141,16 @@ std::optional<PdfFile> PdfFile::open(const QByteArray &bytes, QString *errorKind
     auto file = std::make_shared<Private>();
     file->document = Poppler::Document::loadFromData(bytes);
     if (!file->document) {
-        setError(errorKind, QStringLiteral("damaged"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged")});
         return std::nullopt;
     }
     if (file->document->isLocked()) {
-        setError(errorKind, QStringLiteral("locked by a password"));
+        setRefused(refused, PictureRefused{PictureRefusal::Malformed,
+                                           QStringLiteral("locked by a password")});
         return std::nullopt;
     }
     if (file->document->numPages() < 1) {
-        setError(errorKind, QStringLiteral("no pages"));
+        setRefused(refused, PictureRefused{PictureRefusal::Empty, QStringLiteral("no pages")});
         return std::nullopt;
     }
     file->document->setRenderHint(Poppler::Document::Antialiasing);
@@ -191,10 +195,11 @@ QImage PdfFile::thumbnail(int index, const QSize &box) const {
     return d->render(index, scale, scale, pixels);
 }
 
-PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
-    setError(errorKind, QString());
+PictureDocumentPtr PdfFile::page(int index, std::optional<PictureRefused> *refused) const {
+    setRefused(refused, std::nullopt);
     if (index < 0 || index >= pageCount()) {
-        setError(errorKind, QStringLiteral("no such page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("no such page")});
         return nullptr;
     }
     QSizeF exact;
@@ -204,22 +209,24 @@ PictureDocumentPtr PdfFile::page(int index, QString *errorKind) const {
         exact = page ? d->pageSize(*page) : QSizeF();
     }
     if (!(exact.width() >= 0.5 && exact.height() >= 0.5)) {
-        setError(errorKind, QStringLiteral("damaged page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
         return nullptr;
     }
     if (!isVectorPictureSizeAllowed(std::round(exact.width()), std::round(exact.height()))) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     const QSize size(int(std::round(exact.width())), int(std::round(exact.height())));
     bool outOfMemory = false;
     QImage image = renderWholePage(*d, index, size, &outOfMemory);
     if (outOfMemory) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     if (image.isNull()) {
-        setError(errorKind, QStringLiteral("damaged page"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
         return nullptr;
     }
     return std::make_shared<PdfPageDocument>(d, index, std::move(image));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/PictureRefusal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,10 +21,11 @@ bool looksLikePdf(QByteArrayView bytes);
 
 class PdfFile {
 public:
-    // The opened file, or nothing and a short reason in errorKind: not a PDF, cut short (no
-    // "%%EOF" at its end), locked by a password, damaged, or without pages. A file encrypted
-    // only against changes opens as every viewer opens it.
-    static std::optional<PdfFile> open(const QByteArray &bytes, QString *errorKind = nullptr);
+    // The opened file, or nothing and the refusal with its reason in refused: not a PDF, cut
+    // short (no "%%EOF" at its end), locked by a password, damaged, or without pages. A file
+    // encrypted only against changes opens as every viewer opens it.
+    static std::optional<PdfFile> open(const QByteArray &bytes,
+                                       std::optional<PictureRefused> *refused = nullptr);
 
     int pageCount() const;
 
@@ -33,9 +35,9 @@ public:
     // The page drawn to fit within box, on white; null for a page that cannot be drawn.
     QImage thumbnail(int index, const QSize &box) const;
 
-    // The page (0 for the first) as a picture document, or null and a reason in errorKind
-    // (tooLargeErrorKind() past the size limits). It keeps the file open for its re-renders.
-    PictureDocumentPtr page(int index, QString *errorKind = nullptr) const;
+    // The page (0 for the first) as a picture document, or null and the refusal in refused
+    // (TooLarge past the size limits). It keeps the file open for its re-renders.
+    PictureDocumentPtr page(int index, std::optional<PictureRefused> *refused = nullptr) const;
 
     struct Private;
 

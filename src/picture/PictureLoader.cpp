@@ -6,11 +6,11 @@
 #include "picture/IcoCheck.h"
 #include "picture/ImageAllocationLimit.h"
 #include "picture/JpegCheck.h"
+#include "picture/PictureLog.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
 #include "picture/SvgDocument.h"
 #include "picture/TiffCheck.h"
-#include "picture/VectorPictureLimits.h"
 #include "picture/WebpCheck.h"
 #include "picture/emf/EmfDocument.h"
 #include "picture/wmf/WmfRender.h"
@@ -29,8 +29,17 @@ namespace {
 
 constexpr qint64 kReadBlockBytes = 1 << 20;
 
-PictureLoadResult refused(const QString &text) {
-    return PictureLoadResult{nullptr, QImage(), text, std::nullopt};
+// Every refusal of a load passes here, so the log sees each one with its reason.
+PictureLoadResult refused(PictureRefusal refusal, QStringView reason) {
+    qCInfo(pictureLog).noquote() << "refused:" << refusalName(refusal) << "-" << reason;
+    PictureLoadResult result;
+    result.refusal = refusal;
+    return result;
+}
+
+PictureLoadResult refused(const std::optional<PictureRefused> &refusal) {
+    return refusal ? refused(refusal->refusal, refusal->reason)
+                   : refused(PictureRefusal::Malformed, u"no reason given");
 }
 
 // Keeps the image in a format that paints without conversion, converting in place if it can.
@@ -49,10 +58,12 @@ void makeCheapToPaint(QImage &image) {
 PictureLoadResult accepted(QImage image) {
     makeCheapToPaint(image);
     if (image.isNull()) {
-        return refused(pictureTooLargeErrorText());
+        return refused(PictureRefusal::TooLarge, u"no memory to convert the picture");
     }
-    auto document = std::make_shared<const RasterDocument>(image);
-    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
+    PictureLoadResult result;
+    result.document = std::make_shared<const RasterDocument>(image);
+    result.image = std::move(image);
+    return result;
 }
 
 // The one decode of every raster kind: the checked facts decide before any pixel memory is
@@ -61,15 +72,16 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
                                int imageIndex, qint64 limitBytes) {
     const qint64 peak = facts.peakBytes();
     if (peak < 0 || peak > limitBytes) {
-        return refused(facts.size.isEmpty() ? pictureLoadErrorText() : pictureTooLargeErrorText());
+        return facts.size.isEmpty() ? refused(PictureRefusal::Malformed, u"no size in the header")
+                                    : refused(PictureRefusal::TooLarge, u"decode past the limit");
     }
     if (!facts.complete || !device.seek(0)) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"cut short");
     }
     QImageReader reader(&device, format);
     reader.setDecideFormatFromContent(false);
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
     QImage image;
     {
@@ -78,7 +90,7 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     }
     // A decoder that disagrees with the header it was checked by gives no picture.
     if (image.isNull() || image.size() != facts.size) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"the decoder disagrees with the header");
     }
     return accepted(std::move(image));
 }
@@ -86,7 +98,7 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
 PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes) {
     const std::optional<RasterFacts> facts = readBmpFacts(device, limitBytes);
     if (!facts) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"BMP header or data inconsistent");
     }
     return decodeRaster(device, "bmp", *facts, -1, limitBytes);
 }
@@ -149,7 +161,8 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
         format = "ico";
     }
     if (!facts) {
-        return refused(pictureLoadErrorText());
+        return format ? refused(PictureRefusal::Malformed, u"header or structure inconsistent")
+                      : refused(PictureRefusal::NotThisKind, u"no known signature");
     }
     return decodeRaster(buffer, format, *facts, imageIndex, limitBytes);
 }
@@ -158,23 +171,53 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
 // document itself.
 PictureLoadResult shown(PictureDocumentPtr document) {
     if (!document || document->image().isNull()) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"no picture at 100 %");
     }
-    QImage image = document->image();
-    return PictureLoadResult{std::move(document), std::move(image), QString(), std::nullopt};
+    PictureLoadResult result;
+    result.image = document->image();
+    result.document = std::move(document);
+    return result;
 }
 
-PictureLoadResult vectorRefused(const QString &errorKind) {
-    return refused(isTooLargeErrorKind(errorKind) ? pictureTooLargeErrorText()
-                                                  : pictureLoadErrorText());
+// The metafile players' own refusals, as every other loader reports them. Kept here until the
+// players return a PictureRefusal themselves.
+PictureRefusal refusalOf(wmf::WmfError error) {
+    switch (error) {
+    case wmf::WmfError::NotAMetafile:
+        return PictureRefusal::NotThisKind;
+    case wmf::WmfError::Empty:
+        return PictureRefusal::Empty;
+    case wmf::WmfError::TooLarge:
+        return PictureRefusal::TooLarge;
+    case wmf::WmfError::TooComplex:
+        return PictureRefusal::TooComplex;
+    case wmf::WmfError::None:
+    case wmf::WmfError::Malformed:
+        break;
+    }
+    return PictureRefusal::Malformed;
+}
+
+PictureRefusal refusalOf(emf::EmfError error) {
+    switch (error) {
+    case emf::EmfError::NotAnEmf:
+        return PictureRefusal::NotThisKind;
+    case emf::EmfError::Empty:
+        return PictureRefusal::Empty;
+    case emf::EmfError::TooLarge:
+        return PictureRefusal::TooLarge;
+    case emf::EmfError::None:
+    case emf::EmfError::Malformed:
+        break;
+    }
+    return PictureRefusal::Malformed;
 }
 
 PictureLoadResult loadWindowsMetafile(const QByteArray &bytes) {
     wmf::WmfError kind = wmf::WmfError::None;
     PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &kind);
     if (!document) {
-        return refused(kind == wmf::WmfError::TooLarge ? pictureTooLargeErrorText()
-                                                       : pictureLoadErrorText());
+        return refused(refusalOf(kind), u"Windows metafile");
     }
     return shown(std::move(document));
 }
@@ -183,18 +226,17 @@ PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes) {
     emf::EmfError kind = emf::EmfError::None;
     PictureDocumentPtr document = emf::loadEmfDocument(bytes, &kind);
     if (!document) {
-        return refused(kind == emf::EmfError::TooLarge ? pictureTooLargeErrorText()
-                                                       : pictureLoadErrorText());
+        return refused(refusalOf(kind), u"enhanced metafile");
     }
     return shown(std::move(document));
 }
 
 // A one-page file opens at once; with more pages the caller asks which one.
 PictureLoadResult loadPdf(const QByteArray &bytes) {
-    QString errorKind;
-    std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
+    std::optional<PictureRefused> why;
+    std::optional<PdfFile> file = PdfFile::open(bytes, &why);
     if (!file) {
-        return vectorRefused(errorKind);
+        return refused(why);
     }
     if (file->pageCount() == 1) {
         return loadPdfPage(*file, 0);
@@ -205,10 +247,10 @@ PictureLoadResult loadPdf(const QByteArray &bytes) {
 }
 
 PictureLoadResult loadSvg(const QByteArray &bytes) {
-    QString errorKind;
-    PictureDocumentPtr document = loadSvgDocument(bytes, &errorKind);
+    std::optional<PictureRefused> why;
+    PictureDocumentPtr document = loadSvgDocument(bytes, &why);
     if (!document) {
-        return vectorRefused(errorKind);
+        return refused(why);
     }
     return shown(std::move(document));
 }
@@ -243,11 +285,11 @@ QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
     const QFileInfo info(path);
     if (!info.isFile()) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::NotThisKind, u"not a file");
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"cannot be opened");
     }
     // A BMP is checked from its first bytes and its end and decoded from the file itself, so
     // the file's bytes are never held beside the decoded picture.
@@ -255,24 +297,24 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
         return loadBmp(file, kMaxDecodedPictureBytes);
     }
     if (file.size() > kMaxPictureFileBytes) {
-        return refused(pictureTooLargeErrorText());
+        return refused(PictureRefusal::TooLarge, u"file past the limit");
     }
     const QByteArray bytes = readAtMost(file, kMaxPictureFileBytes);
     if (file.error() != QFileDevice::NoError) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"read failed");
     }
     if (bytes.size() > kMaxPictureFileBytes) {
-        return refused(pictureTooLargeErrorText());
+        return refused(PictureRefusal::TooLarge, u"file past the limit");
     }
     if (stop != nullptr && stop->load()) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Malformed, u"stopped");
     }
     return loadPictureBytes(bytes);
 }
 
 PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
     if (bytes.isEmpty()) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Empty, u"no bytes");
     }
     // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
     if (emf::looksLikeEmf(bytes)) {
@@ -296,39 +338,39 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
     if (looksLikeSvg(bytes)) {
         return loadSvg(bytes);
     }
-    return refused(pictureLoadErrorText());
+    return refused(PictureRefusal::NotThisKind, u"no known kind");
 }
 
 PictureLoadResult loadPdfPage(const PdfFile &file, int index) {
-    QString errorKind;
-    PictureDocumentPtr document = file.page(index, &errorKind);
+    std::optional<PictureRefused> why;
+    PictureDocumentPtr document = file.page(index, &why);
     if (!document) {
-        return vectorRefused(errorKind);
+        return refused(why);
     }
     return shown(std::move(document));
 }
 
 PictureLoadResult loadClipboardImage(const QImage &image) {
     if (image.isNull()) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::Empty, u"no clipboard image");
     }
     if (qint64(image.width()) * image.height() >
         kMaxClipboardPictureBytes / kPictureBytesPerPixel) {
-        return refused(pictureTooLargeErrorText());
+        return refused(PictureRefusal::TooLarge, u"clipboard image past the limit");
     }
     return accepted(image);
 }
 
 PictureLoadResult loadClipboardPng(const QByteArray &png) {
     if (!looksLikePng(png)) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no PNG");
     }
     return loadEncoded(png, kMaxClipboardPictureBytes);
 }
 
 PictureLoadResult loadClipboardSvg(const QByteArray &svg) {
     if (!looksLikeSvg(svg)) {
-        return refused(pictureLoadErrorText());
+        return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no SVG");
     }
     return loadSvg(svg);
 }

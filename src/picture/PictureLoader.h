@@ -24,12 +24,12 @@ namespace picture {
 struct PictureLoadResult {
     PictureDocumentPtr document;
     QImage image; // the document's picture at 100 %, for windows that show an image
-    QString error;
+    std::optional<PictureRefusal> refusal; // why there is no picture: see refusalMessage()
     // A PDF file of more than one page: which page to show is the user's choice, so the
     // result holds the opened file and no document yet.
     std::optional<PdfFile> pages;
-    bool ok() const { return error.isEmpty() && document != nullptr && !image.isNull(); }
-    bool needsPageChoice() const { return error.isEmpty() && pages.has_value() && !document; }
+    bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
+    bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
 
 // stop, when given, is looked at between reading and decoding: once it is true the load ends

@@ -36,6 +36,10 @@ const char *refusalName(PictureRefusal refusal) {
     return "unknown";
 }
 
+PictureRefused refusedAsTooLarge() {
+    return PictureRefused{PictureRefusal::TooLarge, QStringLiteral("too large")};
+}
+
 QString pictureLoadErrorText() {
     return QStringLiteral("ピクチャを読み込めません");
 }

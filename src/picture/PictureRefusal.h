@@ -24,6 +24,15 @@ QString refusalMessage(std::optional<PictureRefusal> refusal);
 // A short English name of the refusal, for logs and test output.
 const char *refusalName(PictureRefusal refusal);
 
+// A loader's refusal with its own short English reason, for the log and for tests.
+struct PictureRefused {
+    PictureRefusal refusal = PictureRefusal::Malformed;
+    QString reason;
+};
+
+// Past the size limits, with the reason "too large".
+PictureRefused refusedAsTooLarge();
+
 QString pictureLoadErrorText();     // "ピクチャを読み込めません"
 QString pictureTooLargeErrorText(); // "ピクチャが大きすぎて読み込めません"
 

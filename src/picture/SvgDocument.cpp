@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/SvgDocument.h"
 
+#include "picture/PictureLimits.h"
 #include "picture/SvgSanitizer.h"
-#include "picture/VectorPictureLimits.h"
 #include "picture/VectorTileCache.h"
 
 #include <QMimeData>
@@ -90,7 +90,7 @@ std::optional<QRectF> parseViewBox(const QString &text) {
 // The drawing's size at 100 %: its own width and height where they are absolute, the viewBox's
 // proportions for a missing or relative one, the viewBox itself when neither is absolute.
 std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<QRectF> &viewBox,
-                                  QString *errorKind) {
+                                  std::optional<PictureRefused> *refused) {
     const std::optional<RootLength> width = svg.width.isEmpty()
                                                 ? std::optional<RootLength>(RootLength{0, true})
                                                 : parseRootLength(svg.width);
@@ -98,14 +98,17 @@ std::optional<QSizeF> naturalSize(const SanitizedSvg &svg, const std::optional<Q
                                                  ? std::optional<RootLength>(RootLength{0, true})
                                                  : parseRootLength(svg.height);
     if (!width || !height) {
-        *errorKind = QStringLiteral("no usable width or height");
+        *refused =
+            PictureRefused{PictureRefusal::Malformed, QStringLiteral("no usable width or height")};
         return std::nullopt;
     }
     if (!width->relative && !height->relative) {
         return QSizeF(width->pixels, height->pixels);
     }
     if (!viewBox) {
-        *errorKind = QStringLiteral("no size: relative or missing width and height, no viewBox");
+        *refused = PictureRefused{
+            PictureRefusal::Empty,
+            QStringLiteral("no size: relative or missing width and height, no viewBox")};
         return std::nullopt;
     }
     const double aspect = viewBox->height() / viewBox->width();
@@ -174,9 +177,9 @@ private:
     VectorTileCache m_tiles;
 };
 
-void setError(QString *errorKind, const QString &text) {
-    if (errorKind) {
-        *errorKind = text;
+void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
+    if (out) {
+        *out = std::move(refused);
     }
 }
 
@@ -199,23 +202,26 @@ bool looksLikeSvg(QByteArrayView bytes) {
     return text.contains(QLatin1String("<svg")) || text.contains(QLatin1String(":svg"));
 }
 
-PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) {
-    setError(errorKind, QString());
+PictureDocumentPtr loadSvgDocument(const QByteArray &bytes,
+                                   std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     const SanitizedSvg svg = sanitizeSvg(bytes);
-    if (!svg.errorKind.isEmpty()) {
-        setError(errorKind, svg.errorKind);
+    if (svg.refused) {
+        setRefused(refused, svg.refused);
         return nullptr;
     }
-    QString sizeError;
+    std::optional<PictureRefused> sizeError;
     const std::optional<QRectF> viewBox = parseViewBox(svg.viewBox);
     const std::optional<QSizeF> exact = naturalSize(svg, viewBox, &sizeError);
     if (!exact) {
-        setError(errorKind, sizeError);
+        setRefused(refused, sizeError);
         return nullptr;
     }
     if (!isVectorPictureSizeAllowed(std::round(exact->width()), std::round(exact->height()))) {
         const bool tooSmall = exact->width() < 0.5 || exact->height() < 0.5;
-        setError(errorKind, tooSmall ? QStringLiteral("empty size") : tooLargeErrorKind());
+        setRefused(refused,
+                   tooSmall ? PictureRefused{PictureRefusal::Empty, QStringLiteral("empty size")}
+                            : refusedAsTooLarge());
         return nullptr;
     }
     const QSize size(int(std::round(exact->width())), int(std::round(exact->height())));
@@ -223,7 +229,8 @@ PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) 
     // A still picture: no animation timer.
     renderer->setFramesPerSecond(0);
     if (!renderer->load(svg.xml) || !renderer->isValid()) {
-        setError(errorKind, QStringLiteral("malformed SVG"));
+        setRefused(refused,
+                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("malformed SVG")});
         return nullptr;
     }
     // Without a viewBox a user unit is one pixel from the top-left corner.
@@ -233,18 +240,19 @@ PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind) 
     auto document = std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
     // Within the limit, memory can still run short for the picture at 100 %.
     if (document->image().isNull()) {
-        setError(errorKind, tooLargeErrorKind());
+        setRefused(refused, refusedAsTooLarge());
         return nullptr;
     }
     return document;
 }
 
-PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data, QString *errorKind) {
-    setError(errorKind, QString());
+PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data,
+                                       std::optional<PictureRefused> *refused) {
+    setRefused(refused, std::nullopt);
     if (!data.hasFormat(svgMimeType())) {
         return nullptr;
     }
-    return loadSvgDocument(data.data(svgMimeType()), errorKind);
+    return loadSvgDocument(data.data(svgMimeType()), refused);
 }
 
 } // namespace picture

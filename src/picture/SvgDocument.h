@@ -4,10 +4,12 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/PictureRefusal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 class QMimeData;
 
@@ -22,14 +24,16 @@ inline QString svgMimeType() {
 // compressed one (gzip); cheap, for telling kinds apart by content.
 bool looksLikeSvg(QByteArrayView bytes);
 
-// The drawing, or null and a short reason in errorKind (tooLargeErrorKind() when it passes the
+// The drawing, or null and the refusal with its reason in refused (TooLarge when it passes the
 // size limits). Its natural size comes from the width and height of its <svg> element in px,
 // pt, pc, mm, cm or in (a bare number is px), or from its viewBox where they are missing or
 // relative; references to other files are left out, never followed.
-PictureDocumentPtr loadSvgDocument(const QByteArray &bytes, QString *errorKind = nullptr);
+PictureDocumentPtr loadSvgDocument(const QByteArray &bytes,
+                                   std::optional<PictureRefused> *refused = nullptr);
 
-// The SVG image on the clipboard (svgMimeType()) as a drawing, taken as it is; null with an
-// empty errorKind when the clipboard holds none, null with a reason when it is unreadable.
-PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data, QString *errorKind = nullptr);
+// The SVG image on the clipboard (svgMimeType()) as a drawing, taken as it is; null and no
+// refusal when the clipboard holds none, null with a refusal when it is unreadable.
+PictureDocumentPtr loadSvgFromMimeData(const QMimeData &data,
+                                       std::optional<PictureRefused> *refused = nullptr);
 
 } // namespace picture

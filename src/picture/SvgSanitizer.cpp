@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/SvgSanitizer.h"
 
-#include "picture/VectorPictureLimits.h"
-
 #include <QBuffer>
 #include <QImageReader>
 #include <QXmlStreamReader>
@@ -123,10 +121,11 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
         case Inflated::Ok:
             break;
         case Inflated::TooLarge:
-            result.errorKind = tooLargeErrorKind();
+            result.refused = refusedAsTooLarge();
             return result;
         case Inflated::Damaged:
-            result.errorKind = QStringLiteral("damaged compression");
+            result.refused =
+                PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged compression")};
             return result;
         }
     }
@@ -138,14 +137,15 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
     writer.writeStartDocument();
     int depth = 0;
     bool sawRoot = false;
-    while (!reader.atEnd() && result.errorKind.isEmpty()) {
+    while (!reader.atEnd() && !result.refused) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             const QStringView element = reader.qualifiedName();
             const QXmlStreamAttributes attributes = reader.attributes();
             if (depth == 0) {
                 if (sawRoot || localName(element) != QLatin1String("svg")) {
-                    result.errorKind = QStringLiteral("not an SVG drawing");
+                    result.refused = PictureRefused{PictureRefusal::NotThisKind,
+                                                    QStringLiteral("not an SVG drawing")};
                     break;
                 }
                 sawRoot = true;
@@ -212,10 +212,10 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
             break;
         }
     }
-    if (result.errorKind.isEmpty() && (reader.hasError() || !sawRoot)) {
-        result.errorKind = QStringLiteral("malformed XML");
+    if (!result.refused && (reader.hasError() || !sawRoot)) {
+        result.refused = PictureRefused{PictureRefusal::Malformed, QStringLiteral("malformed XML")};
     }
-    if (!result.errorKind.isEmpty()) {
+    if (result.refused) {
         return result;
     }
     writer.writeEndDocument();

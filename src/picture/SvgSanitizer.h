@@ -5,16 +5,18 @@
 #pragma once
 
 #include "picture/PictureLimits.h"
+#include "picture/PictureRefusal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace picture {
 
 struct SanitizedSvg {
-    QByteArray xml;    // plain XML with only internal references, for QSvgRenderer
-    QString errorKind; // empty when xml is usable
+    QByteArray xml; // plain XML with only internal references, for QSvgRenderer
+    std::optional<PictureRefused> refused; // none when xml is usable
     // The root element's own attributes, which decide the natural size.
     QString width;
     QString height;

@@ -9,10 +9,12 @@
 
 namespace picture {
 
-// The nearest drawn vertex or marker centre within radiusPixels of positionTwips, as twips
-// (15 x the feature's picture-pixel coordinate, exactly). A marker's centre wins over the
-// vertices of its own outline while the position is inside the marker or within a pixel of
-// it. Empty when nothing lies within the radius.
+// Where a snap from positionTwips lands, as twips (15 x the picture-pixel coordinate, exactly):
+// the centre of the marker (recogniseMarkers) that covers the position, else of the marker
+// whose centre is nearest within radiusPixels; only with no marker in reach the nearest vertex
+// within radiusPixels. Where the features hold no recorded shapes, a marker's extent is taken
+// from the vertices around its centre, and a vertex nearer than the centre wins only from
+// outside that extent. Empty when nothing lies within the radius.
 std::optional<QPointF> snapVector(const VectorFeatures &features, QPointF positionTwips,
                                   double radiusPixels);
 

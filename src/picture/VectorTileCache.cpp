@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/VectorTileCache.h"
 
-#include "picture/VectorPictureLimits.h"
+#include "picture/PictureLimits.h"
 
 #include <QPaintDevice>
 #include <QPainter>

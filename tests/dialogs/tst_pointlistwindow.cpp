@@ -178,6 +178,7 @@ private slots:
         click(list, "applyButton");
         QCOMPARE(workspace().keptPointList(), pointLines(1, 3));
         appendPoints(list, 4, 2);
+        m_services->messages->answers.push_back(true);
         click(list, "cancelButton");
         QVERIFY(!list.isVisible());
         QCOMPARE(pointText(list), pointLines(1, 3));
@@ -189,6 +190,7 @@ private slots:
     void cancelWithoutApplyDropsThePoints() {
         dialogs::PointListWindow &list = openList();
         appendPoints(list, 1, 3);
+        m_services->messages->answers.push_back(true);
         click(list, "cancelButton");
         QVERIFY(!list.isVisible());
         QCOMPARE(pointText(list), QStringLiteral("X,Y\r\n"));
@@ -204,6 +206,7 @@ private slots:
         QCOMPARE(pointText(openList()), pointLines(1, 3));
         // And a later Cancel goes back to what OK kept.
         appendPoints(list, 4, 1);
+        m_services->messages->answers.push_back(true);
         click(list, "cancelButton");
         QCOMPARE(pointText(list), pointLines(1, 3));
 
@@ -221,16 +224,20 @@ private slots:
         QCOMPARE(workspace().keptPointList(), QStringLiteral("X,Y\r\n"));
     }
 
-    // Esc and the close box a window manager draws whatever the frame asks are the cancel
-    // button: the window hides with the kept copy.
-    void escAndCloseBoxAreCancel_data() {
+    // The close box a window manager draws whatever the frame asks is OK for the points: the
+    // window hides and keeps every point, applied or not. Esc belongs to the text box: the
+    // window stays, with its text as it was.
+    void closeBoxKeepsAndEscStays_data() {
         QTest::addColumn<QString>("how");
-        QTest::addRow("Esc in the text box") << QStringLiteral("Esc");
-        QTest::addRow("window manager's close box") << QStringLiteral("close box");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::addRow("window manager's close box") << QStringLiteral("close box") << false;
+        QTest::addRow("Esc in the text box") << QStringLiteral("Esc") << true;
+        QTest::addRow("Esc on the OK button") << QStringLiteral("Esc on OK") << true;
     }
 
-    void escAndCloseBoxAreCancel() {
+    void closeBoxKeepsAndEscStays() {
         QFETCH(QString, how);
+        QFETCH(bool, visibleAfter);
         dialogs::PointListWindow &list = openList();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         appendPoints(list, 1, 2);
@@ -238,13 +245,83 @@ private slots:
         appendPoints(list, 3, 1);
         if (how == u"Esc") {
             QTest::keyClick(textBox(list), Qt::Key_Escape);
+        } else if (how == u"Esc on OK") {
+            button(list, "okButton")->setFocus();
+            QTest::keyClick(button(list, "okButton"), Qt::Key_Escape);
         } else {
             list.windowHandle()->close();
         }
-        QVERIFY(!list.isVisible());
+        QCOMPARE(list.isVisible(), visibleAfter);
         QVERIFY(m_list.exists());
-        QCOMPARE(pointText(list), pointLines(1, 2));
-        QCOMPARE(pointText(openList()), pointLines(1, 2));
+        QVERIFY(m_services->messages->asked.isEmpty());
+        QCOMPARE(pointText(list), pointLines(1, 3));
+        if (!visibleAfter) {
+            QCOMPARE(workspace().keptPointList(), pointLines(1, 3));
+        }
+        QCOMPARE(pointText(openList()), pointLines(1, 3));
+    }
+
+    // Cancel asks before it drops points collected since the last Apply; No (the default)
+    // leaves the window open with every point, Yes goes back to the kept copy. Edits that drop
+    // no point need no question.
+    void cancelAsksBeforeDroppingPoints_data() {
+        QTest::addColumn<QString>("change"); // what happens after Apply
+        QTest::addColumn<int>("answer");     // -1 nothing asked, 0 No, 1 Yes
+        QTest::addRow("a point added, No keeps it") << QStringLiteral("add") << 0;
+        QTest::addRow("a point added, Yes drops it") << QStringLiteral("add") << 1;
+        QTest::addRow("a point typed by hand, asked") << QStringLiteral("type point") << 0;
+        QTest::addRow("a note typed, not asked") << QStringLiteral("type note") << -1;
+        QTest::addRow("the last point deleted, not asked") << QStringLiteral("delete") << -1;
+        QTest::addRow("nothing changed, not asked") << QStringLiteral("nothing") << -1;
+    }
+
+    void cancelAsksBeforeDroppingPoints() {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        dialogs::PointListWindow &list = openList();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        appendPoints(list, 1, 2);
+        click(list, "applyButton");
+        QPlainTextEdit *text = textBox(list);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        if (change == u"add") {
+            appendPoints(list, 3, 1);
+        } else if (change == u"type point") {
+            QTest::keyClicks(text, QStringLiteral("5.,6."));
+            QTest::keyClick(text, Qt::Key_Return);
+        } else if (change == u"type note") {
+            QTest::keyClicks(text, QStringLiteral("note"));
+            QTest::keyClick(text, Qt::Key_Return);
+        } else if (change == u"delete") {
+            QTest::keyClick(text, Qt::Key_Up, Qt::ShiftModifier);
+            QTest::keyClick(text, Qt::Key_Backspace);
+            QCOMPARE(pointText(list), pointLines(1, 1));
+        }
+        const QString before = pointText(list);
+        if (answer >= 0) {
+            m_services->messages->answers.push_back(answer == 1);
+        }
+        click(list, "cancelButton");
+
+        if (answer < 0) {
+            QVERIFY(m_services->messages->asked.isEmpty());
+            QVERIFY(!list.isVisible());
+            QCOMPARE(pointText(list), pointLines(1, 2));
+            return;
+        }
+        QCOMPARE(m_services->messages->asked.size(), 1);
+        QCOMPARE(m_services->messages->asked.first().text,
+                 QStringLiteral("追加した点を破棄しますか？"));
+        QCOMPARE(m_services->messages->asked.first().caption, QStringLiteral("Quorvane"));
+        if (answer == 1) {
+            QVERIFY(!list.isVisible());
+            QCOMPARE(pointText(list), pointLines(1, 2));
+        } else {
+            QVERIFY(list.isVisible());
+            QCOMPARE(pointText(list), before);
+            QCOMPARE(workspace().keptPointList(), pointLines(1, 2));
+        }
     }
 
     // A no-break space (AltGr+Space on many keyboards, or pasted) is text like any other: the
@@ -435,7 +512,9 @@ private slots:
 
 private:
     testing::HeldWindow<dialogs::PointListWindow> m_list{
-        [this] { return new dialogs::PointListWindow(workspace(), &m_owner->window()); },
+        [this] {
+            return new dialogs::PointListWindow(workspace(), services(), &m_owner->window());
+        },
         testing::HeldWindow<dialogs::PointListWindow>::Keep};
 };
 

@@ -575,7 +575,7 @@ void MainWindowCommandsTest::exitEndsEverything() {
 
 namespace {
 
-enum class Work { HeaderOnly, Unsaved, Saved, EditedAfterSave, EditedBackToHeader };
+enum class Work { HeaderOnly, Unsaved, Saved, EditedAfterSave, EditedBackToHeader, ListClosed };
 
 } // namespace
 
@@ -598,6 +598,8 @@ void MainWindowCommandsTest::quitAsksAboutUnsavedPoints_data() {
         row("only the header, not asked") << byCloseBox << int(Work::HeaderOnly) << false << false;
         row("points deleted again, not asked")
             << byCloseBox << int(Work::EditedBackToHeader) << false << false;
+        row("list closed by its close box, asked")
+            << byCloseBox << int(Work::ListClosed) << true << true;
     }
 }
 
@@ -636,6 +638,12 @@ void MainWindowCommandsTest::quitAsksAboutUnsavedPoints() {
         }
         QTest::keyClick(edit, Qt::Key_Backspace);
         QCOMPARE(window.workspace().pointList(), u"X,Y\r\n"_qs);
+    }
+    if (work == int(Work::ListClosed)) {
+        // Unapplied points stay with the list when its close box hides it.
+        window.pointList()->windowHandle()->close();
+        QTRY_VERIFY(!window.pointList()->isVisible());
+        QCOMPARE(window.workspace().pointList(), u"X,Y\r\n1455.,300.\r\n2010.,975.\r\n"_qs);
     }
     const QString listBefore = window.workspace().pointList();
     fakes.messages->answers.push_back(answerYes);

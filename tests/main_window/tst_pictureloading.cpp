@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -106,6 +107,58 @@ private slots:
         QVERIFY(testing::loadSettles(window));
         QVERIFY(fakes.messages->shown.isEmpty());
         QVERIFY(Kept::take(window) == before);
+    }
+
+    // What comes between the notice and the load's end (a zoom step, an S with nothing near)
+    // never leaves the notice behind: panel 1 says what is in force once the load is over.
+    void noticeEndsWhateverCameBetween_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("after");
+        QTest::addRow("a zoom step, the load cancelled")
+            << QStringLiteral("zoom in") << true << QStringLiteral("141%");
+        QTest::addRow("a zoom step and back, the load cancelled")
+            << QStringLiteral("zoom in and back") << true << QStringLiteral("ｽﾃｰﾀｽ");
+        QTest::addRow("S with nothing near, the load cancelled")
+            << QStringLiteral("S") << true << QStringLiteral("ｽﾃｰﾀｽ");
+        QTest::addRow("S with nothing near, the load done")
+            << QStringLiteral("S") << false << QStringLiteral("ｽﾃｰﾀｽ");
+    }
+
+    void noticeEndsWhateverCameBetween() {
+        QFETCH(QString, between);
+        QFETCH(bool, cancel);
+        QFETCH(QString, after);
+        testing::FakeServices fakes;
+        testing::GatedPictureFiles *gate = testing::gatePictureLoads(fakes);
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.active());
+        showPrevious(fakes, window);
+        QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(window.surface()->hasFocus());
+        open(fakes, window, writePicture(m_dir, QStringLiteral("slow.png"), QSize(40, 30)));
+        QTRY_COMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        if (between == u"S") {
+            // A plain colour all round: nothing to snap to.
+            QTest::keyClick(window.surface(), Qt::Key_S);
+            QCOMPARE(statusText(window), QStringLiteral("近くに吸着先がありません"));
+        } else {
+            window.action(QStringLiteral("zoomInAction"))->trigger();
+            if (between == u"zoom in and back") {
+                window.action(QStringLiteral("zoomOutAction"))->trigger();
+            }
+            // The notice stays in sight while the load runs.
+            QCOMPARE(statusText(window), mainwindow::PictureSources::loadingText());
+        }
+        if (cancel) {
+            QTest::keyClick(window.window(), Qt::Key_Escape);
+        } else {
+            gate->open();
+        }
+        QVERIFY(testing::loadSettles(window));
+        QTRY_COMPARE_WITH_TIMEOUT(statusText(window), after, 10000);
+        QCOMPARE(window.child<QLabel>(QStringLiteral("statusPanel"))->text(), after);
+        gate->open();
     }
 
     void escWithoutALoadChangesNothing() {

@@ -355,7 +355,7 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
 
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-    QCOMPARE(fakes.messages->shown.first().text, picture::loadPictureFile(path).error);
+    QCOMPARE(fakes.messages->shown.first().text, picture::refusalMessage(picture::loadPictureFile(path).refusal));
     QVERIFY(!fakes.messages->shown.first().text.isEmpty());
 
     QCOMPARE(window.surface()->size(), QSize(1500, 1200));

@@ -4,6 +4,7 @@
 // rasters and vector pictures, the crosshair, calibration clicks and the loupe following.
 #include "MainWindowFixture.h"
 #include "ViewTestSupport.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/LoupeWindow.h"
 #include "main_window/ZoomLevels.h"
 #include "support/FakeServices.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <cmath>
 
 using testing::StartedMainWindow;
@@ -53,6 +56,8 @@ private slots:
 
     void wheelZoomsAboutThePointer();
     void keysZoomAboutTheCentreAndShowTheLevel();
+    void panelOneShowsWhatTheHelpSays_data();
+    void panelOneShowsWhatTheHelpSays();
     void levelsStopAtTheEnds();
     void fitShowsTheWholePicture_data();
     void fitShowsTheWholePicture();
@@ -247,6 +252,33 @@ void ZoomTest::wheelZoomsAboutThePointer() {
     QCOMPARE(testing::statusText(window), u"200%"_qs);
     testing::turnWheel(view, pointer, QPoint(0, 60), Qt::ControlModifier);
     QCOMPARE(testing::statusText(window), u"283%"_qs);
+}
+
+void ZoomTest::panelOneShowsWhatTheHelpSays_data() {
+    QTest::addColumn<int>("zoomSteps");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("at 100 %%") << 0 << u"ｽﾃｰﾀｽ"_qs;
+    QTest::addRow("at 200 %%") << 2 << u"200%"_qs;
+}
+
+void ZoomTest::panelOneShowsWhatTheHelpSays() {
+    QFETCH(int, zoomSteps);
+    QFETCH(QString, shown);
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(testing::exposeAndPaste(fakes, window, testing::testPicture(QSize(800, 600))));
+    testing::zoomSteps(window, zoomSteps);
+    QCOMPARE(testing::statusText(window), shown);
+    window.action(u"helpContentsAction"_qs)->trigger();
+    auto *help = window.child<dialogs::HelpWindow>(QString());
+    QVERIFY(help != nullptr);
+    const QString page = help->browser()->document()->toPlainText();
+    // The help's sentence on the zoom names what panel 1 shows, in the same characters.
+    const qsizetype sentence = page.indexOf(u"ステータスバーの左端に倍率"_qs);
+    QVERIFY(sentence >= 0);
+    const QString said = page.mid(sentence, page.indexOf(u'\n', sentence) - sentence);
+    QVERIFY2(said.contains(u'「' + shown + u'」'), qPrintable(said));
+    help->close();
 }
 
 void ZoomTest::keysZoomAboutTheCentreAndShowTheLevel() {

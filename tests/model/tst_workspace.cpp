@@ -18,7 +18,50 @@ private slots:
     void liveFormatIsReadAtOnceAndRevertedToTheApplied();
     void pointListAppendsKeepsAndRestores();
     void refusedCalibrationChangesNothing();
+    void restoreDropsPointsOnlyForNewPointLines_data();
+    void restoreDropsPointsOnlyForNewPointLines();
+    void unsavedPointsFollowTheLastSave();
 };
+
+void TestWorkspace::restoreDropsPointsOnlyForNewPointLines_data() {
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<bool>("drops");
+    const QString header = QStringLiteral("X,Y\r\n");
+    const QString one = header + QStringLiteral("1.,2.\r\n");
+    QTest::addRow("the same list") << one << one << false;
+    QTest::addRow("a point added") << one << one + QStringLiteral("3.,4.\r\n") << true;
+    QTest::addRow("the same point twice") << one << one + QStringLiteral("1.,2.\r\n") << true;
+    QTest::addRow("a note added") << one << one + QStringLiteral("note\r\n") << false;
+    QTest::addRow("a point deleted") << one << header << false;
+    QTest::addRow("a point changed") << one << header + QStringLiteral("1.,5.\r\n") << true;
+    QTest::addRow("exponent form added")
+        << header << header + QStringLiteral("1.E+03,2.5E-01\r\n") << true;
+}
+
+void TestWorkspace::restoreDropsPointsOnlyForNewPointLines() {
+    QFETCH(QString, kept);
+    QFETCH(QString, live);
+    QFETCH(bool, drops);
+    Workspace workspace;
+    workspace.setPointList(kept);
+    workspace.keepPointList();
+    workspace.setPointList(live);
+    QCOMPARE(workspace.restoreDropsPoints(), drops);
+}
+
+void TestWorkspace::unsavedPointsFollowTheLastSave() {
+    Workspace workspace;
+    QVERIFY(!workspace.hasUnsavedPoints());
+    workspace.appendPoint(QStringLiteral("1."), QStringLiteral("2."));
+    QVERIFY(workspace.hasUnsavedPoints());
+    workspace.markPointListSaved();
+    QVERIFY(!workspace.hasUnsavedPoints());
+    workspace.appendPoint(QStringLiteral("3."), QStringLiteral("4."));
+    QVERIFY(workspace.hasUnsavedPoints());
+    workspace.setPointList(QStringLiteral("X,Y\r\n"));
+    QVERIFY(!workspace.hasUnsavedPoints());
+}
 
 void TestWorkspace::eachWorkspaceIsItsOwn() {
     Workspace first;

@@ -146,10 +146,11 @@ public:
     EmfBuilder &fillPath() { return record(62, {0, 0, 0, 0}); }
     EmfBuilder &selectClipPath(int mode) { return record(67, {mode}); }
     // EXTCREATEFONTINDIRECTW with a height in logical units and a face name.
-    EmfBuilder &font(int index, int height, const QString &face, int escapement = 0) {
+    EmfBuilder &font(int index, int height, const QString &face, int escapement = 0,
+                     int width = 0) {
         QByteArray fields;
         appendDword(fields, quint32(index));
-        for (const int value : {height, 0, escapement, escapement, 400}) {
+        for (const int value : {height, width, escapement, escapement, 400}) {
             appendDword(fields, quint32(value));
         }
         fields.append(QByteArray(8, '\0'));

@@ -134,11 +134,11 @@ void TestFaultsDecoding::hostileFileIsRefused() {
 
     const picture::PictureLoadResult result = picture::loadPictureFile(path);
     QVERIFY(!result.ok());
-    QCOMPARE(result.error, error);
+    QCOMPARE(picture::refusalMessage(result.refusal), error);
     QVERIFY(result.image.isNull());
     QVERIFY(result.document == nullptr);
     // The same bytes from memory, as the fuzzers and the clipboard hand them over.
-    QCOMPARE(picture::loadPictureBytes(fileBytes(path)).error, error);
+    QCOMPARE(picture::refusalMessage(picture::loadPictureBytes(fileBytes(path)).refusal), error);
 }
 
 void TestFaultsDecoding::goodFileOfTheSameKindLoads_data() {
@@ -159,7 +159,7 @@ void TestFaultsDecoding::goodFileOfTheSameKindLoads() {
     QFETCH(QString, path);
     QFETCH(QSize, size);
     const picture::PictureLoadResult result = picture::loadPictureFile(path);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), size);
     QCOMPARE(result.document->size(), size);
 }
@@ -195,7 +195,7 @@ void TestFaultsDecoding::pathsThatAreNotPlainFilesAreRefused() {
     const QString link = dir.filePath(QStringLiteral("chart.bmp"));
     QVERIFY(QFile::link(target, link));
     const picture::PictureLoadResult result = picture::loadPictureFile(link);
-    QCOMPARE(result.error, pictureLoadErrorText());
+    QCOMPARE(picture::refusalMessage(result.refusal), pictureLoadErrorText());
 }
 
 void TestFaultsDecoding::eachSourceSetsItsOwnLimit_data() {
@@ -214,10 +214,11 @@ void TestFaultsDecoding::eachSourceSetsItsOwnLimit() {
     QImage picture(2000, 1000, QImage::Format_RGB32);
     picture.fill(Qt::white);
     const picture::PictureLoadResult file = picture::loadPictureBytes(encodePng(picture));
-    QVERIFY2(file.ok(), qPrintable(file.error));
+    QVERIFY2(file.ok(), qPrintable(picture::refusalMessage(file.refusal)));
     const picture::PictureLoadResult paste = picture::loadClipboardPng(encodePng(picture));
-    QVERIFY2(paste.ok(), qPrintable(paste.error));
-    QCOMPARE(picture::loadPictureFile(fault("png-claims-100000-square.png")).error,
+    QVERIFY2(paste.ok(), qPrintable(picture::refusalMessage(paste.refusal)));
+    QCOMPARE(picture::refusalMessage(
+                 picture::loadPictureFile(fault("png-claims-100000-square.png")).refusal),
              pictureTooLargeErrorText());
     // The other path's limit is as it left it.
     QCOMPARE(QImageReader::allocationLimit(), limitLeftByAnotherPathMiB);
@@ -239,7 +240,7 @@ void TestFaultsDecoding::clipboardPngGetsTheHeaderCheck() {
     const AllocationLimitKeeper keeper;
     QImageReader::setAllocationLimit(0);
     const picture::PictureLoadResult result = picture::loadClipboardPng(bytes);
-    QCOMPARE(result.error, error);
+    QCOMPARE(picture::refusalMessage(result.refusal), error);
     QVERIFY(result.document == nullptr);
 }
 
@@ -248,10 +249,11 @@ void TestFaultsDecoding::clipboardImageLoads() {
     picture.setColorTable({qRgb(0, 128, 0)});
     picture.fill(0);
     const picture::PictureLoadResult result = picture::loadClipboardImage(picture);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.format(), QImage::Format_RGB32);
     QCOMPARE(result.document->image().pixel(10, 10), qRgb(0, 128, 0));
-    QCOMPARE(picture::loadClipboardImage(QImage()).error, pictureLoadErrorText());
+    QCOMPARE(picture::refusalMessage(picture::loadClipboardImage(QImage()).refusal),
+             pictureLoadErrorText());
 }
 
 QTEST_MAIN(TestFaultsDecoding)

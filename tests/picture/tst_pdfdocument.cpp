@@ -2,7 +2,7 @@
 // PDF files: pages, sizes at 96 dpi, refusals with a reason, thumbnails, and re-renders of
 // only the part shown that stay sharp at any zoom.
 #include "picture/PdfDocument.h"
-#include "picture/VectorPictureLimits.h"
+#include "picture/PictureRefusal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -13,8 +13,16 @@
 
 using picture::PdfFile;
 using picture::PictureDocumentPtr;
+using picture::PictureRefusal;
+
+Q_DECLARE_METATYPE(PictureRefusal)
 
 namespace {
+
+// The loader's reason for a refusal, or nothing.
+QString reasonOf(const std::optional<picture::PictureRefused> &why) {
+    return why ? why->reason : QString();
+}
 
 QByteArray readFixture(const QString &name) {
     QFile file(QStringLiteral(QUORVANE_TEST_DATA "/pdf/") + name);
@@ -56,12 +64,12 @@ private slots:
     void pageShowsAtNinetySixDpi() {
         const QByteArray bytes = readFixture(QStringLiteral("one-page.pdf"));
         QVERIFY(picture::looksLikePdf(bytes));
-        QString errorKind;
-        const std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
-        QVERIFY2(file, qPrintable(errorKind));
+        std::optional<picture::PictureRefused> why;
+        const std::optional<PdfFile> file = PdfFile::open(bytes, &why);
+        QVERIFY2(file, qPrintable(reasonOf(why)));
         QCOMPARE(file->pageCount(), 1);
-        const PictureDocumentPtr page = file->page(0, &errorKind);
-        QVERIFY2(page, qPrintable(errorKind));
+        const PictureDocumentPtr page = file->page(0, &why);
+        QVERIFY2(page, qPrintable(reasonOf(why)));
         QVERIFY(page->isVector());
         // 144 x 72 points.
         QCOMPARE(page->size(), QSize(192, 96));
@@ -73,16 +81,16 @@ private slots:
     }
 
     void everyPageHasItsOwnSize() {
-        QString errorKind;
+        std::optional<picture::PictureRefused> why;
         const std::optional<PdfFile> file =
-            PdfFile::open(readFixture(QStringLiteral("three-pages.pdf")), &errorKind);
-        QVERIFY2(file, qPrintable(errorKind));
+            PdfFile::open(readFixture(QStringLiteral("three-pages.pdf")), &why);
+        QVERIFY2(file, qPrintable(reasonOf(why)));
         QCOMPARE(file->pageCount(), 3);
         const QList<QSize> sizes = {QSize(192, 96), QSize(96, 192), QSize(192, 192)};
         for (int index = 0; index < 3; ++index) {
             QCOMPARE(file->pageSize(index), sizes[index]);
-            const PictureDocumentPtr page = file->page(index, &errorKind);
-            QVERIFY2(page, qPrintable(errorKind));
+            const PictureDocumentPtr page = file->page(index, &why);
+            QVERIFY2(page, qPrintable(reasonOf(why)));
             QCOMPARE(page->size(), sizes[index]);
         }
         // Page 2 has blue bars, page 3 green ones.
@@ -128,58 +136,71 @@ private slots:
     void badFileIsRefusedWithAReason_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("errorKind");
-        QTest::addRow("truncated") << readFixture(QStringLiteral("truncated.pdf"))
-                                   << QStringLiteral("cut short: no end-of-file marker");
+        QTest::addColumn<PictureRefusal>("refusal");
+        QTest::addRow("truncated")
+            << readFixture(QStringLiteral("truncated.pdf"))
+            << QStringLiteral("cut short: no end-of-file marker") << PictureRefusal::Malformed;
         QTest::addRow("locked by a password")
-            << readFixture(QStringLiteral("locked.pdf")) << QStringLiteral("locked by a password");
+            << readFixture(QStringLiteral("locked.pdf")) << QStringLiteral("locked by a password")
+            << PictureRefusal::Malformed;
         QTest::addRow("damaged") << readFixture(QStringLiteral("damaged.pdf"))
-                                 << QStringLiteral("no pages");
-        QTest::addRow("a PNG") << pngBytes() << QStringLiteral("not a PDF file");
-        QTest::addRow("empty") << QByteArray() << QStringLiteral("not a PDF file");
-        QTest::addRow("only a header")
-            << QByteArray("%PDF-1.4\n%%EOF\n") << QStringLiteral("damaged");
+                                 << QStringLiteral("no pages") << PictureRefusal::Empty;
+        QTest::addRow("a PNG") << pngBytes() << QStringLiteral("not a PDF file")
+                               << PictureRefusal::NotThisKind;
+        QTest::addRow("empty") << QByteArray() << QStringLiteral("not a PDF file")
+                               << PictureRefusal::NotThisKind;
+        QTest::addRow("only a header") << QByteArray("%PDF-1.4\n%%EOF\n")
+                                       << QStringLiteral("damaged") << PictureRefusal::Malformed;
     }
 
     void badFileIsRefusedWithAReason() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, errorKind);
-        QString reason;
-        QVERIFY(!PdfFile::open(bytes, &reason));
-        QCOMPARE(reason, errorKind);
+        QFETCH(PictureRefusal, refusal);
+        std::optional<picture::PictureRefused> why;
+        QVERIFY(!PdfFile::open(bytes, &why));
+        QCOMPARE(reasonOf(why), errorKind);
+        QCOMPARE(why->refusal, refusal);
     }
 
     void badPageIsRefusedWithAReason_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("errorKind");
+        QTest::addColumn<PictureRefusal>("refusal");
         QTest::addRow("page claims more than the limit")
-            << QStringLiteral("bomb-page.pdf") << 0 << picture::tooLargeErrorKind();
+            << QStringLiteral("bomb-page.pdf") << 0 << QStringLiteral("too large")
+            << PictureRefusal::TooLarge;
         QTest::addRow("past the last page")
-            << QStringLiteral("three-pages.pdf") << 3 << QStringLiteral("no such page");
+            << QStringLiteral("three-pages.pdf") << 3 << QStringLiteral("no such page")
+            << PictureRefusal::NotThisKind;
         QTest::addRow("before the first page")
-            << QStringLiteral("three-pages.pdf") << -1 << QStringLiteral("no such page");
+            << QStringLiteral("three-pages.pdf") << -1 << QStringLiteral("no such page")
+            << PictureRefusal::NotThisKind;
     }
 
     void badPageIsRefusedWithAReason() {
         QFETCH(QString, fixture);
         QFETCH(int, index);
         QFETCH(QString, errorKind);
+        QFETCH(PictureRefusal, refusal);
         const std::optional<PdfFile> file = PdfFile::open(readFixture(fixture));
         QVERIFY(file);
-        QString reason;
-        QVERIFY(!file->page(index, &reason));
-        QCOMPARE(reason, errorKind);
+        std::optional<picture::PictureRefused> why;
+        QVERIFY(!file->page(index, &why));
+        QCOMPARE(reasonOf(why), errorKind);
+        QCOMPARE(why->refusal, refusal);
     }
 
     // Encrypted only against changes and copying, as publishers' papers often are: it opens in
     // every viewer without a question, so it opens here too.
     void fileProtectedOnlyAgainstChangesOpens() {
-        QString errorKind;
+        std::optional<picture::PictureRefused> why;
         const std::optional<PdfFile> file =
-            PdfFile::open(readFixture(QStringLiteral("protected.pdf")), &errorKind);
-        QVERIFY2(file, qPrintable(errorKind));
-        const PictureDocumentPtr page = file->page(0, &errorKind);
-        QVERIFY2(page, qPrintable(errorKind));
+            PdfFile::open(readFixture(QStringLiteral("protected.pdf")), &why);
+        QVERIFY2(file, qPrintable(reasonOf(why)));
+        const PictureDocumentPtr page = file->page(0, &why);
+        QVERIFY2(page, qPrintable(reasonOf(why)));
         QCOMPARE(page->image(), firstPage(QStringLiteral("one-page.pdf"))->image());
     }
 
@@ -271,13 +292,13 @@ private slots:
         QFile input(path);
         QVERIFY(input.open(QIODevice::ReadOnly));
         const QByteArray bytes = input.readAll();
-        QString errorKind;
-        const std::optional<PdfFile> file = PdfFile::open(bytes, &errorKind);
-        QVERIFY(file || !errorKind.isEmpty());
+        std::optional<picture::PictureRefused> why;
+        const std::optional<PdfFile> file = PdfFile::open(bytes, &why);
+        QVERIFY(file || why.has_value());
         for (int index = 0; file && index < std::min(file->pageCount(), 2); ++index) {
             file->thumbnail(index, QSize(96, 96));
-            const PictureDocumentPtr page = file->page(index, &errorKind);
-            QVERIFY(page || !errorKind.isEmpty());
+            const PictureDocumentPtr page = file->page(index, &why);
+            QVERIFY(page || why.has_value());
             if (page) {
                 const QSizeF middle = QSizeF(page->size()) / 2;
                 drawn(*page, QSize(64, 64), QRectF(middle.width() - 4, middle.height() - 4, 8, 8));

@@ -70,7 +70,7 @@ private slots:
         QVERIFY(!bytes.isEmpty());
 
         const picture::PictureLoadResult result = picture::loadPictureBytes(bytes);
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
         QVERIFY(!result.needsPageChoice());
         QCOMPARE(result.document->size(), size);
         QCOMPARE(result.image.size(), size);
@@ -95,13 +95,13 @@ private slots:
         const picture::PictureLoadResult result =
             picture::loadPictureBytes(dataFile(QStringLiteral("pdf/three-pages.pdf")));
         QVERIFY(!result.ok());
-        QVERIFY(result.error.isEmpty());
+        QVERIFY(picture::refusalMessage(result.refusal).isEmpty());
         QVERIFY(result.needsPageChoice());
         QCOMPARE(result.pages->pageCount(), 3);
 
         // The second page is 72 x 144 points.
         const picture::PictureLoadResult second = loadPdfPage(*result.pages, 1);
-        QVERIFY2(second.ok(), qPrintable(second.error));
+        QVERIFY2(second.ok(), qPrintable(picture::refusalMessage(second.refusal)));
         QCOMPARE(second.document->size(), QSize(96, 192));
         QVERIFY(second.document->isVector());
         QVERIFY(!picture::loadPdfPage(*result.pages, 3).ok());
@@ -142,18 +142,21 @@ private slots:
         QVERIFY(!result.ok());
         QVERIFY(!result.needsPageChoice());
         QVERIFY(result.document == nullptr);
-        QCOMPARE(result.error, error);
+        QCOMPARE(picture::refusalMessage(result.refusal), error);
     }
 
     void clipboardSvgIsTheDrawing() {
         const picture::PictureLoadResult result =
             picture::loadClipboardSvg(dataFile(QStringLiteral("svg/chart.svg")));
-        QVERIFY2(result.ok(), qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
         QVERIFY(result.document->isVector());
         QCOMPARE(result.document->size(), QSize(200, 100));
-        QCOMPARE(picture::loadClipboardSvg(dataFile(QStringLiteral("svg/bomb-size.svg"))).error,
-                 picture::pictureTooLargeErrorText());
-        QCOMPARE(picture::loadClipboardSvg(pngChart()).error, picture::pictureLoadErrorText());
+        QCOMPARE(
+            picture::refusalMessage(
+                picture::loadClipboardSvg(dataFile(QStringLiteral("svg/bomb-size.svg"))).refusal),
+            picture::pictureTooLargeErrorText());
+        QCOMPARE(picture::refusalMessage(picture::loadClipboardSvg(pngChart()).refusal),
+                 picture::pictureLoadErrorText());
     }
 
     void stopBetweenReadingAndDecodingRefuses() {

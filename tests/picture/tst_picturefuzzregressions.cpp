@@ -55,8 +55,8 @@ void TestPictureFuzzRegressions::findingIsHandled() {
     } else {
         QVERIFY(result.image.isNull());
         QVERIFY(result.document == nullptr);
-        QVERIFY(result.error == picture::pictureLoadErrorText() ||
-                result.error == picture::pictureTooLargeErrorText());
+        QVERIFY(picture::refusalMessage(result.refusal) == picture::pictureLoadErrorText() ||
+                picture::refusalMessage(result.refusal) == picture::pictureTooLargeErrorText());
     }
 
     // The fuzzer played metafiles into a small image; do the same.

@@ -256,7 +256,7 @@ void TestPictureLoader::eachKindLoads() {
     QFETCH(bool, exactColours);
 
     const picture::PictureLoadResult result = loadPictureBytes(bytes);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), size);
     QCOMPARE(result.document->size(), size);
     // A metafile is a vector document that draws itself again at any scale.
@@ -297,7 +297,7 @@ void TestPictureLoader::contentDecidesNotTheName() {
     file.close();
 
     const picture::PictureLoadResult result = loadPictureFile(path);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), QSize(40, 30));
 }
 
@@ -305,7 +305,7 @@ void TestPictureLoader::iconGivesItsLargestImage() {
     const QByteArray bytes =
         ico({{16, qRgb(255, 0, 0)}, {48, qRgb(0, 255, 0)}, {32, qRgb(0, 0, 255)}});
     const picture::PictureLoadResult result = loadPictureBytes(bytes);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), QSize(48, 48));
     QCOMPARE(result.image.pixel(24, 24) | 0xFF000000, qRgb(0, 255, 0));
 }
@@ -313,7 +313,7 @@ void TestPictureLoader::iconGivesItsLargestImage() {
 void TestPictureLoader::gifGivesItsFirstFrame() {
     // Palette entry 0 is red, entry 1 blue.
     const picture::PictureLoadResult result = loadPictureBytes(gif(8, 6, {0, 1}));
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), QSize(8, 6));
     QCOMPARE(result.image.pixel(4, 3) | 0xFF000000, qRgb(255, 0, 0));
 }
@@ -321,7 +321,7 @@ void TestPictureLoader::gifGivesItsFirstFrame() {
 void TestPictureLoader::tiffGivesItsFirstPage() {
     // The first page is red on the left, the second blue on the left.
     const picture::PictureLoadResult result = loadPictureBytes(seedBytes("chart-2pages.tif"));
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), QSize(60, 40));
     QCOMPARE(result.image.pixel(5, 20) | 0xFF000000, qRgb(255, 0, 0));
 }
@@ -341,7 +341,7 @@ void TestPictureLoader::everySeedLoads_data() {
 void TestPictureLoader::everySeedLoads() {
     QFETCH(QString, path);
     const picture::PictureLoadResult result = loadPictureFile(path);
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(picture::refusalMessage(result.refusal)));
     QCOMPARE(result.image.size(), QSize(60, 40));
     const QRgb left = result.image.pixel(10, 20);
     const QRgb right = result.image.pixel(50, 20);
@@ -419,7 +419,7 @@ void TestPictureLoader::damagedPicturesAreRefused() {
     const picture::PictureLoadResult result = loadPictureBytes(bytes);
     QVERIFY(!result.ok());
     QVERIFY(result.image.isNull());
-    QCOMPARE(result.error, pictureLoadErrorText());
+    QCOMPARE(picture::refusalMessage(result.refusal), pictureLoadErrorText());
 }
 
 void TestPictureLoader::claimedHugePicturesAreRefusedBeforeDecoding_data() {
@@ -443,7 +443,7 @@ void TestPictureLoader::claimedHugePicturesAreRefusedBeforeDecoding() {
     QFETCH(QByteArray, bytes);
     const picture::PictureLoadResult result = loadPictureBytes(bytes);
     QVERIFY(!result.ok());
-    QCOMPARE(result.error, pictureTooLargeErrorText());
+    QCOMPARE(picture::refusalMessage(result.refusal), pictureTooLargeErrorText());
 }
 
 void TestPictureLoader::sizeLimitDecision_data() {
@@ -467,16 +467,18 @@ void TestPictureLoader::sizeLimitDecision() {
 }
 
 void TestPictureLoader::unreadablePathsAreRefused() {
-    QCOMPARE(loadPictureFile(m_dir.filePath(QStringLiteral("gone.bmp"))).error,
+    QCOMPARE(picture::refusalMessage(
+                 loadPictureFile(m_dir.filePath(QStringLiteral("gone.bmp"))).refusal),
              pictureLoadErrorText());
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.bmp")));
-    QCOMPARE(loadPictureFile(m_dir.filePath(QStringLiteral("folder.bmp"))).error,
+    QCOMPARE(picture::refusalMessage(
+                 loadPictureFile(m_dir.filePath(QStringLiteral("folder.bmp"))).refusal),
              pictureLoadErrorText());
     const QString empty = m_dir.filePath(QStringLiteral("empty.gif"));
     QFile file(empty);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QCOMPARE(loadPictureFile(empty).error, pictureLoadErrorText());
+    QCOMPARE(picture::refusalMessage(loadPictureFile(empty).refusal), pictureLoadErrorText());
 }
 
 void TestPictureLoader::errorTexts() {

@@ -12,6 +12,7 @@
 
 using picture::PictureLoadJob;
 using picture::PictureLoadResult;
+using picture::PictureRefusal;
 
 namespace {
 
@@ -23,8 +24,8 @@ struct HeldWork {
     std::atomic_bool done{false};
     std::atomic<Qt::HANDLE> thread{nullptr};
 
-    PictureLoadJob::Work work(QString error) {
-        return [this, error](const std::atomic_bool &stop) {
+    PictureLoadJob::Work work(std::optional<PictureRefusal> tag) {
+        return [this, tag](const std::atomic_bool &stop) {
             thread = QThread::currentThreadId();
             running = true;
             while (!release.load() && !stop.load()) {
@@ -33,15 +34,22 @@ struct HeldWork {
             sawStop = stop.load();
             done = true;
             PictureLoadResult result;
-            result.error = error;
+            result.refusal = tag;
             return result;
         };
     }
 };
 
-QString errorOf(const QSignalSpy &spy, int at) {
-    return spy.at(at).at(0).value<PictureLoadResult>().error;
+// Which work a result came from, told by the refusal each work returns.
+std::optional<PictureRefusal> tagOf(const QSignalSpy &spy, int at) {
+    return spy.at(at).at(0).value<PictureLoadResult>().refusal;
 }
+
+constexpr PictureRefusal kOne = PictureRefusal::Empty;
+constexpr PictureRefusal kDropped = PictureRefusal::Malformed;
+constexpr PictureRefusal kKept = PictureRefusal::TooLarge;
+constexpr PictureRefusal kFirst = PictureRefusal::Malformed;
+constexpr PictureRefusal kSecond = PictureRefusal::TooComplex;
 
 } // namespace
 
@@ -58,11 +66,11 @@ private slots:
         QSignalSpy finished(&job, &PictureLoadJob::finished);
         HeldWork held;
         held.release = true;
-        job.start(held.work(QStringLiteral("one")));
+        job.start(held.work(kOne));
         QVERIFY(job.isRunning());
         QVERIFY(finished.wait());
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(errorOf(finished, 0), QStringLiteral("one"));
+        QCOMPARE(tagOf(finished, 0), kOne);
         QVERIFY(held.thread.load() != QThread::currentThreadId());
         QVERIFY(!job.isRunning());
         QVERIFY(!held.sawStop);
@@ -73,7 +81,7 @@ private slots:
         QSignalSpy slow(&job, &PictureLoadJob::becameSlow);
         QSignalSpy finished(&job, &PictureLoadJob::finished);
         HeldWork held;
-        job.start(held.work(QString()));
+        job.start(held.work(std::nullopt));
         QVERIFY(slow.wait());
         QCOMPARE(slow.size(), 1);
         QVERIFY(finished.isEmpty());
@@ -86,7 +94,7 @@ private slots:
         PictureLoadJob job;
         QSignalSpy finished(&job, &PictureLoadJob::finished);
         HeldWork held;
-        job.start(held.work(QStringLiteral("dropped")));
+        job.start(held.work(kDropped));
         QTRY_VERIFY(held.running.load());
         job.cancel();
         QVERIFY(!job.isRunning());
@@ -95,10 +103,10 @@ private slots:
         // A later load's result arrives, the cancelled one's never did.
         HeldWork next;
         next.release = true;
-        job.start(next.work(QStringLiteral("kept")));
+        job.start(next.work(kKept));
         QVERIFY(finished.wait());
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(errorOf(finished, 0), QStringLiteral("kept"));
+        QCOMPARE(tagOf(finished, 0), kKept);
     }
 
     void newLoadReplacesTheRunningOne() {
@@ -106,9 +114,9 @@ private slots:
         QSignalSpy finished(&job, &PictureLoadJob::finished);
         HeldWork first;
         HeldWork second;
-        job.start(first.work(QStringLiteral("first")));
+        job.start(first.work(kFirst));
         QTRY_VERIFY(first.running.load());
-        job.start(second.work(QStringLiteral("second")));
+        job.start(second.work(kSecond));
         QTRY_VERIFY(first.done.load());
         QVERIFY(first.sawStop);
         // One load at a time: the second starts only once the first has ended.
@@ -116,7 +124,7 @@ private slots:
         second.release = true;
         QVERIFY(finished.wait());
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(errorOf(finished, 0), QStringLiteral("second"));
+        QCOMPARE(tagOf(finished, 0), kSecond);
     }
 
     void receiverMayStartTheNextLoad() {
@@ -131,19 +139,19 @@ private slots:
             if (!startedNext) {
                 startedNext = true;
                 QVERIFY(!job.isRunning());
-                job.start(second.work(QStringLiteral("second")));
+                job.start(second.work(kSecond));
             }
         });
-        job.start(first.work(QStringLiteral("first")));
+        job.start(first.work(kFirst));
         QTRY_COMPARE(finished.size(), 2);
-        QCOMPARE(errorOf(finished, 1), QStringLiteral("second"));
+        QCOMPARE(tagOf(finished, 1), kSecond);
     }
 
     void goingAwayStopsAndWaitsForTheWorker() {
         HeldWork held;
         {
             PictureLoadJob job;
-            job.start(held.work(QString()));
+            job.start(held.work(std::nullopt));
             QTRY_VERIFY(held.running.load());
         }
         QVERIFY(held.done.load());

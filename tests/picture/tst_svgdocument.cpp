@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SVG drawings: natural size from their units, refusals with a reason, no file outside the
 // drawing ever read, and sharp re-renders of any part at any zoom.
+#include "picture/PictureRefusal.h"
 #include "picture/SvgDocument.h"
-#include "picture/VectorPictureLimits.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +15,16 @@
 #include <QTest>
 
 using picture::PictureDocumentPtr;
+using picture::PictureRefusal;
+
+Q_DECLARE_METATYPE(PictureRefusal)
 
 namespace {
+
+// The loader's reason for a refusal, or nothing.
+QString reasonOf(const std::optional<picture::PictureRefused> &why) {
+    return why ? why->reason : QString();
+}
 
 QByteArray readFixture(const QString &name) {
     QFile file(QStringLiteral(QUORVANE_TEST_DATA "/svg/") + name);
@@ -90,10 +98,9 @@ private slots:
     void naturalSizeFollowsUnits() {
         QFETCH(QByteArray, attributes);
         QFETCH(QSize, size);
-        QString errorKind;
-        const PictureDocumentPtr document =
-            picture::loadSvgDocument(svgOfSize(attributes), &errorKind);
-        QVERIFY2(document, qPrintable(errorKind));
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::loadSvgDocument(svgOfSize(attributes), &why);
+        QVERIFY2(document, qPrintable(reasonOf(why)));
         QCOMPARE(document->size(), size);
         QVERIFY(document->isVector());
         QCOMPARE(document->image().format(), QImage::Format_RGB32);
@@ -109,9 +116,9 @@ private slots:
         QFETCH(QString, file);
         const QByteArray bytes = readFixture(file);
         QVERIFY(picture::looksLikeSvg(bytes));
-        QString errorKind;
-        const PictureDocumentPtr document = picture::loadSvgDocument(bytes, &errorKind);
-        QVERIFY2(document, qPrintable(errorKind));
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::loadSvgDocument(bytes, &why);
+        QVERIFY2(document, qPrintable(reasonOf(why)));
         QCOMPARE(document->size(), QSize(200, 100));
         const QImage &image = document->image();
         QCOMPARE(image.pixelColor(5, 5), QColor(Qt::white));
@@ -123,41 +130,54 @@ private slots:
     void badFileIsRefusedWithAReason_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("errorKind");
-        QTest::addRow("truncated")
-            << readFixture(QStringLiteral("truncated.svg")) << QStringLiteral("malformed XML");
+        QTest::addColumn<PictureRefusal>("refusal");
+        QTest::addRow("truncated") << readFixture(QStringLiteral("truncated.svg"))
+                                   << QStringLiteral("malformed XML") << PictureRefusal::Malformed;
         QTest::addRow("size past the limit")
-            << readFixture(QStringLiteral("bomb-size.svg")) << picture::tooLargeErrorKind();
+            << readFixture(QStringLiteral("bomb-size.svg")) << QStringLiteral("too large")
+            << PictureRefusal::TooLarge;
         QTest::addRow("one side past 16384")
-            << svgOfSize("width=\"16385\" height=\"10\"") << picture::tooLargeErrorKind();
-        QTest::addRow("area past 1 GiB")
-            << svgOfSize("width=\"16384\" height=\"16384.6\"") << picture::tooLargeErrorKind();
-        QTest::addRow("compressed bomb")
-            << readFixture(QStringLiteral("bomb.svgz")) << picture::tooLargeErrorKind();
+            << svgOfSize("width=\"16385\" height=\"10\"") << QStringLiteral("too large")
+            << PictureRefusal::TooLarge;
+        QTest::addRow("area past 1 GiB") << svgOfSize("width=\"16384\" height=\"16384.6\"")
+                                         << QStringLiteral("too large") << PictureRefusal::TooLarge;
+        QTest::addRow("compressed bomb") << readFixture(QStringLiteral("bomb.svgz"))
+                                         << QStringLiteral("too large") << PictureRefusal::TooLarge;
         QTest::addRow("compressed and cut short")
             << readFixture(QStringLiteral("chart.svgz")).left(200)
-            << QStringLiteral("damaged compression");
-        QTest::addRow("a PNG") << pngBytes(Qt::red) << QStringLiteral("malformed XML");
+            << QStringLiteral("damaged compression") << PictureRefusal::Malformed;
+        QTest::addRow("a PNG") << pngBytes(Qt::red) << QStringLiteral("malformed XML")
+                               << PictureRefusal::Malformed;
         QTest::addRow("other XML")
-            << readFixture(QStringLiteral("not-svg.xml")) << QStringLiteral("not an SVG drawing");
-        QTest::addRow("plain text") << QByteArray("svg") << QStringLiteral("malformed XML");
-        QTest::addRow("empty") << QByteArray() << QStringLiteral("malformed XML");
+            << readFixture(QStringLiteral("not-svg.xml")) << QStringLiteral("not an SVG drawing")
+            << PictureRefusal::NotThisKind;
+        QTest::addRow("plain text")
+            << QByteArray("svg") << QStringLiteral("malformed XML") << PictureRefusal::Malformed;
+        QTest::addRow("empty") << QByteArray() << QStringLiteral("malformed XML")
+                               << PictureRefusal::Malformed;
         QTest::addRow("no size at all") << svgOfSize("")
                                         << QStringLiteral("no size: relative or missing width "
-                                                          "and height, no viewBox");
-        QTest::addRow("zero width") << svgOfSize("width=\"0\" height=\"10\"")
-                                    << QStringLiteral("no usable width or height");
-        QTest::addRow("unknown unit") << svgOfSize("width=\"10furlongs\" height=\"10\"")
-                                      << QStringLiteral("no usable width or height");
+                                                          "and height, no viewBox")
+                                        << PictureRefusal::Empty;
+        QTest::addRow("zero width")
+            << svgOfSize("width=\"0\" height=\"10\"") << QStringLiteral("no usable width or height")
+            << PictureRefusal::Malformed;
+        QTest::addRow("unknown unit")
+            << svgOfSize("width=\"10furlongs\" height=\"10\"")
+            << QStringLiteral("no usable width or height") << PictureRefusal::Malformed;
         QTest::addRow("smaller than a pixel")
-            << svgOfSize("width=\"0.2\" height=\"10\"") << QStringLiteral("empty size");
+            << svgOfSize("width=\"0.2\" height=\"10\"") << QStringLiteral("empty size")
+            << PictureRefusal::Empty;
     }
 
     void badFileIsRefusedWithAReason() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, errorKind);
-        QString reason;
-        QVERIFY(!picture::loadSvgDocument(bytes, &reason));
-        QCOMPARE(reason, errorKind);
+        QFETCH(PictureRefusal, refusal);
+        std::optional<picture::PictureRefused> why;
+        QVERIFY(!picture::loadSvgDocument(bytes, &why));
+        QCOMPARE(reasonOf(why), errorKind);
+        QCOMPARE(why->refusal, refusal);
     }
 
     void sniffsByContent_data() {
@@ -211,13 +231,13 @@ private slots:
         // Shown as Qt SVG alone would show it (through its image plugin): the local picture
         // is read.
         const QImage unsafe = QImage::fromData(svg, "SVG");
-        QString errorKind;
-        const PictureDocumentPtr document = picture::loadSvgDocument(svg, &errorKind);
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::loadSvgDocument(svg, &why);
         QDir::setCurrent(previous);
         if (readByQt) {
             QCOMPARE(unsafe.pixelColor(50, 50), QColor(Qt::red));
         }
-        QVERIFY2(document, qPrintable(errorKind));
+        QVERIFY2(document, qPrintable(reasonOf(why)));
         QCOMPARE(document->image().pixelColor(50, 50), QColor(Qt::white));
     }
 
@@ -250,9 +270,9 @@ private slots:
                                "\">]>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" "
                                "height=\"40\"><text x=\"0\" y=\"30\" font-size=\"30\">&secret;"
                                "</text></svg>";
-        QString errorKind;
-        const PictureDocumentPtr document = picture::loadSvgDocument(svg, &errorKind);
-        QVERIFY2(document, qPrintable(errorKind));
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::loadSvgDocument(svg, &why);
+        QVERIFY2(document, qPrintable(reasonOf(why)));
         QImage white(document->size(), QImage::Format_RGB32);
         white.fill(Qt::white);
         QCOMPARE(document->image(), white);
@@ -316,23 +336,25 @@ private slots:
 
     void clipboardSvgIsTakenAsADrawing() {
         QMimeData data;
-        QString errorKind = QStringLiteral("unchanged");
-        QVERIFY(!picture::loadSvgFromMimeData(data, &errorKind));
-        QVERIFY(errorKind.isEmpty());
+        std::optional<picture::PictureRefused> why =
+            picture::PictureRefused{PictureRefusal::Malformed, QStringLiteral("unchanged")};
+        QVERIFY(!picture::loadSvgFromMimeData(data, &why));
+        QVERIFY(!why);
 
         data.setImageData(QImage(4, 4, QImage::Format_RGB32));
-        QVERIFY(!picture::loadSvgFromMimeData(data, &errorKind));
-        QVERIFY(errorKind.isEmpty());
+        QVERIFY(!picture::loadSvgFromMimeData(data, &why));
+        QVERIFY(!why);
 
         data.setData(picture::svgMimeType(), readFixture(QStringLiteral("chart.svg")));
-        const PictureDocumentPtr document = picture::loadSvgFromMimeData(data, &errorKind);
-        QVERIFY2(document, qPrintable(errorKind));
+        const PictureDocumentPtr document = picture::loadSvgFromMimeData(data, &why);
+        QVERIFY2(document, qPrintable(reasonOf(why)));
         QVERIFY(document->isVector());
         QCOMPARE(document->size(), QSize(200, 100));
 
         data.setData(picture::svgMimeType(), "<svg");
-        QVERIFY(!picture::loadSvgFromMimeData(data, &errorKind));
-        QCOMPARE(errorKind, QStringLiteral("malformed XML"));
+        QVERIFY(!picture::loadSvgFromMimeData(data, &why));
+        QCOMPARE(reasonOf(why), QStringLiteral("malformed XML"));
+        QCOMPARE(why->refusal, PictureRefusal::Malformed);
     }
 
     // Hostile files and what the fuzz target found: each is refused with a reason or shown,
@@ -352,9 +374,9 @@ private slots:
         QFile input(path);
         QVERIFY(input.open(QIODevice::ReadOnly));
         const QByteArray bytes = input.readAll();
-        QString errorKind;
-        const PictureDocumentPtr document = picture::loadSvgDocument(bytes, &errorKind);
-        QVERIFY(document || !errorKind.isEmpty());
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::loadSvgDocument(bytes, &why);
+        QVERIFY(document || why.has_value());
         if (document) {
             const QSizeF middle = QSizeF(document->size()) / 2;
             drawn(*document, QSize(64, 64), QRectF(middle.width() - 4, middle.height() - 4, 8, 8));

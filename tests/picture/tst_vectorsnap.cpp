@@ -30,6 +30,51 @@ picture::VectorFeatures chartFeatures() {
     return f;
 }
 
+picture::DrawnShape filledShape(picture::DrawnShape::Kind kind, std::vector<QPointF> figure,
+                                QRectF bounds, int object) {
+    picture::DrawnShape s;
+    s.kind = kind;
+    s.figures = {std::move(figure)};
+    s.bounds = bounds;
+    s.closed = true;
+    s.filled = true;
+    s.brush = 0xff4472c4;
+    s.object = object;
+    return s;
+}
+
+// A series line 3 px wide drawn as filled strips through two round markers 8 px across, at
+// (60.5, 40.25) and (66.5, 48.25), as an office suite draws it: the strips' corners lie 1.5 px
+// from each marker's centre. Then a lone vertex of a long line at (90, 40).
+picture::VectorFeatures stripChartFeatures() {
+    using Kind = picture::DrawnShape::Kind;
+    picture::VectorFeatures f;
+    const QPointF a(60.5, 40.25), b(66.5, 48.25);
+    const QPointF n(-0.8 * 1.5, 0.6 * 1.5); // unit normal of a -> b (0.6, 0.8), half the width
+    const std::vector<QPointF> strip{a + n, b + n, b - n, a - n};
+    f.shapes.push_back(
+        filledShape(Kind::Polygon, strip,
+                    QPolygonF(QList<QPointF>(strip.begin(), strip.end())).boundingRect(), 1));
+    for (const QPointF &centre : {a, b}) {
+        const QRectF box(centre - QPointF(4, 4), QSizeF(8, 8));
+        f.shapes.push_back(filledShape(Kind::Ellipse, {box.topLeft(), box.bottomRight()}, box,
+                                       int(f.shapes.size()) + 1));
+    }
+    f.vertices = strip;
+    f.vertices.push_back({90, 40});
+    f.vertices.push_back({200, 40});
+    return f;
+}
+
+// The same drawing as an older player reports it: the strips' corners as vertices, the centres
+// of every small closed shape (the strip too) as marker centres.
+picture::VectorFeatures stripChartPoints() {
+    picture::VectorFeatures f = stripChartFeatures();
+    f.markerCentres = {f.shapes[0].bounds.center(), {60.5, 40.25}, {66.5, 48.25}};
+    f.shapes.clear();
+    return f;
+}
+
 } // namespace
 
 void TestVectorSnap::snaps_data() {
@@ -53,6 +98,27 @@ void TestVectorSnap::snaps_data() {
         << f << QPointF(298.0 * 15, 118.0 * 15) << QPointF(4500.0, 1800.9375) << 12.0;
     QTest::addRow("of two vertices in reach, the nearer")
         << f << QPointF(35.0 * 15, 95.0 * 15) << QPointF(601.875, 1200.0) << 30.0;
+
+    const picture::VectorFeatures strips = stripChartFeatures();
+    const QPointF first(60.5 * 15, 40.25 * 15);
+    // Inside the first marker, right on a strip's corner and beside the strip's centre.
+    for (const QPointF &inside :
+         {QPointF(59.3, 41.15), QPointF(61.7, 39.35), QPointF(63.0, 44.0), QPointF(57.0, 38.5)}) {
+        QTest::addRow("a line drawn as strips, from (%g, %g): the marker under it", inside.x(),
+                      inside.y())
+            << strips << inside * 15 << first << 12.0;
+    }
+    QTest::addRow("a line drawn as strips, from inside the second marker")
+        << strips << QPointF(67.3, 46.9) * 15 << QPointF(66.5 * 15, 48.25 * 15) << 12.0;
+    QTest::addRow("a marker nearest within the radius beats a nearer vertex of a longer line")
+        << strips << QPointF(78.0, 42.0) * 15 << QPointF(66.5 * 15, 48.25 * 15) << 14.0;
+    QTest::addRow("no marker in reach: the nearest vertex")
+        << strips << QPointF(92.0, 41.0) * 15 << QPointF(90 * 15, 40 * 15) << 12.0;
+    const picture::VectorFeatures points = stripChartPoints();
+    QTest::addRow("older features: from a strip's corner inside the marker, the marker")
+        << points << QPointF(61.7, 39.35) * 15 << first << 12.0;
+    QTest::addRow("older features: from the marker's edge, the marker")
+        << points << QPointF(57.0, 38.5) * 15 << first << 12.0;
 }
 
 void TestVectorSnap::snaps() {

@@ -2,7 +2,7 @@
 // Re-renders of a vector picture: only what the device and clip show (with a margin of half
 // that), within the pixel budget however far it is zoomed, and kept for repaints and small
 // moves at the same scale.
-#include "picture/VectorPictureLimits.h"
+#include "picture/PictureLimits.h"
 #include "picture/VectorTileCache.h"
 
 #include <QBuffer>

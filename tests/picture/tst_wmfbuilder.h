@@ -113,9 +113,10 @@ public:
     }
     WmfBuilder &bkMode(int mode) { return record(wmf::SetBkMode, {mode}); }
     WmfBuilder &textAlign(int align) { return record(wmf::SetTextAlign, {align}); }
-    WmfBuilder &font(int height, int charset, const QByteArray &face, int escapement = 0) {
+    WmfBuilder &font(int height, int charset, const QByteArray &face, int escapement = 0,
+                     int width = 0) {
         QByteArray params;
-        for (const int word : {height, 0, escapement, escapement, 400}) {
+        for (const int word : {height, width, escapement, escapement, 400}) {
             appendWord(params, quint16(word));
         }
         params.append(char(0)); // italic

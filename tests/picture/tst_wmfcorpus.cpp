@@ -73,8 +73,8 @@ void TestWmfCorpus::metafileLooksLikeItsReference() {
     if (!result.ok()) {
         // Refusing is allowed, but only with the fixed message.
         QVERIFY(result.image.isNull());
-        QVERIFY(result.error == picture::pictureLoadErrorText() ||
-                result.error == picture::pictureTooLargeErrorText());
+        QVERIFY(picture::refusalMessage(result.refusal) == picture::pictureLoadErrorText() ||
+                picture::refusalMessage(result.refusal) == picture::pictureTooLargeErrorText());
         QVERIFY2(reference.isEmpty(), "a file with a reference rendering must load");
         return;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A metafile as a picture document: what it draws, exactly where its coordinates map, and its
 // drawing played again for a part of it at another scale.
+#include "picture/VectorSnap.h"
 #include "picture/wmf/WmfDocument.h"
 #include "picture/wmf/WmfRender.h"
 #include "tst_wmfbuilder.h"
@@ -82,6 +83,8 @@ private slots:
     void featuresAreWhereCoordinatesMap_data();
     void featuresAreWhereCoordinatesMap();
     void featuresLeaveOutWhatIsNotDrawn();
+    void snapTakesTheMarkerOverALineOfPolygons_data();
+    void snapTakesTheMarkerOverALineOfPolygons();
     void imageIsTheRenderingAtNaturalSize();
     void refusalsAreTheRenderersOwn_data();
     void refusalsAreTheRenderersOwn();
@@ -175,6 +178,37 @@ void TestWmfDocument::featuresLeaveOutWhatIsNotDrawn() {
                                                             .bytes());
     QVERIFY(document);
     QVERIFY(document->vectorFeatures().empty());
+}
+
+void TestWmfDocument::snapTakesTheMarkerOverALineOfPolygons_data() {
+    QTest::addColumn<QPointF>("from"); // twips
+
+    // Offsets in twips from the first marker's centre, all inside the 8 px round marker.
+    QTest::addRow("from a corner of the line's polygon") << QPointF(-16, 16);
+    QTest::addRow("from 3 px out, beyond the polygon's corner") << QPointF(-32, 32);
+    QTest::addRow("from the marker's edge, along the line") << QPointF(41, 41);
+    QTest::addRow("from the marker's edge, across the line") << QPointF(40, -42);
+    QTest::addRow("from the marker's own centre") << QPointF(0, 0);
+}
+
+void TestWmfDocument::snapTakesTheMarkerOverALineOfPolygons() {
+    QFETCH(QPointF, from);
+
+    // An office suite's 3 px series line: one filled polygon per segment, its corners 1.5 px
+    // either side of the markers' centres, then round markers 8 px across on top.
+    const QByteArray file = twipsSquare()
+                                .polygon({{584, 466}, {1184, 1066}, {1216, 1034}, {616, 434}})
+                                .ellipse(540, 390, 660, 510)
+                                .ellipse(1140, 990, 1260, 1110)
+                                .end()
+                                .bytes();
+    const PictureDocumentPtr document = loadWmfDocument(file);
+    QVERIFY(document);
+    const QPointF centre(600, 450);
+    const std::optional<QPointF> snapped =
+        picture::snapVector(document->vectorFeatures(), centre + from, 12.0);
+    QVERIFY(snapped.has_value());
+    QCOMPARE(*snapped, centre);
 }
 
 void TestWmfDocument::imageIsTheRenderingAtNaturalSize() {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The metafile player: records checked by the pixels they leave, sizing, and broken files.
-#include "picture/metafile/WmfText.h"
+#include "picture/metafile/Text.h"
 #include "picture/wmf/WmfDocument.h"
 #include "picture/wmf/WmfRender.h"
 #include "tst_wmfbuilder.h"
@@ -372,8 +372,8 @@ void TestWmfPlayer::shiftJisTextIsDecodedAndDrawn() {
     // "日本語" and the face "ＭＳ Ｐゴシック" in Shift-JIS.
     const QByteArray text("\x93\xfa\x96\x7b\x8c\xea");
     const QByteArray face("\x82\x6c\x82\x72\x20\x82\x6f\x83\x53\x83\x56\x83\x62\x83\x4e");
-    QCOMPARE(picture::wmf::decodeWmfText(text, 128, QString()), QStringLiteral("日本語"));
-    QCOMPARE(picture::wmf::decodeWmfFaceName(face, 128), QStringLiteral("ＭＳ Ｐゴシック"));
+    QCOMPARE(picture::metafile::decodeText(text, 128, QString()), QStringLiteral("日本語"));
+    QCOMPARE(picture::metafile::decodeFaceName(face, 128), QStringLiteral("ＭＳ Ｐゴシック"));
 
     const QImage image = render(WmfBuilder()
                                     .placeable(0, 0, 200, 100, 96)

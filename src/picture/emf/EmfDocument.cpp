@@ -3,7 +3,8 @@
 
 #include "picture/emf/EmfConstants.h"
 #include "picture/emf/EmfPlayer.h"
-#include "picture/emf/EmfReader.h"
+#include "picture/emf/EmfRecord.h"
+#include "picture/metafile/Reader.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -20,8 +21,8 @@ constexpr double kPixelsPerMmAt96Dpi = 96 / 25.4;
 
 struct Header {
     quint32 size = 0;
-    EmfRectL bounds;
-    EmfRectL frame;
+    metafile::RectL bounds;
+    metafile::RectL frame;
     quint32 fileBytes = 0;
     QPointF devicePixelsPerMm{kPixelsPerMmAt96Dpi, kPixelsPerMmAt96Dpi};
 };
@@ -34,7 +35,7 @@ double pixelsPerMm(qint32 pixels, double millimetres) {
 }
 
 std::optional<Header> readHeader(QByteArrayView bytes) {
-    EmfReader r(bytes.first(std::min(bytes.size(), kHeaderWithMicrometers)));
+    metafile::Reader r(bytes.first(std::min(bytes.size(), kHeaderWithMicrometers)));
     Header header;
     r.readUInt32(); // type
     header.size = r.readUInt32();
@@ -78,7 +79,7 @@ bool looksLikeEmf(QByteArrayView bytes) {
     if (bytes.size() < kBaseHeaderBytes) {
         return false;
     }
-    EmfReader r(bytes.first(44));
+    metafile::Reader r(bytes.first(44));
     const quint32 type = r.readUInt32();
     r.skip(36);
     const quint32 signature = r.readUInt32();
@@ -107,8 +108,8 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
     // The picture is the frame (0.01 mm) at 96 dpi; without a frame, the bounds (device
     // pixels, inclusive).
     const QPointF perMm = header->devicePixelsPerMm;
-    const EmfRectL &f = header->frame;
-    const EmfRectL &b = header->bounds;
+    const metafile::RectL &f = header->frame;
+    const metafile::RectL &b = header->bounds;
     QRectF frameInDevice;
     if (f.right > f.left && f.bottom > f.top) {
         frameInDevice = QRectF(QPointF(f.left * perMm.x() / 100.0, f.top * perMm.y() / 100.0),

@@ -3,10 +3,12 @@
 
 #include "picture/MetafileRules.h"
 #include "picture/emf/EmfConstants.h"
-#include "picture/emf/EmfDib.h"
-#include "picture/emf/EmfReader.h"
+#include "picture/emf/EmfRecord.h"
 #include "picture/emf/EmfRegion.h"
-#include "picture/metafile/WmfText.h"
+#include "picture/metafile/Dib.h"
+#include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/Reader.h"
+#include "picture/metafile/Text.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -165,7 +167,7 @@ void EmfPlayer::play() {
 }
 
 void EmfPlayer::playRecord(const EmfRecord &record) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     switch (record.type) {
     case EmrSaveDc:
         if (m_saved.size() < size_t(kMaxSaveDepth)) {
@@ -365,7 +367,7 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             QRegion pixel(QRect(checkedInt(std::floor(p.x())), checkedInt(std::floor(p.y())),
                                 std::max(1, checkedInt(lengthOf(QPointF(1, 0)))),
                                 std::max(1, checkedInt(lengthOf(QPointF(0, 1))))));
-            fillRegion(pixel, QBrush(colorRef(color)), -1);
+            fillRegion(pixel, QBrush(colorRef(color)), -1, DrawnShape::Kind::Rectangle);
         }
         break;
     }
@@ -397,7 +399,8 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
             if (record.type != EmrStrokePath) {
                 noteClosedFigures(m_path);
             }
-            drawShape(m_path, record.type != EmrStrokePath, record.type != EmrFillPath);
+            drawShape(m_path, record.type != EmrStrokePath, record.type != EmrFillPath,
+                      DrawnShape::Kind::Path);
             m_path = QPainterPath();
             m_pathVertices.clear();
         }
@@ -418,7 +421,7 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
         break;
     case EmrIntersectClipRect:
     case EmrExcludeClipRect: {
-        const EmfRectL box = r.readRectL();
+        const metafile::RectL box = r.readRectL();
         if (!r.ok() || !transformUsable()) {
             break;
         }
@@ -560,7 +563,7 @@ double EmfPlayer::lengthOf(const QPointF &v) const {
     return std::isfinite(length) ? std::min(length, kMaxCoordinate) : 0;
 }
 
-void EmfPlayer::setWorldTransform(EmfReader &r, bool modify) {
+void EmfPlayer::setWorldTransform(metafile::Reader &r, bool modify) {
     const float m11 = r.readFloat();
     const float m12 = r.readFloat();
     const float m21 = r.readFloat();
@@ -598,7 +601,7 @@ void EmfPlayer::setWorldTransform(EmfReader &r, bool modify) {
 
 // --- Shapes ----------------------------------------------------------------------------------
 
-std::vector<QPointF> EmfPlayer::readPoints(EmfReader &r, bool sixteenBit, quint32 count) {
+std::vector<QPointF> EmfPlayer::readPoints(metafile::Reader &r, bool sixteenBit, quint32 count) {
     std::vector<QPointF> points;
     const qint64 bytes = qint64(count) * (sixteenBit ? 4 : 8);
     if (bytes > r.remaining() || !m_budget.spend(qint64(count) * EmfBudget::kPoint)) {
@@ -620,13 +623,13 @@ void EmfPlayer::lineTo(const QPointF &logical) {
         QPainterPath path(map(m_dc.currentPosition));
         path.lineTo(map(logical));
         noteVertices({map(m_dc.currentPosition), map(logical)});
-        drawShape(path, false, true);
+        drawShape(path, false, true, DrawnShape::Kind::Line);
     }
     m_dc.currentPosition = logical;
 }
 
 void EmfPlayer::polyRecord(const EmfRecord &record, bool sixteenBit) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL(); // bounds
     const quint32 count = r.readUInt32();
     if (!r.ok()) {
@@ -696,11 +699,14 @@ void EmfPlayer::polyRecord(const EmfRecord &record, bool sixteenBit) {
     if (polygon) {
         noteMarker(path.boundingRect());
     }
-    drawShape(path, polygon, true);
+    drawShape(path, polygon, true,
+              bezier    ? DrawnShape::Kind::Path
+              : polygon ? DrawnShape::Kind::Polygon
+                        : DrawnShape::Kind::Polyline);
 }
 
 void EmfPlayer::polyPolyRecord(const EmfRecord &record, bool sixteenBit) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL();
     const quint32 polygons = r.readUInt32();
     const quint32 total = r.readUInt32();
@@ -750,13 +756,14 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record, bool sixteenBit) {
     }
     if (!path.isEmpty()) {
         noteVertices(vertices);
-        drawShape(path, polygon, true);
+        drawShape(path, polygon, true,
+                  polygon ? DrawnShape::Kind::Polygon : DrawnShape::Kind::Polyline);
     }
 }
 
 void EmfPlayer::boxRecord(const EmfRecord &record) {
-    EmfReader r(record.params());
-    const EmfRectL box = r.readRectL();
+    metafile::Reader r(record.params());
+    const metafile::RectL box = r.readRectL();
     QPoint corner;
     if (record.type == EmrRoundRect) {
         corner = r.readPointL();
@@ -794,12 +801,19 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
             m_setup.features->markerCentres.push_back(map(logical.center()));
         }
     }
-    drawShape(path, true, true);
+    const DrawnShape::Kind kind = record.type == EmrRectangle ? DrawnShape::Kind::Rectangle
+                                  : record.type == EmrEllipse ? DrawnShape::Kind::Ellipse
+                                                              : DrawnShape::Kind::Path;
+    // Unturned, the shape's own box is the mapped one; turned, its outline's bounds.
+    const QRectF exactBounds = m_transform.type() <= QTransform::TxScale
+                                   ? QRectF(corners[0], corners[2]).normalized()
+                                   : QRectF();
+    drawShape(path, true, true, kind, exactBounds);
 }
 
 void EmfPlayer::arcRecord(const EmfRecord &record) {
-    EmfReader r(record.params());
-    const EmfRectL box = r.readRectL();
+    metafile::Reader r(record.params());
+    const metafile::RectL box = r.readRectL();
     const QPoint start = r.readPointL();
     const QPoint end = r.readPointL();
     if (!r.ok() || !transformUsable()) {
@@ -854,10 +868,10 @@ void EmfPlayer::arcRecord(const EmfRecord &record) {
         }
         return;
     }
-    drawShape(path, record.type == EmrChord || record.type == EmrPie, true);
+    drawShape(path, record.type == EmrChord || record.type == EmrPie, true, DrawnShape::Kind::Path);
 }
 
-void EmfPlayer::angleArc(EmfReader &r) {
+void EmfPlayer::angleArc(metafile::Reader &r) {
     const QPoint centre = r.readPointL();
     const quint32 radius = r.readUInt32();
     const float start = r.readFloat();
@@ -881,7 +895,7 @@ void EmfPlayer::angleArc(EmfReader &r) {
         m_path.connectPath(path);
         return;
     }
-    drawShape(path, false, true);
+    drawShape(path, false, true, DrawnShape::Kind::Path);
 }
 
 // --- Drawing ---------------------------------------------------------------------------------
@@ -1014,7 +1028,8 @@ bool EmfPlayer::payForBackground(const QRectF &bounds, const QPen &pen, const QB
                           EmfBudget::kOpaqueBackgroundPixelCost);
 }
 
-void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
+void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, DrawnShape::Kind kind,
+                          const QRectF &exactBounds) {
     QPen pen = stroke ? outputPen() : QPen(Qt::NoPen);
     QBrush brush = fill ? outputBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
@@ -1042,9 +1057,11 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke) {
     m_painter.setBackgroundMode(needsBackground(pen, brush) ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.drawPath(path);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    metafile::noteDrawnShape(m_setup.features, kind, path, pen, brush, recordIndex(), exactBounds);
 }
 
-void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode) {
+void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
+                           DrawnShape::Kind kind) {
     if (brush.style() == Qt::NoBrush || region.isEmpty() ||
         !m_budget.spend(qint64(region.rectCount()) * EmfBudget::kRegionRect) ||
         !admit(region.boundingRect()) ||
@@ -1069,6 +1086,11 @@ void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compo
         m_painter.fillRect(rect, brush);
     }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (m_setup.features) {
+        QPainterPath drawn;
+        drawn.addRegion(region);
+        metafile::noteDrawnShape(m_setup.features, kind, drawn, Qt::NoPen, brush, recordIndex());
+    }
 }
 
 void EmfPlayer::noteVertices(const std::vector<QPointF> &points) {
@@ -1124,7 +1146,7 @@ void EmfPlayer::noteClosedFigures(const QPainterPath &path) {
 
 // --- Objects and state -----------------------------------------------------------------------
 
-void EmfPlayer::createPen(EmfReader &r) {
+void EmfPlayer::createPen(metafile::Reader &r) {
     const quint32 index = r.readUInt32();
     EmfPen pen;
     pen.style = r.readUInt32();
@@ -1140,7 +1162,7 @@ void EmfPlayer::createPen(EmfReader &r) {
 }
 
 void EmfPlayer::extCreatePen(const EmfRecord &record) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     r.skip(16); // the bitmap of a pattern pen, drawn in its colour here
     EmfPen pen;
@@ -1165,7 +1187,7 @@ void EmfPlayer::extCreatePen(const EmfRecord &record) {
     m_objects.insert(index, pen);
 }
 
-void EmfPlayer::createBrush(EmfReader &r) {
+void EmfPlayer::createBrush(metafile::Reader &r) {
     const quint32 index = r.readUInt32();
     const quint32 style = r.readUInt32();
     const quint32 color = r.readUInt32();
@@ -1187,7 +1209,7 @@ void EmfPlayer::createBrush(EmfReader &r) {
 }
 
 void EmfPlayer::createPatternBrush(const EmfRecord &record, bool mono) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     const quint32 usage = r.readUInt32();
     const quint32 offBmi = r.readUInt32();
@@ -1199,7 +1221,7 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record, bool mono) {
     }
     EmfBrush brush;
     brush.color = kPatternFallback;
-    const qint64 pixels = emfDibPixels(record.part(offBmi, cbBmi));
+    const qint64 pixels = metafile::dibPixels(record.part(offBmi, cbBmi));
     if (pixels > 0 && pixels <= qint64(kMaxPatternSide) * kMaxPatternSide) {
         QImage pattern =
             decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, mono ? 0 : usage, false);
@@ -1223,7 +1245,7 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record, bool mono) {
     m_objects.insert(index, brush);
 }
 
-void EmfPlayer::createFont(EmfReader &r) {
+void EmfPlayer::createFont(metafile::Reader &r) {
     const quint32 index = r.readUInt32();
     EmfFont font;
     font.height = r.readInt32();
@@ -1410,7 +1432,7 @@ qint64 EmfPlayer::clipSetUpCost() const {
 }
 
 void EmfPlayer::regionRecord(const EmfRecord &record) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL(); // bounds
     const quint32 size = r.readUInt32();
     quint32 brushIndex = 0;
@@ -1470,21 +1492,23 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
 
 // --- Text ------------------------------------------------------------------------------------
 
-std::optional<QFont> EmfPlayer::outputFont(double pixels) {
+std::optional<QFont> EmfPlayer::outputFont(double pixels, double widthPixels) {
     const EmfFont &logical = m_dc.font;
     if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
         return std::nullopt;
     }
-    const int size = std::max(1, int(std::lround(pixels)));
-    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-                            .arg(logical.faceName)
-                            .arg(logical.charset)
-                            .arg(logical.pitchAndFamily)
-                            .arg(logical.weight)
-                            .arg(logical.italic)
-                            .arg(logical.height > 0)
-                            .arg(size)
-                            .arg(logical.underline * 2 + logical.strikeOut);
+    metafile::FontRequest request;
+    request.faceName = logical.faceName;
+    request.charset = logical.charset;
+    request.pitchAndFamily = logical.pitchAndFamily;
+    request.pixels = pixels;
+    request.cellHeight = logical.height > 0;
+    request.widthPixels = widthPixels;
+    request.weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
+    request.italic = logical.italic;
+    request.underline = logical.underline;
+    request.strikeOut = logical.strikeOut;
+    const QString key = metafile::fontKey(request);
     if (const auto found = m_fonts.find(key); found != m_fonts.end()) {
         return found->second;
     }
@@ -1492,27 +1516,13 @@ std::optional<QFont> EmfPlayer::outputFont(double pixels) {
     if (m_fonts.size() >= kMaxFonts || !m_budget.spend(EmfBudget::kFontSetUp)) {
         return std::nullopt;
     }
-    QFont font;
-    font.setFamilies(
-        wmf::wmfFontFamilies(logical.faceName, logical.charset, logical.pitchAndFamily));
-    font.setPixelSize(size);
-    if (logical.height > 0) {
-        // A positive height is the character cell (ascent plus descent), not the em size.
-        const double cell = QFontMetricsF(font).height();
-        if (cell > 0) {
-            font.setPixelSize(std::max(1, checkedInt(pixels * pixels / cell, 1)));
-        }
-    }
-    font.setWeight(QFont::Weight(logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900)));
-    font.setItalic(logical.italic);
-    font.setUnderline(logical.underline);
-    font.setStrikeOut(logical.strikeOut);
+    const QFont font = metafile::makeFont(request);
     m_fonts.emplace(key, font);
     return font;
 }
 
 void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL();  // bounds
     r.readUInt32(); // graphics mode: text follows the whole mapping either way
     r.readFloat();
@@ -1521,7 +1531,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     const quint32 chars = r.readUInt32();
     const quint32 offString = r.readUInt32();
     const quint32 options = r.readUInt32();
-    const EmfRectL box = r.readRectL();
+    const metafile::RectL box = r.readRectL();
     const quint32 offDx = r.readUInt32();
     if (!r.ok() || !transformUsable() || chars > kMaxTextChars) {
         return;
@@ -1552,15 +1562,15 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         if (bytes.isEmpty()) {
             return;
         }
-        EmfReader s(bytes);
+        metafile::Reader s(bytes);
         text.reserve(qsizetype(chars));
         for (quint32 i = 0; i < chars; ++i) {
             const char16_t unit = s.readUInt16();
             // Symbol fonts write their characters in the private use area F020..F0FF.
-            if (logical.charset == wmf::kSymbolCharset && unit >= 0xF020 && unit <= 0xF0FF) {
+            if (logical.charset == metafile::kSymbolCharset && unit >= 0xF020 && unit <= 0xF0FF) {
                 const char byte = char(unit & 0xFF);
-                text.append(wmf::decodeWmfText(QByteArrayView(&byte, 1), logical.charset,
-                                               logical.faceName));
+                text.append(metafile::decodeText(QByteArrayView(&byte, 1), logical.charset,
+                                                 logical.faceName));
             } else {
                 text.append(QChar(unit));
             }
@@ -1570,7 +1580,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         if (bytes.isEmpty()) {
             return;
         }
-        text = wmf::decodeWmfText(bytes, logical.charset, logical.faceName);
+        text = metafile::decodeText(bytes, logical.charset, logical.faceName);
     }
     // Advances per character, when the record gives them (one per code unit or byte).
     std::vector<double> dx;
@@ -1578,7 +1588,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     if (offDx != 0) {
         const QByteArrayView dxBytes = record.part(offDx, dxEntries * 4);
         if (!dxBytes.isEmpty()) {
-            EmfReader d(dxBytes);
+            metafile::Reader d(dxBytes);
             for (quint32 i = 0; i < chars; ++i) {
                 dx.push_back(d.readInt32());
                 if (options & kEtoPdy) {
@@ -1592,7 +1602,9 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     const double scaleY = lengthOf(QPointF(0, 1));
     const double pixels =
         logical.height == 0 ? 12 * scaleY : std::abs(double(logical.height)) * scaleY;
-    const std::optional<QFont> font = outputFont(pixels);
+    // A logical width makes the font condensed or widened to that average character width.
+    const double widthPixels = logical.width != 0 ? std::abs(double(logical.width)) * scaleX : 0.0;
+    const std::optional<QFont> font = outputFont(pixels, widthPixels);
     if (!font) {
         return;
     }
@@ -1658,6 +1670,8 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     if (!admit(textBounds)) {
         return;
     }
+    metafile::noteDrawnText(m_setup.features, placement.map(QPolygonF(textBox)), m_dc.textColor,
+                            recordIndex());
     // Large glyphs are drawn as outlines, far slower per pixel than fills.
     if (font->pixelSize() > EmfBudget::kLargeGlyphPixels) {
         const QRectF visible = textBounds.intersected(QRectF(m_setup.canvas));
@@ -1723,15 +1737,15 @@ QImage EmfPlayer::decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 
                                quint32 offBits, quint32 cbBits, quint32 usage, bool alpha) {
     const QByteArrayView info = record.part(offBmi, cbBmi);
     const QByteArrayView bits = record.part(offBits, cbBits);
-    const qint64 pixels = emfDibPixels(info);
+    const qint64 pixels = metafile::dibPixels(info);
     if (info.isEmpty() || bits.isEmpty() || pixels <= 0 || !m_budget.spend(pixels)) {
         return {};
     }
-    return decodeEmfDib(info, bits, usage, alpha);
+    return metafile::decodeDib(info, bits, usage, alpha);
 }
 
 void EmfPlayer::blit(const EmfRecord &record) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL();
     const qint32 xDest = r.readInt32();
     const qint32 yDest = r.readInt32();
@@ -1779,7 +1793,7 @@ void EmfPlayer::blit(const EmfRecord &record) {
 }
 
 void EmfPlayer::stretchDiBits(const EmfRecord &record) {
-    EmfReader r(record.params());
+    metafile::Reader r(record.params());
     r.readRectL();
     const qint32 xDest = r.readInt32();
     const qint32 yDest = r.readInt32();
@@ -1855,6 +1869,8 @@ void EmfPlayer::blitWithoutSource(quint32 rop, const QRectF &logicalDest) {
     m_painter.setCompositionMode(QPainter::CompositionMode(mode));
     m_painter.fillPath(path, brush);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    metafile::noteDrawnShape(m_setup.features, DrawnShape::Kind::Rectangle, path, Qt::NoPen, brush,
+                             recordIndex());
 }
 
 void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,

@@ -8,6 +8,7 @@
 #include "picture/emf/EmfBudget.h"
 #include "picture/emf/EmfDeviceContext.h"
 #include "picture/emf/EmfObjects.h"
+#include "picture/metafile/Reader.h"
 
 #include <QByteArrayView>
 #include <QFont>
@@ -21,7 +22,6 @@ class QPainter;
 
 namespace picture::emf {
 
-class EmfReader;
 struct EmfRecord;
 
 // Where playback lands: the reference device's pixels mapped onto the painter, the part of
@@ -61,12 +61,12 @@ private:
     double lengthOf(const QPointF &logicalVector) const;
 
     // Shapes.
-    std::vector<QPointF> readPoints(EmfReader &reader, bool sixteenBit, quint32 count);
+    std::vector<QPointF> readPoints(metafile::Reader &reader, bool sixteenBit, quint32 count);
     void polyRecord(const EmfRecord &record, bool sixteenBit);
     void polyPolyRecord(const EmfRecord &record, bool sixteenBit);
     void boxRecord(const EmfRecord &record);
     void arcRecord(const EmfRecord &record);
-    void angleArc(EmfReader &reader);
+    void angleArc(metafile::Reader &reader);
     void appendToPath(const QPainterPath &logicalPath, bool connect);
     void lineTo(const QPointF &logical);
 
@@ -77,15 +77,18 @@ private:
     bool prepareRop2(QPen &pen, QBrush &brush);
     bool needsBackground(const QPen &pen, const QBrush &brush) const;
     bool payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush);
-    void drawShape(const QPainterPath &outputPath, bool fill, bool stroke);
-    void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode);
+    void drawShape(const QPainterPath &outputPath, bool fill, bool stroke, DrawnShape::Kind kind,
+                   const QRectF &exactBounds = QRectF());
+    void fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
+                    DrawnShape::Kind kind = DrawnShape::Kind::Path);
+    int recordIndex() const { return int(m_recordsPlayed - 1); }
     void noteVertices(const std::vector<QPointF> &outputPoints);
     void noteMarker(const QRectF &outputBounds);
     void noteClosedFigures(const QPainterPath &outputPath);
 
     // Text and bitmaps.
     void extTextOut(const EmfRecord &record, bool wide);
-    std::optional<QFont> outputFont(double pixels);
+    std::optional<QFont> outputFont(double pixels, double widthPixels);
     void blit(const EmfRecord &record);
     void stretchDiBits(const EmfRecord &record);
     void blitWithoutSource(quint32 rop, const QRectF &logicalDest);
@@ -95,14 +98,14 @@ private:
                         quint32 cbBits, quint32 usage, bool alpha);
 
     // Objects and state.
-    void createPen(EmfReader &reader);
+    void createPen(metafile::Reader &reader);
     void extCreatePen(const EmfRecord &record);
-    void createBrush(EmfReader &reader);
+    void createBrush(metafile::Reader &reader);
     void createPatternBrush(const EmfRecord &record, bool mono);
-    void createFont(EmfReader &reader);
+    void createFont(metafile::Reader &reader);
     void selectObject(quint32 index);
     void restoreDc(qint32 which);
-    void setWorldTransform(EmfReader &reader, bool modify);
+    void setWorldTransform(metafile::Reader &reader, bool modify);
 
     // Clipping.
     std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);

@@ -2,7 +2,8 @@
 #include "picture/emf/EmfRegion.h"
 
 #include "picture/emf/EmfConstants.h"
-#include "picture/emf/EmfReader.h"
+#include "picture/emf/EmfRecord.h"
+#include "picture/metafile/Reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ QRegion pathRegion(const QPainterPath &path, const QRect &canvas) {
 }
 
 std::optional<std::vector<QRectF>> readRegionData(QByteArrayView data) {
-    EmfReader r(data);
+    metafile::Reader r(data);
     const quint32 headerSize = r.readUInt32();
     const quint32 type = r.readUInt32();
     const quint32 count = r.readUInt32();
@@ -101,7 +102,7 @@ std::optional<std::vector<QRectF>> readRegionData(QByteArrayView data) {
     std::vector<QRectF> rects;
     rects.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        const EmfRectL rect = r.readRectL();
+        const metafile::RectL rect = r.readRectL();
         if (rect.right > rect.left && rect.bottom > rect.top) {
             rects.emplace_back(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom));
         }

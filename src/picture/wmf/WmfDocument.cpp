@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfDocument.h"
 
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -22,7 +23,7 @@ constexpr double kMeasureLimit = 1.0e7;
 constexpr qint64 kMaxImageBytes = qint64(1) << 30;
 
 bool hasPlaceableKey(QByteArrayView bytes) {
-    WmfRecordReader reader(bytes.first(std::min<qsizetype>(bytes.size(), 4)));
+    metafile::Reader reader(bytes.first(std::min<qsizetype>(bytes.size(), 4)));
     return reader.readUInt32() == kPlaceableKey && reader.ok();
 }
 
@@ -30,7 +31,7 @@ bool isMetafileHeader(QByteArrayView bytes) {
     if (bytes.size() < kHeaderBytes) {
         return false;
     }
-    WmfRecordReader reader(bytes.first(std::min<qsizetype>(bytes.size(), kHeaderBytes)));
+    metafile::Reader reader(bytes.first(std::min<qsizetype>(bytes.size(), kHeaderBytes)));
     const quint16 type = reader.readUInt16();
     const quint16 headerWords = reader.readUInt16();
     const quint16 version = reader.readUInt16();
@@ -40,7 +41,7 @@ bool isMetafileHeader(QByteArrayView bytes) {
 
 // The file's size in bytes as its header gives it (a count of 16-bit words).
 qint64 declaredFileBytes(QByteArrayView header) {
-    WmfRecordReader reader(header.first(std::min<qsizetype>(header.size(), kHeaderBytes)));
+    metafile::Reader reader(header.first(std::min<qsizetype>(header.size(), kHeaderBytes)));
     reader.skip(6);
     return qint64(reader.readUInt32()) * 2;
 }
@@ -59,7 +60,7 @@ FirstWindow findFirstWindow(QByteArrayView records) {
         if (!record) {
             break;
         }
-        WmfRecordReader params(record->params);
+        metafile::Reader params(record->params);
         const qint16 y = params.readInt16();
         const qint16 x = params.readInt16();
         if (params.ok() && record->function == SetWindowOrg && !window.origin) {
@@ -105,7 +106,7 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
     std::optional<QRectF> box;
     double unitsPerInch = kDefaultUnitsPerInch;
     if (hasPlaceableKey(view)) {
-        WmfRecordReader placeable(view.first(std::min(view.size(), kPlaceableHeaderBytes)));
+        metafile::Reader placeable(view.first(std::min(view.size(), kPlaceableHeaderBytes)));
         placeable.skip(6); // key and handle
         const qint16 left = placeable.readInt16();
         const qint16 top = placeable.readInt16();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayer.h"
 
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfDeviceContext.h"
 #include "picture/wmf/WmfFrame.h"
 #include "picture/wmf/WmfObjectTable.h"
@@ -22,7 +23,6 @@ class QFont;
 
 namespace picture::wmf {
 
-class WmfRecordReader;
 struct WmfRecord;
 
 // The definition is split by record family: WmfPlayer.cpp (playback and dispatch),
@@ -99,16 +99,18 @@ private:
     void boxShape(const WmfRecord &record);
     void arcLike(const WmfRecord &record);
     void setPixel(const WmfRecord &record);
-    QPolygonF readPoints(WmfRecordReader &reader, int count) const;
+    QPolygonF readPoints(metafile::Reader &reader, int count) const;
     bool admit(const QRectF &deviceBounds);
     bool spend(qint64 units);
     QPen devicePen() const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
-    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke);
+    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke, DrawnShape::Kind kind,
+                   const QRectF &exactBounds = QRectF());
     void noteVertices(const QPolygonF &devicePoints);
     void noteMarker(const QRectF &deviceBounds);
     void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
-                        int compositionMode = -1);
+                        int compositionMode = -1, DrawnShape::Kind kind = DrawnShape::Kind::Path);
+    int recordIndex() const { return int(m_recordsPlayed - 1); }
     void leaveOpaqueBackground();
 
     // Text.

@@ -2,11 +2,12 @@
 // The player's bitmap records: blits with and without a source bitmap, and bitmaps set to the
 // device, with the raster operations Qt can express.
 #include "picture/MetafileRules.h"
+#include "picture/metafile/Dib.h"
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
-#include "picture/wmf/WmfDib.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QPainter>
 #include <cmath>
@@ -14,7 +15,7 @@
 namespace picture::wmf {
 
 void WmfPlayer::patBlt(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint32 rop = r.readUInt32();
     const qint16 height = r.readInt16();
     const qint16 width = r.readInt16();
@@ -26,7 +27,7 @@ void WmfPlayer::patBlt(const WmfRecord &record) {
 }
 
 void WmfPlayer::dibBlit(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 function = record.function;
     const quint32 recordWords = record.words;
     const quint32 rop = r.readUInt32();
@@ -80,8 +81,9 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
         return;
     }
     const bool oldBitmap = function == BitBlt || function == StretchBlt;
-    const QImage image = oldBitmap ? decodeWmfBitmap16(r.rest(), m_dc.textColor, m_dc.bkColor)
-                                   : decodeWmfDib(r.rest(), usage);
+    const QImage image = oldBitmap
+                             ? metafile::decodeBitmap16(r.rest(), m_dc.textColor, m_dc.bkColor)
+                             : metafile::decodePackedDib(r.rest(), usage);
     if (image.isNull()) {
         return;
     }
@@ -98,7 +100,7 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
 }
 
 void WmfPlayer::setDibToDev(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 usage = r.readUInt16();
     r.readUInt16(); // scan count
     r.readUInt16(); // start scan
@@ -115,7 +117,7 @@ void WmfPlayer::setDibToDev(const WmfRecord &record) {
         admit(toDeviceRect(destX, destY, destX + width, destY + height));
         return;
     }
-    const QImage image = decodeWmfDib(r.rest(), usage);
+    const QImage image = metafile::decodePackedDib(r.rest(), usage);
     if (!image.isNull()) {
         drawBitmap(SrcCopy, QRectF(destX, destY, width, height),
                    QRect(srcX, srcY, std::abs(width), std::abs(height)), image);
@@ -151,21 +153,22 @@ void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
     QPainterPath path;
     path.addRect(toDeviceRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
                               logicalDest.bottom()));
+    constexpr DrawnShape::Kind kRect = DrawnShape::Kind::Rectangle;
     switch (rasterOp) {
     case Blackness:
-        fillDeviceArea(path, QBrush(Qt::black));
+        fillDeviceArea(path, QBrush(Qt::black), -1, kRect);
         break;
     case Whiteness:
-        fillDeviceArea(path, QBrush(Qt::white));
+        fillDeviceArea(path, QBrush(Qt::white), -1, kRect);
         break;
     case PatCopy:
-        fillDeviceArea(path, qtBrush(m_dc.brush));
+        fillDeviceArea(path, qtBrush(m_dc.brush), -1, kRect);
         break;
     case PatInvert:
-        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination);
+        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination, kRect);
         break;
     case DstInvert:
-        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination, kRect);
         break;
     default:
         break;

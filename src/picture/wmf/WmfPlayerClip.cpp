@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's clipping and region records: clip rectangles, clip regions, and regions filled,
 // framed, painted and inverted.
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 #include "picture/wmf/WmfRegion.h"
 
 #include <QPainter>
@@ -14,7 +15,7 @@
 namespace picture::wmf {
 
 void WmfPlayer::clipRect(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const LogicalBox box = readBox(r);
     if (!r.ok()) {
         return;
@@ -28,7 +29,7 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
 }
 
 void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const auto offset = readPoint(r);
     if (!offset || !m_dc.clip || !spend(m_dc.clip->rectCount() * kRegionRectCost)) {
         return;
@@ -41,7 +42,7 @@ void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
 }
 
 void WmfPlayer::selectClipRegion(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 index = r.readUInt16();
     if (!r.ok()) {
         return;
@@ -55,7 +56,7 @@ void WmfPlayer::selectClipRegion(const WmfRecord &record) {
 }
 
 void WmfPlayer::regionRecord(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 function = record.function;
     const quint16 regionIndex = r.readUInt16();
     quint16 brushIndex = 0;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's object records: pens, brushes, fonts, regions and palettes created into the
 // object table, selected into the device context and deleted.
-#include "picture/metafile/WmfText.h"
+#include "picture/metafile/Dib.h"
+#include "picture/metafile/Reader.h"
+#include "picture/metafile/Text.h"
 #include "picture/wmf/WmfConstants.h"
-#include "picture/wmf/WmfDib.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 #include "picture/wmf/WmfRegion.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ const QColor kPatternFallback(128, 128, 128);
 } // namespace
 
 void WmfPlayer::createPenIndirect(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     WmfPen pen;
     pen.style = r.readUInt16();
     pen.width = r.readInt16();
@@ -31,7 +32,7 @@ void WmfPlayer::createPenIndirect(const WmfRecord &record) {
 }
 
 void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     WmfBrush brush;
     brush.style = r.readUInt16();
     brush.color = colorRef(r.readUInt32());
@@ -44,11 +45,11 @@ void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
 }
 
 void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     WmfBrush brush;
     r.readUInt16(); // style: the bitmap follows either way
     const quint16 usage = r.readUInt16();
-    brush.pattern = decodeWmfDib(r.rest(), usage);
+    brush.pattern = metafile::decodePackedDib(r.rest(), usage);
     if (brush.pattern.isNull()) {
         brush.style = BrushSolid;
         brush.color = kPatternFallback;
@@ -65,7 +66,7 @@ void WmfPlayer::createPatternBrush(const WmfRecord &) {
 }
 
 void WmfPlayer::createFontIndirect(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     WmfFont font;
     font.height = r.readInt16();
     font.width = r.readInt16();
@@ -83,12 +84,12 @@ void WmfPlayer::createFontIndirect(const WmfRecord &record) {
         return;
     }
     font.faceName =
-        decodeWmfFaceName(r.readBytes(std::min<qsizetype>(r.remaining(), 32)), font.charset);
+        metafile::decodeFaceName(r.readBytes(std::min<qsizetype>(r.remaining(), 32)), font.charset);
     m_objects.insert(font);
 }
 
 void WmfPlayer::createRegion(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     r.skip(10); // chain, object type, object count, region size
     const quint16 scanCount = r.readUInt16();
     r.readUInt16(); // longest scan
@@ -144,7 +145,7 @@ void WmfPlayer::createPalette(const WmfRecord &) {
 }
 
 void WmfPlayer::selectObject(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const std::optional<quint16> index = readWord(r);
     const WmfObject *object = index ? m_objects.find(*index) : nullptr;
     if (!object) {
@@ -162,7 +163,7 @@ void WmfPlayer::selectObject(const WmfRecord &record) {
 }
 
 void WmfPlayer::deleteObject(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto index = readWord(r)) {
         m_objects.remove(*index);
     }

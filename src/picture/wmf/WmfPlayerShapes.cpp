@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's shape records: lines, polylines, polygons, boxes, arcs and pixels, and the pen,
 // brush, raster operation and work limit every drawing goes through.
+#include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -35,13 +37,13 @@ double ellipseAngle(const QRectF &rect, const QPointF &point) {
 } // namespace
 
 void WmfPlayer::lineTo(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
         const QPolygonF line{toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
                              toDevice(to->x(), to->y())};
         QPainterPath path(line.first());
         path.lineTo(line.last());
-        if (drawShape(path, false, true)) {
+        if (drawShape(path, false, true, DrawnShape::Kind::Line)) {
             noteVertices(line);
         }
         m_dc.currentPosition = *to;
@@ -49,7 +51,7 @@ void WmfPlayer::lineTo(const WmfRecord &record) {
 }
 
 void WmfPlayer::polyline(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const bool closed = record.function == Polygon;
     const qint16 count = r.readInt16();
     const QPolygonF points = readPoints(r, count);
@@ -62,7 +64,8 @@ void WmfPlayer::polyline(const WmfRecord &record) {
     if (closed) {
         path.closeSubpath();
     }
-    if (drawShape(path, closed, true)) {
+    if (drawShape(path, closed, true,
+                  closed ? DrawnShape::Kind::Polygon : DrawnShape::Kind::Polyline)) {
         noteVertices(points);
         if (closed) {
             noteMarker(points.boundingRect());
@@ -71,7 +74,7 @@ void WmfPlayer::polyline(const WmfRecord &record) {
 }
 
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
     if (!r.ok() || qint64(polygons) * 2 > r.remaining()) {
         return;
@@ -97,7 +100,7 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
             polygonsDrawn.push_back(std::move(points));
         }
     }
-    if (!path.isEmpty() && drawShape(path, true, true)) {
+    if (!path.isEmpty() && drawShape(path, true, true, DrawnShape::Kind::Polygon)) {
         for (const QPolygonF &points : polygonsDrawn) {
             noteVertices(points);
             noteMarker(points.boundingRect());
@@ -106,7 +109,7 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
 }
 
 void WmfPlayer::boxShape(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     qint16 cornerHeight = 0;
     qint16 cornerWidth = 0;
     if (record.function == RoundRect) {
@@ -128,7 +131,10 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
         path.addRoundedRect(rect, std::abs(cornerWidth * s.x()) / 2,
                             std::abs(cornerHeight * s.y()) / 2);
     }
-    if (drawShape(path, true, true)) {
+    const DrawnShape::Kind kind = record.function == Rectangle ? DrawnShape::Kind::Rectangle
+                                  : record.function == Ellipse ? DrawnShape::Kind::Ellipse
+                                                               : DrawnShape::Kind::Path;
+    if (drawShape(path, true, true, kind, rect)) {
         if (record.function == Rectangle) {
             noteVertices(
                 QPolygonF{rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft()});
@@ -138,7 +144,7 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
 }
 
 void WmfPlayer::arcLike(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 yEnd = r.readInt16();
     const qint16 xEnd = r.readInt16();
     const qint16 yStart = r.readInt16();
@@ -170,21 +176,21 @@ void WmfPlayer::arcLike(const WmfRecord &record) {
             path.closeSubpath();
         }
     }
-    drawShape(path, record.function != Arc, true);
+    drawShape(path, record.function != Arc, true, DrawnShape::Kind::Path);
 }
 
 void WmfPlayer::setPixel(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const quint32 color = r.readUInt32();
     if (const auto at = readPoint(r)) {
         const QPointF p = toDevice(at->x(), at->y());
         QPainterPath path;
         path.addRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1));
-        fillDeviceArea(path, QBrush(colorRef(color)));
+        fillDeviceArea(path, QBrush(colorRef(color)), -1, DrawnShape::Kind::Rectangle);
     }
 }
 
-QPolygonF WmfPlayer::readPoints(WmfRecordReader &reader, int count) const {
+QPolygonF WmfPlayer::readPoints(metafile::Reader &reader, int count) const {
     QPolygonF points;
     if (count <= 0 || qint64(count) * 4 > reader.remaining()) {
         return points;
@@ -289,7 +295,8 @@ bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
 }
 
 // True when the shape was drawn (some of it may lie inside the canvas).
-bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke) {
+bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke,
+                          DrawnShape::Kind kind, const QRectF &exactBounds) {
     QPen pen = stroke ? devicePen() : QPen(Qt::NoPen);
     QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
@@ -307,6 +314,7 @@ bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke
     m_painter->drawPath(devicePath);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
+    metafile::noteDrawnShape(m_features, kind, devicePath, pen, brush, recordIndex(), exactBounds);
     return true;
 }
 
@@ -329,7 +337,7 @@ void WmfPlayer::noteMarker(const QRectF &deviceBounds) {
 }
 
 void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
-                               int compositionMode) {
+                               int compositionMode, DrawnShape::Kind kind) {
     if (!admit(devicePath.controlPointRect()) || brush.style() == Qt::NoBrush) {
         return;
     }
@@ -340,6 +348,7 @@ void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &bru
     m_painter->fillPath(devicePath, brush);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
+    metafile::noteDrawnShape(m_features, kind, devicePath, Qt::NoPen, brush, recordIndex());
 }
 
 void WmfPlayer::leaveOpaqueBackground() {

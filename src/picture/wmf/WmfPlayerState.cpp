@@ -2,10 +2,11 @@
 // The player's device state records: saved and restored states, colours and modes, and the
 // mapping from logical units to device pixels.
 #include "picture/MetafileRules.h"
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ void WmfPlayer::saveDc(const WmfRecord &) {
 }
 
 void WmfPlayer::restoreDc(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 which = r.readInt16();
     if (!r.ok()) {
         return;
@@ -41,77 +42,77 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
 }
 
 void WmfPlayer::setTextColor(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto color = readColor(r)) {
         m_dc.textColor = *color;
     }
 }
 
 void WmfPlayer::setBkColor(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto color = readColor(r)) {
         m_dc.bkColor = *color;
     }
 }
 
 void WmfPlayer::setBkMode(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
         m_dc.bkOpaque = *mode == BackgroundOpaque;
     }
 }
 
 void WmfPlayer::setPolyFillMode(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
         m_dc.windingFill = *mode == PolyFillWinding;
     }
 }
 
 void WmfPlayer::setTextAlign(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto align = readWord(r)) {
         m_dc.textAlign = *align;
     }
 }
 
 void WmfPlayer::setRop2(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto rop = readWord(r)) {
         m_dc.rop2 = *rop;
     }
 }
 
 void WmfPlayer::setMapMode(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
         m_dc.mapMode = *mode;
     }
 }
 
 void WmfPlayer::setWindowOrg(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto origin = readPoint(r)) {
         m_dc.windowOrg = *origin;
     }
 }
 
 void WmfPlayer::setWindowExt(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto ext = readPoint(r); ext && ext->x() != 0 && ext->y() != 0) {
         m_dc.windowExt = QSizeF(ext->x(), ext->y());
     }
 }
 
 void WmfPlayer::setViewportOrg(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto origin = readPoint(r)) {
         m_dc.viewportOrg = *origin;
     }
 }
 
 void WmfPlayer::setViewportExt(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const auto ext = readPoint(r);
     if (!ext || ext->x() == 0 || ext->y() == 0) {
         return;
@@ -127,21 +128,21 @@ void WmfPlayer::setViewportExt(const WmfRecord &record) {
 }
 
 void WmfPlayer::offsetWindowOrg(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto offset = readPoint(r)) {
         m_dc.windowOrg += *offset;
     }
 }
 
 void WmfPlayer::offsetViewportOrg(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto offset = readPoint(r)) {
         m_dc.viewportOrg += *offset;
     }
 }
 
 void WmfPlayer::scaleExt(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 yDenom = r.readInt16();
     const qint16 yNum = r.readInt16();
     const qint16 xDenom = r.readInt16();
@@ -161,7 +162,7 @@ void WmfPlayer::scaleExt(const WmfRecord &record) {
 }
 
 void WmfPlayer::moveTo(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
         m_dc.currentPosition = *to;
     }

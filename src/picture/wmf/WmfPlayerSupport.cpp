@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayerSupport.h"
 
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ int boundedInt(double value, int low, int high) {
     return int(std::round(std::clamp(value, double(low), double(high))));
 }
 
-std::optional<QPointF> readPoint(WmfRecordReader &r) {
+std::optional<QPointF> readPoint(metafile::Reader &r) {
     const qint16 y = r.readInt16();
     const qint16 x = r.readInt16();
     if (!r.ok()) {
@@ -49,7 +50,7 @@ std::optional<QPointF> readPoint(WmfRecordReader &r) {
     return QPointF(x, y);
 }
 
-std::optional<quint16> readWord(WmfRecordReader &r) {
+std::optional<quint16> readWord(metafile::Reader &r) {
     const quint16 value = r.readUInt16();
     if (!r.ok()) {
         return std::nullopt;
@@ -57,7 +58,7 @@ std::optional<quint16> readWord(WmfRecordReader &r) {
     return value;
 }
 
-std::optional<QColor> readColor(WmfRecordReader &r) {
+std::optional<QColor> readColor(metafile::Reader &r) {
     const quint32 value = r.readUInt32();
     if (!r.ok()) {
         return std::nullopt;
@@ -65,7 +66,7 @@ std::optional<QColor> readColor(WmfRecordReader &r) {
     return colorRef(value);
 }
 
-LogicalBox readBox(WmfRecordReader &r) {
+LogicalBox readBox(metafile::Reader &r) {
     LogicalBox box;
     box.bottom = r.readInt16();
     box.right = r.readInt16();

@@ -3,6 +3,7 @@
 // colours and brushes as Qt wants them, and checks on device coordinates.
 #pragma once
 
+#include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfObject.h"
 
 #include <QBrush>
@@ -13,8 +14,6 @@
 #include <optional>
 
 namespace picture::wmf {
-
-class WmfRecordReader;
 
 QColor colorRef(quint32 value);
 bool isFiniteRect(const QRectF &rect);
@@ -31,11 +30,11 @@ T pick(const std::array<T, N> &table, unsigned index, T fallback) {
 }
 
 // A point as records store it, y before x; empty when the record ends before it.
-std::optional<QPointF> readPoint(WmfRecordReader &r);
+std::optional<QPointF> readPoint(metafile::Reader &r);
 // A 16-bit parameter; empty when the record ends before it.
-std::optional<quint16> readWord(WmfRecordReader &r);
+std::optional<quint16> readWord(metafile::Reader &r);
 // A COLORREF parameter; empty when the record ends before it.
-std::optional<QColor> readColor(WmfRecordReader &r);
+std::optional<QColor> readColor(metafile::Reader &r);
 
 // The bounding box of a shape or clip record in logical units.
 struct LogicalBox {
@@ -46,7 +45,7 @@ struct LogicalBox {
 };
 
 // A bounding box as shape and clip records store it, from the bottom edge to the left one.
-LogicalBox readBox(WmfRecordReader &r);
+LogicalBox readBox(metafile::Reader &r);
 
 // Qt's brush for a metafile brush. Only a decoded bitmap makes a pattern brush: the records
 // that create one turn a bitmap they cannot decode into the grey fallback.

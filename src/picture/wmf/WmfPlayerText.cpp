@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's text records: strings placed by reference point, alignment and per-character
 // advances, in fonts made from the metafile's logical fonts.
-#include "picture/metafile/WmfText.h"
+#include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/Reader.h"
+#include "picture/metafile/Text.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
-#include "picture/wmf/WmfRecordReader.h"
+#include "picture/wmf/WmfRecord.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -16,7 +18,7 @@
 namespace picture::wmf {
 
 void WmfPlayer::textOut(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 count = r.readInt16();
     if (!r.ok() || count <= 0) {
         return;
@@ -33,7 +35,7 @@ void WmfPlayer::textOut(const WmfRecord &record) {
 }
 
 void WmfPlayer::extTextOut(const WmfRecord &record) {
-    WmfRecordReader r(record.params);
+    metafile::Reader r(record.params);
     const qint16 y = r.readInt16();
     const qint16 x = r.readInt16();
     const qint16 count = r.readInt16();
@@ -88,48 +90,25 @@ std::optional<QFont> WmfPlayer::deviceFont() {
     if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
         return std::nullopt;
     }
-    const QString faceName = admittedFaceName(logical.faceName);
-    const int pixelSize = boundedInt(pixels, 1, int(kMaxTextPixels));
-    const int weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
-    const double wanted = std::abs(logical.width * s.x());
-    const QString description =
-        QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-            .arg(faceName)
-            .arg(logical.charset)
-            .arg(logical.pitchAndFamily)
-            .arg(pixelSize)
-            .arg(logical.height > 0)
-            .arg(weight)
-            .arg(int(logical.italic) | int(logical.underline) << 1 | int(logical.strikeOut) << 2)
-            .arg(logical.width != 0 ? wanted : 0.0)
-            .arg(logical.width != 0);
-    if (!m_fontsMade.contains(description)) {
+    metafile::FontRequest request;
+    request.faceName = admittedFaceName(logical.faceName);
+    request.charset = logical.charset;
+    request.pitchAndFamily = logical.pitchAndFamily;
+    request.pixels = pixels;
+    request.cellHeight = logical.height > 0;
+    request.widthPixels = logical.width != 0 ? std::abs(logical.width * s.x()) : 0.0;
+    request.weight = logical.weight == 0 ? 400 : std::clamp(logical.weight, 100, 900);
+    request.italic = logical.italic;
+    request.underline = logical.underline;
+    request.strikeOut = logical.strikeOut;
+    const QString key = metafile::fontKey(request);
+    if (!m_fontsMade.contains(key)) {
         if (!spend(kFontCost)) {
             return std::nullopt;
         }
-        m_fontsMade.insert(description);
+        m_fontsMade.insert(key);
     }
-    QFont font;
-    font.setFamilies(wmfFontFamilies(faceName, logical.charset, logical.pitchAndFamily));
-    font.setPixelSize(pixelSize);
-    if (logical.height > 0) {
-        // A positive height is the character cell (ascent plus descent), not the em size.
-        const double cell = QFontMetricsF(font).height();
-        if (cell > 0) {
-            font.setPixelSize(boundedInt(pixels * pixels / cell, 1, int(kMaxTextPixels)));
-        }
-    }
-    font.setWeight(QFont::Weight(weight));
-    font.setItalic(logical.italic);
-    font.setUnderline(logical.underline);
-    font.setStrikeOut(logical.strikeOut);
-    if (logical.width != 0) {
-        const double average = QFontMetricsF(font).averageCharWidth();
-        if (average > 0) {
-            font.setStretch(boundedInt(100 * wanted / average, 1, 4000));
-        }
-    }
-    return font;
+    return metafile::makeFont(request);
 }
 
 void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
@@ -160,17 +139,17 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     const bool placed = !dx.empty() && qsizetype(dx.size()) >= bytes.size();
     if (placed) {
         size_t byteIndex = 0;
-        for (const QByteArrayView character : splitWmfCharacters(bytes, logical.charset)) {
+        for (const QByteArrayView character : metafile::splitCharacters(bytes, logical.charset)) {
             double advance = 0;
             for (qsizetype i = 0; i < character.size(); ++i) {
                 advance += dx[byteIndex++];
             }
-            pieces.append(decodeWmfText(character, logical.charset, logical.faceName));
+            pieces.append(metafile::decodeText(character, logical.charset, logical.faceName));
             advances.push_back(clampCoordinate(advance * std::abs(s.x())));
             width += advances.back();
         }
     } else {
-        pieces.append(decodeWmfText(bytes, logical.charset, logical.faceName));
+        pieces.append(metafile::decodeText(bytes, logical.charset, logical.faceName));
         width = metrics.horizontalAdvance(pieces.front());
     }
     width = clampCoordinate(width);
@@ -216,6 +195,8 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (!admit(transform.mapRect(box))) {
         return;
     }
+    metafile::noteDrawnText(m_features, transform.map(QPolygonF(box)), m_dc.textColor,
+                            recordIndex());
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (deviceRect && (options & ExtTextOutClipped)) {

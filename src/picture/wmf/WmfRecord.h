@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reads the little-endian parameters of one metafile record without ever leaving the record:
-// a read past its end yields zero and marks the reader as failed, so a handler can check once.
+// One record of a Windows metafile and the walk through the records after the header.
 #pragma once
 
 #include <QByteArrayView>
@@ -8,30 +7,6 @@
 #include <optional>
 
 namespace picture::wmf {
-
-class WmfRecordReader {
-public:
-    explicit WmfRecordReader(QByteArrayView params) : m_params(params) {}
-
-    qint16 readInt16();
-    quint16 readUInt16();
-    quint32 readUInt32();
-    quint8 readUInt8();
-    QByteArrayView readBytes(qsizetype count);
-    void skip(qsizetype count);
-
-    qsizetype position() const { return m_pos; }
-    qsizetype remaining() const { return m_params.size() - m_pos; }
-    QByteArrayView rest() const { return m_params.sliced(m_pos); }
-    bool ok() const { return !m_failed; }
-
-private:
-    bool take(qsizetype count);
-
-    QByteArrayView m_params;
-    qsizetype m_pos = 0;
-    bool m_failed = false;
-};
 
 // One record of a metafile: its function, its whole size in 16-bit words and its parameters.
 struct WmfRecord {

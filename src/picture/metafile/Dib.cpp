@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/emf/EmfDib.h"
+#include "picture/metafile/Dib.h"
 
-#include "picture/emf/EmfConstants.h"
-#include "picture/emf/EmfReader.h"
+#include "picture/metafile/MetafileLimits.h"
+#include "picture/metafile/Reader.h"
 
 #include <QVector>
 #include <algorithm>
 #include <limits>
 #include <optional>
 
-namespace picture::emf {
+namespace picture::metafile {
 
 namespace {
 
@@ -30,7 +30,7 @@ struct DibHeader {
 };
 
 std::optional<DibHeader> readHeader(QByteArrayView info) {
-    EmfReader r(info);
+    Reader r(info);
     const quint32 headerSize = r.readUInt32();
     DibHeader header;
     quint32 colorsUsed = 0;
@@ -63,7 +63,7 @@ std::optional<DibHeader> readHeader(QByteArrayView info) {
                 }
             }
             if (headerSize > 40) {
-                r = EmfReader(info);
+                r = Reader(info);
                 r.skip(headerSize);
             }
         }
@@ -287,12 +287,12 @@ bool decodeRunLength(const DibHeader &h, QByteArrayView bits, QImage &image) {
 
 } // namespace
 
-qint64 emfDibPixels(QByteArrayView info) {
+qint64 dibPixels(QByteArrayView info) {
     const std::optional<DibHeader> header = readHeader(info);
     return header ? header->width * header->height : -1;
 }
 
-QImage decodeEmfDib(QByteArrayView info, QByteArrayView bits, quint32 colorUsage, bool withAlpha) {
+QImage decodeDib(QByteArrayView info, QByteArrayView bits, quint32 colorUsage, bool withAlpha) {
     if (colorUsage == kDibPalColors) {
         return {};
     }
@@ -312,4 +312,76 @@ QImage decodeEmfDib(QByteArrayView info, QByteArrayView bits, quint32 colorUsage
     return decoded ? image : QImage();
 }
 
-} // namespace picture::emf
+QImage decodePackedDib(QByteArrayView dib, quint32 colorUsage) {
+    // Where the bits begin: after the header, the masks a plain header with BI_BITFIELDS is
+    // followed by, and the colour table.
+    Reader reader(dib);
+    const quint32 headerSize = reader.readUInt32();
+    qint64 bitsOffset = headerSize;
+    if (headerSize == 12) {
+        reader.skip(6);
+        const quint16 bitCount = reader.readUInt16();
+        bitsOffset += bitCount <= 8 ? (qint64(1) << bitCount) * 3 : 0;
+    } else if (headerSize >= 40 && headerSize <= 124) {
+        reader.skip(10);
+        const quint16 bitCount = reader.readUInt16();
+        const quint32 compression = reader.readUInt32();
+        reader.skip(12); // image size, resolution
+        qint64 colorsUsed = reader.readUInt32();
+        if (colorsUsed == 0 && bitCount <= 8) {
+            colorsUsed = qint64(1) << bitCount;
+        }
+        if (colorsUsed > 256) {
+            return {};
+        }
+        bitsOffset += (compression == kBiBitfields && headerSize == 40 ? 12 : 0) + colorsUsed * 4;
+    } else {
+        return {};
+    }
+    if (!reader.ok() || bitsOffset > dib.size()) {
+        return {};
+    }
+    return decodeDib(dib.first(bitsOffset), dib.sliced(bitsOffset), colorUsage);
+}
+
+QImage decodeBitmap16(QByteArrayView bitmap, const QColor &foreground, const QColor &background) {
+    Reader reader(bitmap);
+    reader.readInt16(); // type
+    const qint64 width = reader.readInt16();
+    const qint64 height = reader.readInt16();
+    const qint64 widthBytes = reader.readInt16();
+    const quint8 planes = reader.readUInt8();
+    const quint8 bitsPixel = reader.readUInt8();
+    if (!reader.ok() || width <= 0 || height <= 0 || planes != 1 ||
+        width * height * 4 > kMaxDibBytes) {
+        return {};
+    }
+    if (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) {
+        return {};
+    }
+    if (widthBytes < (width * bitsPixel + 7) / 8 || widthBytes * height > reader.remaining()) {
+        return {};
+    }
+    const QByteArrayView bits = reader.rest();
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    const QRgb zero = foreground.rgb();
+    const QRgb one = background.rgb();
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(bits.data()) + y * widthBytes;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (bitsPixel == 1) {
+                out[x] = (row[x / 8] >> (7 - x % 8)) & 1 ? one : zero;
+            } else {
+                const uchar *pixel = row + x * (bitsPixel / 8);
+                out[x] = qRgb(pixel[2], pixel[1], pixel[0]);
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace picture::metafile

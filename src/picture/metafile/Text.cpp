@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/metafile/WmfText.h"
+#include "picture/metafile/Text.h"
 
+#include "picture/metafile/MetafileLimits.h"
+
+#include <QFontMetricsF>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
 
-namespace picture::wmf {
+namespace picture::metafile {
 
 namespace {
 
@@ -142,7 +146,7 @@ bool containsAny(const QString &text, std::initializer_list<const char16_t *> ne
 
 } // namespace
 
-QString decodeWmfText(QByteArrayView bytes, quint8 charset, const QString &faceName) {
+QString decodeText(QByteArrayView bytes, quint8 charset, const QString &faceName) {
     // Symbol text is written in the font's own code points whatever character set is named.
     if (isSymbolFace(faceName)) {
         return decodeSymbol(bytes);
@@ -158,7 +162,7 @@ QString decodeWmfText(QByteArrayView bytes, quint8 charset, const QString &faceN
     return decoder.decode(bytes);
 }
 
-QVector<QByteArrayView> splitWmfCharacters(QByteArrayView bytes, quint8 charset) {
+QVector<QByteArrayView> splitCharacters(QByteArrayView bytes, quint8 charset) {
     QVector<QByteArrayView> characters;
     characters.reserve(bytes.size());
     const bool doubleByte = isDoubleByteCharset(charset);
@@ -172,16 +176,16 @@ QVector<QByteArrayView> splitWmfCharacters(QByteArrayView bytes, quint8 charset)
     return characters;
 }
 
-QString decodeWmfFaceName(QByteArrayView bytes, quint8 charset) {
+QString decodeFaceName(QByteArrayView bytes, quint8 charset) {
     const qsizetype end = bytes.indexOf('\0');
     const QByteArrayView name = end >= 0 ? bytes.first(end) : bytes;
     if (charset == kSymbolCharset) {
         return QString::fromLatin1(name);
     }
-    return decodeWmfText(name, charset, QString()).trimmed();
+    return decodeText(name, charset, QString()).trimmed();
 }
 
-QStringList wmfFontFamilies(const QString &faceName, quint8 charset, quint8 pitchAndFamily) {
+QStringList fontFamilies(const QString &faceName, quint8 charset, quint8 pitchAndFamily) {
     QStringList families;
     if (!faceName.isEmpty()) {
         families.append(faceName);
@@ -225,4 +229,54 @@ QStringList wmfFontFamilies(const QString &faceName, quint8 charset, quint8 pitc
     return families;
 }
 
-} // namespace picture::wmf
+namespace {
+
+// The nearest integer to value within [low, high].
+int sizeWithin(double value, int low, int high) {
+    if (std::isnan(value)) {
+        value = 0;
+    }
+    return int(std::round(std::clamp(value, double(low), double(high))));
+}
+
+} // namespace
+
+QFont makeFont(const FontRequest &request) {
+    const int maxPixels = int(kMaxTextPixels);
+    QFont font;
+    font.setFamilies(fontFamilies(request.faceName, request.charset, request.pitchAndFamily));
+    font.setPixelSize(sizeWithin(request.pixels, 1, maxPixels));
+    if (request.cellHeight) {
+        // A positive height is the character cell (ascent plus descent), not the em size.
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0) {
+            font.setPixelSize(sizeWithin(request.pixels * request.pixels / cell, 1, maxPixels));
+        }
+    }
+    font.setWeight(QFont::Weight(request.weight == 0 ? 400 : std::clamp(request.weight, 100, 900)));
+    font.setItalic(request.italic);
+    font.setUnderline(request.underline);
+    font.setStrikeOut(request.strikeOut);
+    if (request.widthPixels > 0) {
+        // A condensed or widened font: its characters' average width is the one asked for.
+        const double average = QFontMetricsF(font).averageCharWidth();
+        if (average > 0) {
+            font.setStretch(sizeWithin(100 * request.widthPixels / average, 1, 4000));
+        }
+    }
+    return font;
+}
+
+QString fontKey(const FontRequest &request) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(request.faceName)
+        .arg(request.charset)
+        .arg(request.pitchAndFamily)
+        .arg(sizeWithin(request.pixels, 1, int(kMaxTextPixels)))
+        .arg(request.cellHeight)
+        .arg(request.weight)
+        .arg(int(request.italic) | int(request.underline) << 1 | int(request.strikeOut) << 2)
+        .arg(request.widthPixels);
+}
+
+} // namespace picture::metafile

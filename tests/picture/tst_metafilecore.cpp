@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The metafile core under both record decoders: the same drawing built as a Windows metafile
+// and as an enhanced one is noted as the same shapes, and the two behave alike where they
+// once disagreed (condensed fonts, run-length bitmaps cut short).
+#include "picture/PictureLoader.h"
+#include "picture/tst_emfbuilder.h"
+#include "picture/tst_wmfbuilder.h"
+
+#include <QImage>
+#include <QtTest>
+
+using testing::colorRef;
+using testing::EmfBuilder;
+using testing::emfColor;
+using testing::WmfBuilder;
+
+namespace {
+
+constexpr quint32 kRedRef = colorRef(255, 0, 0);
+constexpr quint32 kBlueRef = colorRef(0, 0, 255);
+
+const char *kindName(picture::DrawnShape::Kind kind) {
+    switch (kind) {
+    case picture::DrawnShape::Kind::Line:
+        return "line";
+    case picture::DrawnShape::Kind::Polyline:
+        return "polyline";
+    case picture::DrawnShape::Kind::Polygon:
+        return "polygon";
+    case picture::DrawnShape::Kind::Rectangle:
+        return "rectangle";
+    case picture::DrawnShape::Kind::Ellipse:
+        return "ellipse";
+    case picture::DrawnShape::Kind::Path:
+        return "path";
+    case picture::DrawnShape::Kind::Text:
+        return "text";
+    }
+    return "?";
+}
+
+// One line per shape: what it is, its box, its colours and pen, its figures and its record.
+QString describe(const picture::DrawnShape &shape) {
+    QStringList figures;
+    for (const std::vector<QPointF> &figure : shape.figures) {
+        figures.append(QString::number(figure.size()));
+    }
+    return QStringLiteral("%1 %2,%3 %4x%5 pen %6/%7 brush %8 figures %9%10 record %11")
+        .arg(QLatin1String(kindName(shape.kind)))
+        .arg(shape.bounds.x())
+        .arg(shape.bounds.y())
+        .arg(shape.bounds.width())
+        .arg(shape.bounds.height())
+        .arg(shape.pen, 8, 16, QLatin1Char('0'))
+        .arg(shape.penWidth)
+        .arg(shape.brush, 8, 16, QLatin1Char('0'))
+        .arg(figures.join(u','))
+        .arg(QLatin1String(shape.closed ? " closed" : ""))
+        .arg(shape.object);
+}
+
+picture::PictureLoadResult load(const QByteArray &bytes) {
+    return picture::loadPictureBytes(bytes);
+}
+
+// The width of what is drawn in something other than white.
+int inkedWidth(const QImage &image) {
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right >= left ? right - left + 1 : 0;
+}
+
+int countColour(const QImage &image, QRgb colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// A run-length (RLE8) bitmap of 40 x 8 pixels, palette black and red, whose stream holds only
+// its first two rows of red and then ends, without its end-of-bitmap code.
+QByteArray cutOffRleInfo() {
+    QByteArray info;
+    EmfBuilder::appendDword(info, 40);
+    EmfBuilder::appendDword(info, 40);
+    EmfBuilder::appendDword(info, 8);
+    EmfBuilder::appendWord(info, 1);
+    EmfBuilder::appendWord(info, 8);
+    EmfBuilder::appendDword(info, 1); // BI_RLE8
+    info.append(QByteArray(12, '\0'));
+    EmfBuilder::appendDword(info, 2); // two colours
+    EmfBuilder::appendDword(info, 0);
+    EmfBuilder::appendDword(info, 0x00000000); // black
+    EmfBuilder::appendDword(info, 0x00FF0000); // red (blue, green, red, reserved)
+    return info;
+}
+
+QByteArray cutOffRleBits() {
+    return QByteArray::fromHex("28010000"
+                               "28010000");
+}
+
+QByteArray wmfWithText(int fontWidth) {
+    return WmfBuilder()
+        .placeable(0, 0, 400, 60, 96)
+        .font(-20, 0, "Liberation Sans", 0, fontWidth)
+        .select(0)
+        .textOut(10, 10, "WWWWWWWWWWWW")
+        .end()
+        .bytes();
+}
+
+QByteArray emfWithText(int fontWidth) {
+    return EmfBuilder(400, 60)
+        .font(1, -20, QStringLiteral("Liberation Sans"), 0, fontWidth)
+        .select(1)
+        .textOut(10, 10, QStringLiteral("WWWWWWWWWWWW"))
+        .build();
+}
+
+} // namespace
+
+class TestMetafileCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void notesEachDrawnShape_data();
+    void notesEachDrawnShape();
+    void honoursCondensedFonts_data();
+    void honoursCondensedFonts();
+    void leavesOutRunLengthBitmapsCutShort_data();
+    void leavesOutRunLengthBitmapsCutShort();
+};
+
+void TestMetafileCore::notesEachDrawnShape_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString rectangle = QStringLiteral(
+        "rectangle 10,10 40x30 pen ffff0000/3 brush ff0000ff figures 4 closed record 4");
+    const QString line =
+        QStringLiteral("line 10,10 50x10 pen ffff0000/3 brush 00000000 figures 2 record 6");
+    QTest::newRow("wmf: rectangle, then a line") << WmfBuilder()
+                                                        .placeable(0, 0, 100, 100, 96)
+                                                        .pen(0, 3, kRedRef)
+                                                        .brush(0, kBlueRef)
+                                                        .select(0)
+                                                        .select(1)
+                                                        .rectangle(10, 10, 50, 40)
+                                                        .moveTo(10, 10)
+                                                        .lineTo(60, 20)
+                                                        .end()
+                                                        .bytes()
+                                                 << QStringList{rectangle, line};
+    QTest::newRow("emf: rectangle, then a line") << EmfBuilder(100, 100)
+                                                        .pen(1, 0, 3, emfColor(255, 0, 0))
+                                                        .brush(2, 0, emfColor(0, 0, 255))
+                                                        .select(1)
+                                                        .select(2)
+                                                        .rectangle(10, 10, 50, 40)
+                                                        .moveTo(10, 10)
+                                                        .lineTo(60, 20)
+                                                        .build()
+                                                 << QStringList{rectangle, line};
+
+    // A null pen: filled only, with the ellipse's own box.
+    QTest::newRow("wmf: ellipse without a pen")
+        << WmfBuilder()
+               .placeable(0, 0, 100, 100, 96)
+               .nullPen()
+               .brush(0, kBlueRef)
+               .select(0)
+               .select(1)
+               .ellipse(20, 30, 60, 50)
+               .end()
+               .bytes()
+        << QStringList{QStringLiteral("ellipse 20,30 40x20 pen 00000000/0 brush ff0000ff figures "
+                                      "%1 closed record 4")};
+    QTest::newRow("emf: ellipse without a pen")
+        << EmfBuilder(100, 100)
+               .select(0x80000008) // NULL_PEN
+               .brush(1, 0, emfColor(0, 0, 255))
+               .select(1)
+               .ellipse(20, 30, 60, 50)
+               .build()
+        << QStringList{QStringLiteral("ellipse 20,30 40x20 pen 00000000/0 brush ff0000ff figures "
+                                      "%1 closed record 3")};
+}
+
+void TestMetafileCore::notesEachDrawnShape() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    const picture::PictureLoadResult result = load(bytes);
+    QVERIFY(result.ok());
+    const std::vector<picture::DrawnShape> &shapes = result.document->vectorFeatures().shapes;
+    QStringList described;
+    for (const picture::DrawnShape &shape : shapes) {
+        described.append(describe(shape));
+    }
+    // An ellipse's outline is flattened into as many points as Qt makes of it.
+    for (QString &line : expected) {
+        if (line.contains(QLatin1String("%1"))) {
+            QVERIFY(!shapes.empty());
+            QVERIFY(shapes.front().figures.front().size() > 8);
+            line = line.arg(shapes.front().figures.front().size());
+        }
+    }
+    QCOMPARE(described, expected);
+    // The rectangle's figure is its four corners, exactly as mapped.
+    if (shapes.front().kind == picture::DrawnShape::Kind::Rectangle) {
+        const std::vector<QPointF> corners{{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+        QCOMPARE(shapes.front().figures.front(), corners);
+    }
+}
+
+void TestMetafileCore::honoursCondensedFonts_data() {
+    QTest::addColumn<QByteArray>("normal");
+    QTest::addColumn<QByteArray>("condensed");
+    QTest::newRow("wmf") << wmfWithText(0) << wmfWithText(4);
+    QTest::newRow("emf") << emfWithText(0) << emfWithText(4);
+}
+
+void TestMetafileCore::honoursCondensedFonts() {
+    QFETCH(QByteArray, normal);
+    QFETCH(QByteArray, condensed);
+    const picture::PictureLoadResult wide = load(normal);
+    const picture::PictureLoadResult narrow = load(condensed);
+    QVERIFY(wide.ok());
+    QVERIFY(narrow.ok());
+    const int wideInk = inkedWidth(wide.image);
+    const int narrowInk = inkedWidth(narrow.image);
+    qInfo("inked width %d at font width 0, %d at font width 4", wideInk, narrowInk);
+    QVERIFY(wideInk > 200);
+    // Twelve characters of an average width of 4 pixels, where the font's own are twice that.
+    QVERIFY2(narrowInk < wideInk * 6 / 10, "a font of width 4 must draw condensed");
+    QVERIFY(narrowInk > 40);
+}
+
+void TestMetafileCore::leavesOutRunLengthBitmapsCutShort_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    // The same bitmap, whole rows of it missing, stretched onto 40 x 8 pixels at (10, 10), with
+    // a small rectangle beside it so that the picture draws something.
+    QTest::newRow("wmf") << WmfBuilder()
+                                .placeable(0, 0, 100, 40, 96)
+                                .stretchDib(10, 10, 40, 8, cutOffRleInfo() + cutOffRleBits(), 40, 8)
+                                .rectangle(80, 30, 90, 35)
+                                .end()
+                                .bytes();
+    QTest::newRow("emf") << EmfBuilder(100, 40)
+                                .stretchDib(QRect(10, 10, 40, 8), QSize(40, 8), cutOffRleInfo(),
+                                            cutOffRleBits())
+                                .rectangle(80, 30, 90, 35)
+                                .build();
+}
+
+void TestMetafileCore::leavesOutRunLengthBitmapsCutShort() {
+    QFETCH(QByteArray, bytes);
+    const picture::PictureLoadResult result = load(bytes);
+    QVERIFY(result.ok());
+    const QImage bitmapArea = result.image.copy(10, 10, 40, 8);
+    QCOMPARE(countColour(bitmapArea, qRgb(255, 0, 0)), 0);
+    QCOMPARE(countColour(bitmapArea, qRgb(0, 0, 0)), 0);
+}
+
+QTEST_MAIN(TestMetafileCore)
+#include "tst_metafilecore.moc"
