@@ -133,7 +133,10 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    const std::optional<QPointF> snapped = snappedReading(*document, m_reading);
+    // In calibration a reading is an axis end: it snaps to the axis lines and their ticks.
+    const std::optional<QPointF> snapped = isCalibrationOpen()
+                                               ? snappedAxisEnd(*document, m_reading)
+                                               : snappedReading(*document, m_reading);
     if (!snapped) {
         showSnapNote();
         return;

@@ -2,6 +2,7 @@
 #include "main_window/ReadingPosition.h"
 
 #include "picture/PictureDocument.h"
+#include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
 #include "picture/VectorSnap.h"
 
@@ -24,6 +25,13 @@ std::optional<QPointF> snappedReading(const picture::PictureDocument &document, 
         return raster->positionTwips;
     }
     return std::nullopt;
+}
+
+std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, QPointF position) {
+    if (document.isVector()) {
+        return snappedReading(document, position);
+    }
+    return picture::snapRasterAxisEnd(document.image(), position, picture::kSnapRadiusPixels);
 }
 
 } // namespace mainwindow

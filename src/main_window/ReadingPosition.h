@@ -22,4 +22,10 @@ QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips);
 // when nothing lies within reach.
 std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position);
 
+// The position a snap for calibration lands on, at an axis end: on a raster across the nearest
+// axis line to its centre line, along it to its nearest tick, at a corner where two axis lines
+// cross; never on text. Vector pictures snap as a reading does. Empty when no axis line (on a
+// vector picture, nothing) lies within reach.
+std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, QPointF position);
+
 } // namespace mainwindow

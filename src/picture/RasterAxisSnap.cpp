@@ -61,7 +61,7 @@ bool runNear(const Oriented &w, int row, float threshold, int positionAlong, dou
              int &from, int &to) {
     bool found = false;
     int start = -1;
-    int lastInk = -2;
+    int lastInk = -1000;
     const auto close = [&](int a, int b) {
         const double gap = positionAlong < a   ? a - positionAlong
                            : positionAlong > b ? positionAlong - b
@@ -76,7 +76,7 @@ bool runNear(const Oriented &w, int row, float threshold, int positionAlong, dou
         if (w.at(a, row) < threshold) {
             continue;
         }
-        if (a - lastInk > 2) {
+        if (start < 0 || a - lastInk > 2) {
             if (start >= 0) {
                 close(start, lastInk);
             }
