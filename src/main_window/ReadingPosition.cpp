@@ -31,7 +31,12 @@ std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, 
     if (document.isVector()) {
         return snappedReading(document, position);
     }
-    return picture::snapRasterAxisEnd(document.image(), position, picture::kSnapRadiusPixels);
+    if (const std::optional<QPointF> end =
+            picture::snapRasterAxisEnd(document.image(), position, picture::kSnapRadiusPixels)) {
+        return end;
+    }
+    // A reference mark away from the axes (a known point of the chart) is still a mark.
+    return snappedReading(document, position);
 }
 
 } // namespace mainwindow

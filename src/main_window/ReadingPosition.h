@@ -24,8 +24,8 @@ std::optional<QPointF> snappedReading(const picture::PictureDocument &document, 
 
 // The position a snap for calibration lands on, at an axis end: on a raster across the nearest
 // axis line to its centre line, along it to its nearest tick, at a corner where two axis lines
-// cross; never on text. Vector pictures snap as a reading does. Empty when no axis line (on a
-// vector picture, nothing) lies within reach.
+// cross; never on text when an axis line is in reach. Without one, and on vector pictures, it
+// snaps as a reading does.
 std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, QPointF position);
 
 } // namespace mainwindow
