@@ -147,7 +147,11 @@ MarkerChart makeHardChart(HardCase hard, std::uint32_t seed) {
     chart.image = whitePicture();
     QPainter painter(&chart.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor colour = kSeriesColours[seed % 4];
+    // Light marks on the wall: its grey then differs from the white more than a third of
+    // what the mark does, as with matplotlib's orange or olive on its grey styles.
+    const QColor colour = hard == HardCase::WallEdge
+                              ? (seed % 4 < 2 ? QColor(255, 192, 0) : QColor(188, 189, 34))
+                              : kSeriesColours[seed % 4];
     const double size = uniform(rng, 6, 11);
     chart.markerSize = size;
     chart.shape = hard == HardCase::ThinCross ? MarkerShape::Cross : MarkerShape::Square;
@@ -160,7 +164,7 @@ MarkerChart makeHardChart(HardCase hard, std::uint32_t seed) {
         // One wall edge through every mark, at its own sub-pixel place within the mark.
         const double edge = 120 + uniform(rng, 0, 1);
         painter.fillRect(QRectF(0, edge, kChartSize.width(), kChartSize.height()),
-                         QColor(229, 229, 242));
+                         QColor(229, 229, 229));
         for (QPointF &m : chart.markers) {
             m.setY(edge + uniform(rng, -size / 3, size / 3));
         }

@@ -188,8 +188,8 @@ void TestRasterSnap::centresHardMarks_data() {
     QTest::addRow("circle on the edge of a grey plot wall below a white margin")
         << drawn({80, 80},
                  [](QPainter &p) {
-                     p.fillRect(QRectF(0, 40, 80, 40), QColor(229, 229, 242));
-                     circleMarker(p, {40.3, 40.2}, 8);
+                     p.fillRect(QRectF(0, 40, 80, 40), QColor(229, 229, 229));
+                     circleMarker(p, {40.3, 40.2}, 8, QColor(255, 192, 0));
                  })
         << QPointF(40.3, 40.2) << 0.1;
     QTest::addRow("square touched by an axis label below it") << drawn({80, 80}, [](QPainter &p) {

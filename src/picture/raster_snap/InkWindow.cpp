@@ -104,15 +104,24 @@ void InkWindow::takeSideBackgrounds(const std::vector<int> &counts,
     std::vector<int> side(levels.size(), -1);
     std::vector<std::size_t> queue;
     queue.reserve(levels.size());
-    for (std::size_t n = 0; n < levels.size(); ++n) {
-        if (std::abs(levels[n].luma - first) <= tolerance) {
-            side[n] = 0;
-        } else if (std::abs(levels[n].luma - other) <= tolerance) {
-            side[n] = 1;
-        } else {
-            continue;
+    // A pixel is surely background when it and its four neighbours are at one level: the
+    // anti-aliased edge of a mark can pass through the other background's level on its way.
+    const auto levelOf = [&](int i, int j) {
+        const float v = levels[index(i, j)].luma;
+        return std::abs(v - first) <= tolerance ? 0 : std::abs(v - other) <= tolerance ? 1 : -1;
+    };
+    for (int j = 0; j < m_height; ++j) {
+        for (int i = 0; i < m_width; ++i) {
+            const int level = levelOf(i, j);
+            if (level < 0 || (i > 0 && levelOf(i - 1, j) != level) ||
+                (j > 0 && levelOf(i, j - 1) != level) ||
+                (i + 1 < m_width && levelOf(i + 1, j) != level) ||
+                (j + 1 < m_height && levelOf(i, j + 1) != level)) {
+                continue;
+            }
+            side[index(i, j)] = level;
+            queue.push_back(index(i, j));
         }
-        queue.push_back(n);
     }
     // Breadth first from every background pixel at once: the nearest one's side.
     for (std::size_t head = 0; head < queue.size(); ++head) {

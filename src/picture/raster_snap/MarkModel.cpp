@@ -109,8 +109,10 @@ public:
     // of the thin strokes nearby, where it adds even a little.
     void takeUsed(const Evaluation &e) {
         std::vector<char> strong(m_pixels.size(), 0);
+        // Only outside the model's outline: on it, more ink than the model means a model
+        // still too small, which must be free to grow.
         for (std::size_t n = 0; n < m_pixels.size(); ++n) {
-            strong[n] = isExtra(e, n);
+            strong[n] = isExtra(e, n) && e.cover[n] <= 0;
         }
         for (std::size_t n = 0; n < m_pixels.size(); ++n) {
             bool fringe = false;
@@ -417,9 +419,21 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
             }
         }
     }
+    // The mark's area from its pixels' coverage, each against its own background: on two
+    // backgrounds the same mark has two strengths of ink.
+    std::pair<int, int> peak = part.front();
+    for (const auto &p : part) {
+        if (ink.at(p.first, p.second) > ink.at(peak.first, peak.second)) {
+            peak = p;
+        }
+    }
+    const double level = ink.luma(peak.first, peak.second);
     double area = 0;
     for (const auto &[i, j] : part) {
-        area += std::min(1.0, double(ink.at(i, j)) / strength);
+        const double contrast = level - ink.backgroundLuma(i, j);
+        area += std::abs(contrast) > 1
+                    ? std::clamp((ink.luma(i, j) - ink.backgroundLuma(i, j)) / contrast, 0.0, 1.0)
+                    : std::min(1.0, double(ink.at(i, j)) / strength);
     }
     Fitter fitter(std::move(data));
     static constexpr MarkShape kFilled[] = {MarkShape::Square, MarkShape::Circle,
