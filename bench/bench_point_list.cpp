@@ -4,6 +4,7 @@
 // should cost the same either way.
 #include "dialogs/PointListWindow.h"
 #include "model/Workspace.h"
+#include "platform/Services.h"
 #include "support/BenchMain.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,8 @@ QString pointLines(int count) {
 void BM_AppendPoint(benchmark::State &st) {
     const int points = int(st.range(0));
     model::Workspace workspace;
-    dialogs::PointListWindow window(workspace, nullptr);
+    platform::Services services;
+    dialogs::PointListWindow window(workspace, services, nullptr);
     auto *editor = window.findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"));
     if (editor == nullptr) {
         st.SkipWithError("the point list window has no pointListEdit");

@@ -23,6 +23,10 @@ if(UNIX AND NOT APPLE)
             DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
     install(FILES "${quorvane_resources}/${quorvane_app_id}.metainfo.xml"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+    # The project file's type; dpkg's trigger of shared-mime-info updates the database.
+    install(FILES "${quorvane_resources}/${quorvane_app_id}.mime.xml"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages"
+            RENAME "${quorvane_app_id}.xml")
 
     set(icon_theme "${CMAKE_INSTALL_DATADIR}/icons/hicolor")
     install(FILES "${quorvane_resources}/icons/quorvane.svg"

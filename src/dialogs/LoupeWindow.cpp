@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/LoupeWindow.h"
 
-#include "picture/PictureTiles.h"
 #include "picture/Twips.h"
+#include "picture/VectorTileCache.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -60,7 +60,7 @@ public:
 
     void setDocument(picture::PictureDocumentPtr document) {
         m_document = std::move(document);
-        m_tiles.setDocument(m_document);
+        m_tiles.clear();
         update();
     }
     void setPosition(QPointF twips) {
@@ -95,7 +95,7 @@ private:
     void paintRaster(QPainter &painter, const QPointF &origin);
 
     picture::PictureDocumentPtr m_document;
-    picture::PictureTiles m_tiles;
+    picture::VectorTileCache m_tiles;
     QPointF m_position;
     int m_magnification = LoupeWindow::kStartMagnification;
     QColor m_colour;
@@ -126,7 +126,8 @@ void LoupeView::paintEvent(QPaintEvent *event) {
                                    .intersected(QRectF(QPointF(0, 0), scaled))
                                    .toAlignedRect();
             painter.setClipRect(area);
-            m_tiles.paint(painter, area, scale, ratio);
+            m_tiles.draw(painter, QRectF(QPointF(0, 0), scaled),
+                         QRectF(QPointF(0, 0), QSizeF(m_document->size())), *m_document);
             painter.restore();
         } else {
             paintRaster(painter, origin);

@@ -3,6 +3,7 @@
 
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogFrame.h"
+#include "model/PointListLines.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
 #include "platform/MessageBox.h"
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace dialogs {
 
@@ -154,6 +156,24 @@ void PointListWindow::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void PointListWindow::removeLastPointLine() {
+    // The document ends its blocks with separators of its own; as line ends, one character
+    // each, the positions in the text stay the cursor's.
+    QString text = m_edit->document()->toRawText();
+    std::replace_if(
+        text.begin(), text.end(),
+        [](QChar ch) { return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator; },
+        u'\n');
+    if (const auto line = model::lastPointLine(text)) {
+        QTextCursor cursor(m_edit->document());
+        cursor.beginEditBlock();
+        cursor.setPosition(int(line->first));
+        cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+    }
 }
 
 } // namespace dialogs

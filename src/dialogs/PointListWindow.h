@@ -28,6 +28,10 @@ public:
     // drops them on its way out.
     void reject() override;
 
+    // Removes the last line of the text box that reads as a point, through the box's cursor, so
+    // Ctrl+Z there brings it back; nothing when no line reads as one.
+    void removeLastPointLine();
+
     // The question Cancel asks before it drops points collected since the last Apply.
     static QString dropPointsQuestion();
 

@@ -55,6 +55,9 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.openAction = b.item(u"openAction", u"開く(&O)", u"Ctrl+O");
     m.closeAction = b.item(u"closeAction", u"閉じる(&C)", u"Ctrl+C");
     b.separator(u"fileSeparator1");
+    m.openProjectAction = b.item(u"openProjectAction", u"プロジェクトを開く...");
+    m.saveProjectAction = b.item(u"saveProjectAction", u"プロジェクトを保存...", u"Ctrl+S");
+    b.separator(u"fileSeparator3");
     m.savePointListAction = b.item(u"savePointListAction", u"カンマ形式保存(&Ｋ)...", u"Ctrl+K");
     b.separator(u"fileSeparator2");
     m.exitAction = b.item(u"exitAction", u"終了(&X)");
@@ -87,6 +90,9 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.calibrationAction = b.item(u"calibrationAction", u"ＸＹ座標入力(&X)", u"Ctrl+X");
     m.displayFormatAction = b.item(u"displayFormatAction", u"ＸＹ表示書式設定(&W)", u"Ctrl+W");
     m.lineColourAction = b.item(u"lineColourAction", u"線点の色(&G)", u"Ctrl+G");
+    b.separator(u"settingsSeparator");
+    m.calibrationFromProjectAction =
+        b.item(u"calibrationFromProjectAction", u"プロジェクトから座標設定を読み込む...");
 
     m.helpMenu = b.menu(u"helpMenu", u"ﾍﾙﾌﾟ(&H)");
     m.helpContentsAction = b.item(u"helpContentsAction", u"目次(&C)");

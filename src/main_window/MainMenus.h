@@ -14,6 +14,8 @@ struct MainMenus {
     QMenu *fileMenu = nullptr;
     QAction *openAction = nullptr;
     QAction *closeAction = nullptr;
+    QAction *openProjectAction = nullptr;
+    QAction *saveProjectAction = nullptr;
     QAction *savePointListAction = nullptr;
     QAction *exitAction = nullptr;
     QMenu *editMenu = nullptr;
@@ -36,6 +38,7 @@ struct MainMenus {
     QAction *calibrationAction = nullptr;
     QAction *displayFormatAction = nullptr;
     QAction *lineColourAction = nullptr;
+    QAction *calibrationFromProjectAction = nullptr;
     QMenu *helpMenu = nullptr;
     QAction *helpContentsAction = nullptr;
     QAction *aboutAction = nullptr;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDebug>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -67,7 +68,10 @@ MainWindow::MainWindow(model::Workspace &workspace, platform::Services &services
     connectCommands();
 }
 
-MainWindow::~MainWindow() = default;
+// The display-format window has no Qt parent; every other tool window goes with this one.
+MainWindow::~MainWindow() {
+    delete m_displayFormat.data();
+}
 
 MainWindow *MainWindow::start(model::Workspace &workspace, platform::Services &services,
                               const StartFacts &facts) {
@@ -142,12 +146,12 @@ void MainWindow::buildControls() {
 
     // After a new picture the crosshair waits off the picture for the pointer, rather than
     // marking a place on the old one.
-    m_sources =
-        std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services, [this] {
-            m_horizontalLine->placeAt(-1);
-            m_verticalLine->placeAt(-1);
-            layoutViewport();
-        });
+    m_sources = std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services);
+    connect(m_sources.get(), &PictureSources::pictureShown, this, [this] {
+        m_horizontalLine->placeAt(-1);
+        m_verticalLine->placeAt(-1);
+        layoutViewport();
+    });
 
     // Client area 7500 x 5295 twips, the window centred on its screen.
     const QSize client = picture::twipsToPixels(kClientWidth, kClientHeight);
@@ -172,6 +176,9 @@ void MainWindow::connectCommands() {
     };
     route(m_menus.openAction, &MainWindow::openPicture);
     route(m_menus.closeAction, &MainWindow::closePicture);
+    route(m_menus.openProjectAction, &MainWindow::openProject);
+    route(m_menus.saveProjectAction, &MainWindow::saveProject);
+    route(m_menus.calibrationFromProjectAction, &MainWindow::loadCalibrationFromProject);
     route(m_menus.savePointListAction, &MainWindow::savePointList);
     route(m_menus.exitAction, &MainWindow::quitProgram);
     route(m_menus.pasteAction, &MainWindow::pastePicture);
@@ -186,6 +193,10 @@ void MainWindow::connectCommands() {
     const auto newReadoutCause = [this] { m_readoutFailureShown = false; };
     connect(&m_workspace, &model::Workspace::calibrationChanged, this, newReadoutCause);
     connect(&m_workspace, &model::Workspace::liveFormatChanged, this, newReadoutCause);
+
+    connect(m_sources.get(), &PictureSources::projectRequested, this, &MainWindow::openProjectFile);
+    connect(m_sources.get(), &PictureSources::pictureChanged, &m_workspace,
+            &model::Workspace::notePictureChanged);
 
     connect(m_statusBar, &StatusPanels::panelClicked, this, &MainWindow::clickStatusPanel);
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);
@@ -214,11 +225,21 @@ void MainWindow::connectCommands() {
 void MainWindow::startUp(const StartFacts &facts) {
     m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
     if (m_singleInstance->anotherInstanceRunning()) {
-        // The running copy loads this copy's picture; this one shows briefly and ends.
-        m_singleInstance->sendToRunningCopy(facts.commandLine);
-        show();
-        exitProgram();
-        return;
+        using Handover = platform::SingleInstance::Handover;
+        const Handover handover =
+            m_singleInstance->handOver(facts.commandLine, facts.handoverMilliseconds);
+        if (handover == Handover::Accepted || handover == Handover::NoPicture) {
+            // The running copy loads this copy's picture; this one shows briefly and ends.
+            show();
+            exitProgram();
+            return;
+        }
+        if (handover == Handover::Failed) {
+            // A picture nobody took is opened here rather than lost.
+            qWarning().noquote() << QStringLiteral(
+                "quorvane: the running copy did not take the picture; "
+                "opening it in this copy");
+        }
     }
     connect(m_singleInstance.get(), &platform::SingleInstance::pictureRequested, this,
             [this](const QString &path) {

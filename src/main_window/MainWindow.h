@@ -6,6 +6,7 @@
 
 #include "main_window/MainMenus.h"
 #include "main_window/StartFacts.h"
+#include "model/Project.h"
 
 #include <QMainWindow>
 #include <QPointF>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QScrollBar;
@@ -65,7 +67,7 @@ public:
     dialogs::CalibrationDialog *calibrationDialog() const;
     dialogs::PointListWindow *pointListWindow() const;
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
-    dialogs::LoupeWindow *loupeWindow() const { return m_loupe.get(); }
+    dialogs::LoupeWindow *loupeWindow() const;
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
     // Where the picture comes from, what it is and whether a load is running.
@@ -80,6 +82,20 @@ public:
     // window is gone.
     void exitProgram();
     void pastePicture();
+
+    // ---- projects (MainWindowProject.cpp)
+    // ﾌｧｲﾙ > プロジェクトを開く...: the picture, calibration, format, points and zoom of a
+    // saved project. A file that cannot be taken is reported and changes nothing.
+    void openProject();
+    // The same for a path from the command line, a drop or a second copy.
+    void openProjectFile(const QString &path);
+    // ﾌｧｲﾙ > プロジェクトを保存...
+    void saveProject();
+    // 設定 > プロジェクトから座標設定を読み込む...: the calibration and format of a saved
+    // project onto the current picture; the points stay.
+    void loadCalibrationFromProject();
+    // The work as a project file keeps it.
+    model::Project currentProject() const;
 
     // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
     void showPointList();
@@ -134,8 +150,14 @@ private:
     void dockBars();
     void centreOnScreen();
     void discardCalibration();
-    // Whether ending now may go ahead: nothing unsaved in the point list, or the user's Yes.
+    // Whether ending now may go ahead: nothing unsaved in the point list or the project, or the
+    // user's Yes.
     bool mayQuit();
+    // A project file chosen in the open dialog, or nothing when cancelled.
+    std::optional<QString> chooseProjectFile();
+    // The project at path, or nothing after telling the user why not.
+    std::optional<model::Project> readProject(const QString &path);
+    void showProject(const model::Project &project);
     void connectView();
     // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
     // Shift scrolls sideways.
@@ -159,7 +181,6 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
-    std::unique_ptr<dialogs::LoupeWindow> m_loupe;
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
@@ -168,10 +189,13 @@ private:
     StatusPanels *m_statusBar = nullptr;
     std::unique_ptr<PictureSources> m_sources;
     std::unique_ptr<platform::SingleInstance> m_singleInstance;
-    // The tool windows, each made on its first opening. The calibration dialog is discarded by
-    // its OK and Cancel and made afresh from the workspace; the others are kept.
-    std::unique_ptr<dialogs::PointListWindow> m_pointList;
-    std::unique_ptr<dialogs::DisplayFormatDialog> m_displayFormat;
+    // The tool windows, each made on its first opening and held the same way: a QPointer, with
+    // this window as Qt parent. The display-format window is the one without a parent, by
+    // design (it stands on its own); this window deletes it. The calibration dialog is
+    // discarded by its OK and Cancel and made afresh from the workspace; the others are kept.
+    QPointer<dialogs::LoupeWindow> m_loupe;
+    QPointer<dialogs::PointListWindow> m_pointList;
+    QPointer<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
     bool m_exiting = false;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the

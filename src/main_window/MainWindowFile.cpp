@@ -37,12 +37,16 @@ void MainWindow::pastePicture() {
 }
 
 bool MainWindow::mayQuit() {
-    if (!m_workspace.hasUnsavedPoints()) {
+    QString question;
+    if (m_workspace.hasUnsavedPoints()) {
+        question = QStringLiteral("保存されていない点があります。終了しますか？");
+    } else if (m_workspace.hasUnsavedProjectChanges()) {
+        question = QStringLiteral("プロジェクトに保存されていない変更があります。終了しますか？");
+    } else {
         return true;
     }
-    return m_services.messageBox().askYesNo(
-        QStringLiteral("保存されていない点があります。終了しますか？"), platform::MsgIcon::Warning,
-        platform::applicationTitle());
+    return m_services.messageBox().askYesNo(question, platform::MsgIcon::Warning,
+                                            platform::applicationTitle());
 }
 
 void MainWindow::quitProgram() {
@@ -60,8 +64,8 @@ void MainWindow::exitProgram() {
     m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
-    m_displayFormat.reset();
-    m_pointList.reset();
+    delete m_displayFormat.data();
+    delete m_pointList.data();
     hide();
     deleteLater();
 }

@@ -18,50 +18,9 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <algorithm>
 #include <optional>
-#include <utility>
 
 namespace mainwindow {
-
-namespace {
-
-// Where the last line of text that reads as a point lies: from its start to the start of the
-// next line, or, for a last line without an end, from the end of the line before it.
-std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
-    qsizetype end = text.size();
-    for (;;) {
-        const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
-        const qsizetype start = newline + 1;
-        QStringView line = text.mid(start, end - start);
-        if (line.endsWith(u'\r')) {
-            line.chop(1);
-        }
-        if (model::readPointLine(line)) {
-            const bool ended = end < text.size();
-            qsizetype from = start;
-            if (!ended && start > 0) {
-                // The line end before it goes with it, CR LF whole.
-                from = start - 1;
-                if (from > 0 && text.at(from - 1) == u'\r') {
-                    --from;
-                }
-            }
-            const qsizetype to = ended ? end + 1 : end;
-            return std::make_pair(from, to);
-        }
-        if (newline < 0) {
-            break;
-        }
-        end = newline;
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 void MainWindow::updateReadout(QPointF twips) {
     clearSnapNote();
@@ -133,10 +92,9 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    // In calibration a reading is an axis end: it snaps to the axis lines and their ticks.
-    const std::optional<QPointF> snapped = isCalibrationOpen()
-                                               ? snappedAxisEnd(*document, m_reading)
-                                               : snappedReading(*document, m_reading);
+    // While an axis end is being calibrated, a snap looks for the axis, not for the marks.
+    const SnapTarget target = isCalibrationOpen() ? SnapTarget::AxisEnds : SnapTarget::Marks;
+    const std::optional<QPointF> snapped = snappedReading(*document, m_reading, target);
     if (!snapped) {
         showSnapNote();
         return;
@@ -146,31 +104,13 @@ void MainWindow::snapReading() {
 }
 
 void MainWindow::deleteLastPoint() {
-    // The live list is the text box's once the window is made: the line goes through its
-    // cursor, so Ctrl+Z there brings it back.
-    auto *edit = m_pointList
-                     ? m_pointList->findChild<QPlainTextEdit *>(QStringLiteral("pointListEdit"))
-                     : nullptr;
-    if (edit != nullptr) {
-        // The document ends its blocks with separators of its own; as line ends, one character
-        // each, the positions in the text stay the cursor's.
-        QString text = edit->document()->toRawText();
-        std::replace_if(
-            text.begin(), text.end(),
-            [](QChar ch) { return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator; },
-            u'\n');
-        if (const auto line = lastPointLine(text)) {
-            QTextCursor cursor(edit->document());
-            cursor.beginEditBlock();
-            cursor.setPosition(int(line->first));
-            cursor.setPosition(int(line->second), QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.endEditBlock();
-        }
+    // Once the window is made the live list is its text box's, and the line goes through it.
+    if (m_pointList) {
+        m_pointList->removeLastPointLine();
         return;
     }
     const QString list = m_workspace.pointList();
-    if (const auto line = lastPointLine(list)) {
+    if (const auto line = model::lastPointLine(list)) {
         m_workspace.setPointList(list.left(line->first) + list.mid(line->second));
     }
 }

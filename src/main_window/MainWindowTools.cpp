@@ -5,6 +5,7 @@
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/HelpContents.h"
+#include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
@@ -28,11 +29,15 @@ dialogs::CalibrationDialog *MainWindow::calibrationDialog() const {
 }
 
 dialogs::PointListWindow *MainWindow::pointListWindow() const {
-    return m_pointList.get();
+    return m_pointList.data();
+}
+
+dialogs::LoupeWindow *MainWindow::loupeWindow() const {
+    return m_loupe.data();
 }
 
 dialogs::DisplayFormatDialog *MainWindow::displayFormatDialog() const {
-    return m_displayFormat.get();
+    return m_displayFormat.data();
 }
 
 bool MainWindow::isCalibrationOpen() const {
@@ -45,7 +50,7 @@ bool MainWindow::isPointListOpen() const {
 
 void MainWindow::showPointList() {
     if (!m_pointList) {
-        m_pointList = std::make_unique<dialogs::PointListWindow>(m_workspace, m_services, this);
+        m_pointList = new dialogs::PointListWindow(m_workspace, m_services, this);
     }
     showOwnedModeless(*m_pointList);
 }
@@ -69,7 +74,8 @@ void MainWindow::discardCalibration() {
 
 void MainWindow::showDisplayFormat() {
     if (!m_displayFormat) {
-        m_displayFormat = std::make_unique<dialogs::DisplayFormatDialog>(m_workspace);
+        // Without a Qt parent by design; deleted by this window (see ~MainWindow).
+        m_displayFormat = new dialogs::DisplayFormatDialog(m_workspace);
     }
     m_displayFormat->showInFront();
 }

@@ -270,9 +270,9 @@ void MainWindow::toggleLoupe(bool on) {
         return;
     }
     if (!m_loupe) {
-        m_loupe = std::make_unique<dialogs::LoupeWindow>(this);
+        m_loupe = new dialogs::LoupeWindow(this);
         m_loupe->addAction(m_menus.loupeAction);
-        connect(m_loupe.get(), &dialogs::LoupeWindow::hidden, this,
+        connect(m_loupe, &dialogs::LoupeWindow::hidden, this,
                 [this] { m_menus.loupeAction->setChecked(false); });
     }
     m_loupe->setDocument(m_surface->document());

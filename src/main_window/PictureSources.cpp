@@ -5,14 +5,20 @@
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
+#include "model/ProjectFormat.h"
+#include "picture/PictureLimits.h"
 #include "picture/PictureLoader.h"
 #include "picture/SvgDocument.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
+#include "platform/ProjectFile.h"
 #include "platform/Services.h"
 
+#include <QBuffer>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -35,12 +41,26 @@ QString pngMimeType() {
     return QStringLiteral("image/png");
 }
 
+// The file's bytes as a project keeps them, read once its picture has loaded; empty when it
+// cannot be read again.
+QByteArray readPictureBytes(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    QByteArray bytes = picture::readAtMost(file, picture::kMaxPictureFileBytes);
+    return bytes.size() > picture::kMaxPictureFileBytes ? QByteArray() : bytes;
+}
+
+bool isTakenFile(const QString &path) {
+    return model::isPictureFile(path) || model::isProjectFile(path);
+}
+
 } // namespace
 
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                               platform::Services &services, std::function<void()> layout)
-    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
-      m_layout(std::move(layout)) {
+                               platform::Services &services)
+    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
@@ -92,11 +112,13 @@ void PictureSources::pastePicture() {
     // is decoded already.
     const platform::ClipboardService &clipboard = m_services.clipboard();
     if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
-        startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); });
+        startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); },
+                     std::make_shared<Origin>(Origin{svg, QImage(), QString(), 0}));
         return;
     }
     if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
-        startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); });
+        startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); },
+                     std::make_shared<Origin>(Origin{png, QImage(), QString(), 0}));
         return;
     }
     const QImage picture = clipboard.image();
@@ -108,6 +130,8 @@ void PictureSources::pastePicture() {
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
+        m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), picture, QString(), 0});
+        m_whenShown = nullptr;
     }
     present(loaded);
 }
@@ -115,18 +139,21 @@ void PictureSources::pastePicture() {
 void PictureSources::closePicture() {
     cancelLoading();
     m_surface.setDocument(nullptr);
+    m_shownOrigin.reset();
+    emit pictureChanged();
 }
 
 void PictureSources::cancelLoading() {
     if (!m_job.isRunning()) {
         return;
     }
+    m_whenShown = nullptr;
     m_job.cancel();
     clearProgress();
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
-    if (!model::isPictureFile(firstFile(event->mimeData())) ||
+    if (!isTakenFile(firstFile(event->mimeData())) ||
         !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return;
@@ -137,7 +164,7 @@ void PictureSources::dragOver(QDragMoveEvent *event) const {
 
 void PictureSources::drop(QDropEvent *event) {
     const QString path = firstFile(event->mimeData());
-    if (!model::isPictureFile(path)) {
+    if (!isTakenFile(path)) {
         event->ignore();
         return;
     }
@@ -147,16 +174,40 @@ void PictureSources::drop(QDropEvent *event) {
 }
 
 bool PictureSources::takeIfPictureFile(const QString &path) {
+    if (model::isProjectFile(path)) {
+        emit projectRequested(path);
+        return true;
+    }
     if (!model::isPictureFile(path)) {
         return false;
     }
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &m_services.pictureFiles();
-    startLoading([files, path](const std::atomic_bool &stop) { return files->load(path, stop); });
+    auto origin =
+        std::make_shared<Origin>(Origin{QByteArray(), QImage(), QFileInfo(path).fileName(), 0});
+    startLoading(
+        [files, path, origin](const std::atomic_bool &stop) {
+            picture::PictureLoadResult result = files->load(path, stop);
+            if (result.ok() || result.needsPageChoice()) {
+                origin->bytes = readPictureBytes(path);
+            }
+            return result;
+        },
+        origin);
     return true;
 }
 
-void PictureSources::startLoading(picture::PictureLoadJob::Work work) {
+void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
+                                        std::function<void()> shown) {
+    startLoading(
+        [picture](const std::atomic_bool &) { return platform::loadProjectPicture(picture); },
+        std::make_shared<Origin>(Origin{picture.bytes, QImage(), picture.name, picture.pdfPage}));
+    m_whenShown = std::move(shown);
+}
+
+void PictureSources::startLoading(picture::PictureLoadJob::Work work, OriginPtr origin) {
+    m_whenShown = nullptr;
+    m_loadingOrigin = std::move(origin);
     m_job.start(std::move(work));
     m_cancelKey->setEnabled(true);
 }
@@ -189,11 +240,16 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
             dialogs::PageChoiceDialog::choosePage(*result.pages, &m_window);
         // Cancel: nothing changes.
         if (page.has_value()) {
-            startLoading([file = *result.pages, index = *page](const std::atomic_bool &) {
-                return picture::loadPdfPage(file, index);
-            });
+            auto origin = std::make_shared<Origin>(m_loadingOrigin ? *m_loadingOrigin : Origin{});
+            origin->pdfPage = *page;
+            startLoading(
+                [file = *result.pages, index = *page](const std::atomic_bool &) {
+                    return picture::loadPdfPage(file, index);
+                },
+                std::move(origin));
         }
     } else if (!result.ok()) {
+        m_whenShown = nullptr;
         // A result without a picture and without a refusal is unreadable all the same.
         m_services.messageBox().show(
             picture::refusalMessage(result.refusal.value_or(picture::PictureRefusal::Malformed)),
@@ -205,7 +261,29 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
-    m_layout();
+    m_shownOrigin = std::move(m_loadingOrigin);
+    emit pictureShown();
+    emit pictureChanged();
+    if (std::function<void()> shown = std::exchange(m_whenShown, nullptr)) {
+        shown();
+    }
+}
+
+std::optional<model::ProjectPicture> PictureSources::shownPicture() const {
+    if (!document() || !m_shownOrigin) {
+        return std::nullopt;
+    }
+    Origin &origin = *m_shownOrigin;
+    if (origin.bytes.isEmpty() && !origin.pasted.isNull()) {
+        QBuffer buffer(&origin.bytes);
+        buffer.open(QIODevice::WriteOnly);
+        origin.pasted.save(&buffer, "PNG");
+        origin.pasted = QImage();
+    }
+    if (origin.bytes.isEmpty()) {
+        return std::nullopt;
+    }
+    return model::ProjectPicture{origin.bytes, origin.name, origin.pdfPage};
 }
 
 const picture::PictureDocumentPtr &PictureSources::document() const {

@@ -1,17 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every way a picture reaches the picture surface or leaves it: the open dialog, a dropped
 // file, the clipboard, the command line, a picture handed over by a second copy, and Close.
-// Only names that pass isPictureFile are taken. Files and the clipboard's PNG and SVG load off
-// the GUI thread, the latest request replacing a running one; a slow load shows in the status
-// bar and Esc cancels it. A picture that cannot be read is reported and changes nothing.
+// Only names that pass isPictureFile are taken; a project file's name is handed on to whoever
+// opens projects. The picture shown is kept as its own bytes, for project files. Files and the
+// clipboard's PNG and SVG load off the GUI thread, the latest request replacing a running one; a
+// slow load shows in the status bar and Esc cancels it. A picture that cannot be read is reported
+// and changes nothing.
 #pragma once
 
+#include "model/Project.h"
 #include "picture/PictureDocument.h"
 #include "picture/PictureLoadJob.h"
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QDragMoveEvent;
 class QDropEvent;
@@ -30,10 +36,9 @@ class StatusPanels;
 class PictureSources final : public QObject {
     Q_OBJECT
 public:
-    // window owns the page choice and the Esc key; layout runs the viewport layout after a
-    // new picture has arrived.
+    // window owns the page choice and the Esc key.
     PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
-                   platform::Services &services, std::function<void()> layout);
+                   platform::Services &services);
     ~PictureSources() override;
 
     // The open-file filter: every picture kind, and all files.
@@ -57,12 +62,38 @@ public:
 
     // The picture shown, null when there is none.
     const picture::PictureDocumentPtr &document() const;
+    // The picture shown as a project keeps it: the file's own bytes, its name without the
+    // folder and its PDF page; a pasted bitmap as PNG. Empty when no picture is shown.
+    std::optional<model::ProjectPicture> shownPicture() const;
+    // Loads a project's picture off the GUI thread with every check a file gets, at its page;
+    // once it is shown, shown runs. A refusal is reported and changes nothing; another load
+    // started meanwhile drops this one, shown included.
+    void openProjectPicture(const model::ProjectPicture &picture, std::function<void()> shown);
     bool isLoading() const { return m_job.isRunning(); }
 
+signals:
+    // A new picture is on the surface: the viewport is laid out for it.
+    void pictureShown();
+    // A project file's name arrived by the command line, a drop or a second copy.
+    void projectRequested(const QString &path);
+    // A new picture is shown, or the picture was closed.
+    void pictureChanged();
+
 private:
-    // Starts loading path if its name is a picture's; true when it did.
+    // Where a picture came from, as shownPicture() gives it.
+    struct Origin {
+        QByteArray bytes;
+        QImage pasted; // a pasted bitmap, encoded as PNG when first asked for
+        QString name;
+        int pdfPage = 0;
+    };
+    using OriginPtr = std::shared_ptr<Origin>;
+
+    // Starts loading path if its name is a picture's (or hands on a project's); true when it
+    // did.
     bool takeIfPictureFile(const QString &path);
-    void startLoading(picture::PictureLoadJob::Work work);
+    // origin is filled by the work where it reads bytes, and belongs to the picture it loads.
+    void startLoading(picture::PictureLoadJob::Work work, OriginPtr origin);
     void showProgress();
     void clearProgress();
     void finishLoading(const picture::PictureLoadResult &result);
@@ -74,10 +105,12 @@ private:
     PictureSurface &m_surface;
     StatusPanels &m_statusBar;
     platform::Services &m_services;
-    std::function<void()> m_layout;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
     bool m_showingProgress = false;
+    OriginPtr m_loadingOrigin;
+    OriginPtr m_shownOrigin;
+    std::function<void()> m_whenShown;
 };
 
 } // namespace mainwindow

@@ -111,7 +111,7 @@ void PictureSurface::setDocument(picture::PictureDocumentPtr document) {
         document.reset();
     }
     m_document = std::move(document);
-    m_tiles.setDocument(m_document);
+    m_tiles.clear();
     m_reduced = QImage();
     m_zoom = 1.0;
     takeZoomedSize();
@@ -254,7 +254,9 @@ void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
         painter.drawImage(covered.topLeft(), image, covered);
     } else if (m_document->isVector()) {
         painter.setClipRect(covered);
-        m_tiles.paint(painter, covered, m_zoom, ratio);
+        const QSizeF size(image.size());
+        m_tiles.draw(painter, QRectF(QPointF(0, 0), size * m_zoom), QRectF(QPointF(0, 0), size),
+                     *m_document);
     } else if (m_zoom > 1.0) {
         // Whole picture pixels around what is exposed, so each is drawn as one square.
         const QRect source =

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
-#include "picture/PictureTiles.h"
+#include "picture/VectorTileCache.h"
 
 #include <QImage>
 #include <QPointer>
@@ -103,7 +103,7 @@ private:
     double m_zoom = 1.0;
     std::vector<QPointF> m_markers;
     QColor m_markerColour;
-    picture::PictureTiles m_tiles;
+    picture::VectorTileCache m_tiles; // renders of a vector picture above or below 100 %
     QImage m_reduced;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;

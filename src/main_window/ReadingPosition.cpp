@@ -4,6 +4,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
+#include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
 
 #include <algorithm>
@@ -16,27 +17,28 @@ QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips) {
             std::clamp(next.y(), 0.0, std::max(0.0, pictureTwips.height() - 1))};
 }
 
-std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position) {
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position,
+                                      SnapTarget target) {
     if (document.isVector()) {
-        return picture::snapVector(document.vectorFeatures(), position, picture::kSnapRadiusPixels);
+        return target == SnapTarget::AxisEnds
+                   ? picture::snapVectorAxisEnd(document.vectorFeatures(), position,
+                                                picture::kSnapRadiusPixels)
+                   : picture::snapVector(document.vectorFeatures(), position,
+                                         picture::kSnapRadiusPixels);
+    }
+    if (target == SnapTarget::AxisEnds) {
+        if (const std::optional<QPointF> end = picture::snapRasterAxisEnd(
+                document.image(), position, picture::kSnapRadiusPixels)) {
+            return end;
+        }
+        // With no axis line in reach a reference mark (a known point of the chart) is still a
+        // mark.
     }
     if (const std::optional<picture::RasterSnap> raster =
             picture::snapRaster(document.image(), position)) {
         return raster->positionTwips;
     }
     return std::nullopt;
-}
-
-std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, QPointF position) {
-    if (document.isVector()) {
-        return snappedReading(document, position);
-    }
-    if (const std::optional<QPointF> end =
-            picture::snapRasterAxisEnd(document.image(), position, picture::kSnapRadiusPixels)) {
-        return end;
-    }
-    // A reference mark away from the axes (a known point of the chart) is still a mark.
-    return snappedReading(document, position);
 }
 
 } // namespace mainwindow

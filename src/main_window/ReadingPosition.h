@@ -17,15 +17,17 @@ namespace mainwindow {
 // of its last pixel.
 QPointF steppedReading(QPointF position, QPointF step, QSizeF pictureTwips);
 
-// The position a snap from position lands on: on a raster the centre of the mark under it, or
-// across a thin line to its centre line; on a vector picture the nearest point it draws. Empty
-// when nothing lies within reach.
-std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position);
+// What a snap looks for: the marks and points a chart draws, or, while an axis end is being
+// calibrated, the axis lines and ticks (never their labels).
+enum class SnapTarget { Marks, AxisEnds };
 
-// The position a snap for calibration lands on, at an axis end: on a raster across the nearest
-// axis line to its centre line, along it to its nearest tick, at a corner where two axis lines
-// cross; never on text when an axis line is in reach. Without one, and on vector pictures, it
-// snaps as a reading does.
-std::optional<QPointF> snappedAxisEnd(const picture::PictureDocument &document, QPointF position);
+// The position a snap from position lands on. For marks: on a raster the centre of the mark
+// under it, or across a thin line to its centre line; on a vector picture the centre of the
+// marker under it or nearest, else the nearest point it draws. For axis ends: the centre line
+// of the nearest axis line across it, of its nearest tick along it, their crossing at a corner;
+// on a raster with no axis line in reach, the mark as for marks. Empty when nothing lies
+// within reach.
+std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position,
+                                      SnapTarget target = SnapTarget::Marks);
 
 } // namespace mainwindow

@@ -11,6 +11,9 @@ namespace mainwindow {
 struct StartFacts {
     QString commandLine;
     QString instanceLockName = QStringLiteral("quorvane");
+    // How long a second copy tries to hand its picture to the running copy before it opens
+    // the picture itself.
+    int handoverMilliseconds = 5000;
 };
 
 } // namespace mainwindow

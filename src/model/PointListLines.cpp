@@ -89,4 +89,34 @@ std::vector<PointValues> readPointLines(QStringView text) {
     return points;
 }
 
+std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text) {
+    qsizetype end = text.size();
+    for (;;) {
+        const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
+        const qsizetype start = newline + 1;
+        QStringView line = text.mid(start, end - start);
+        if (line.endsWith(u'\r')) {
+            line.chop(1);
+        }
+        if (model::readPointLine(line)) {
+            const bool ended = end < text.size();
+            qsizetype from = start;
+            if (!ended && start > 0) {
+                // The line end before it goes with it, CR LF whole.
+                from = start - 1;
+                if (from > 0 && text.at(from - 1) == u'\r') {
+                    --from;
+                }
+            }
+            const qsizetype to = ended ? end + 1 : end;
+            return std::make_pair(from, to);
+        }
+        if (newline < 0) {
+            break;
+        }
+        end = newline;
+    }
+    return std::nullopt;
+}
+
 } // namespace model

@@ -5,6 +5,7 @@
 
 #include <QStringView>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -27,5 +28,10 @@ std::optional<PointValues> readPointLine(QStringView line);
 // Every point line of a list text, in order. Lines end with CR LF, LF or CR; lines that do not
 // read as a point are skipped.
 std::vector<PointValues> readPointLines(QStringView text);
+
+// Where the last line of text that reads as a point lies, as [from, to): from its start to the
+// start of the next line, or, for a last line without an end, from the end of the line before
+// it (CR LF whole). Empty when no line reads as a point.
+std::optional<std::pair<qsizetype, qsizetype>> lastPointLine(QStringView text);
 
 } // namespace model

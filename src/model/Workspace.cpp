@@ -54,11 +54,44 @@ std::optional<CalibrationRefusal> Workspace::calibrate(const ReferenceRows &rows
 void Workspace::setReferenceRows(const ReferenceRows &rows) {
     m_referenceRows = rows;
     emit referenceRowsChanged();
+    noteChange();
 }
 
 void Workspace::setCalibration(const Calibration &calibration) {
     m_calibration = calibration;
     emit calibrationChanged();
+    noteChange();
+}
+
+void Workspace::restoreWork(const Calibration &calibration, const ReferenceRows &rows,
+                            const DisplayFormat &format, const QString &pointList) {
+    takeCalibrationAndFormat(calibration, rows, format);
+    setPointList(pointList);
+    keepPointList();
+}
+
+void Workspace::takeCalibrationAndFormat(const Calibration &calibration, const ReferenceRows &rows,
+                                         const DisplayFormat &format) {
+    setReferenceRows(rows);
+    setCalibration(calibration);
+    setLiveFormat(Axis::X, format.x);
+    setLiveFormat(Axis::Y, format.y);
+    applyFormat();
+}
+
+void Workspace::notePictureChanged() {
+    noteChange();
+}
+
+void Workspace::noteChange() {
+    ++m_revision;
+    emit workChanged();
+}
+
+void Workspace::markWorkSaved() {
+    m_isProject = true;
+    m_savedRevision = m_revision;
+    markPointListSaved();
 }
 
 void Workspace::setLiveFormat(Axis axis, const AxisFormat &format) {
@@ -68,6 +101,7 @@ void Workspace::setLiveFormat(Axis axis, const AxisFormat &format) {
     m_liveFormat.axis(axis) = format;
     updatePatterns();
     emit liveFormatChanged();
+    noteChange();
 }
 
 void Workspace::applyFormat() {
@@ -82,6 +116,7 @@ void Workspace::revertFormat() {
     m_liveFormat = m_appliedFormat;
     updatePatterns();
     emit liveFormatChanged();
+    noteChange();
 }
 
 void Workspace::updatePatterns() {
@@ -95,12 +130,14 @@ void Workspace::setPointList(const QString &text) {
     }
     m_pointList = text;
     emit pointListChanged();
+    noteChange();
 }
 
 void Workspace::appendPoint(const QString &xText, const QString &yText) {
     const QString line = xText + u',' + yText + QLatin1String("\r\n");
     m_pointList += line;
     emit pointAppended(line);
+    noteChange();
 }
 
 void Workspace::keepPointList() {

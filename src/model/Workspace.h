@@ -58,12 +58,30 @@ public:
     // kept copy does not hold (edits that only remove or reorder lines drop none).
     bool restoreDropsPoints() const;
 
+    // ---- the whole work at once, as a project brings it
+    // Calibration lines, rows and format (live and applied) as given; the point list becomes
+    // both the live list and its kept copy.
+    void restoreWork(const Calibration &calibration, const ReferenceRows &rows,
+                     const DisplayFormat &format, const QString &pointList);
+    // The calibration lines, rows and format of another piece of work; the points stay.
+    void takeCalibrationAndFormat(const Calibration &calibration, const ReferenceRows &rows,
+                                  const DisplayFormat &format);
+    // A new picture is part of the work as much as its calibration.
+    void notePictureChanged();
+
     // ---- saved state: what quitting asks about
     // Whether the list holds points no save has written; a list of only the header, or
     // nothing at all, holds none.
     bool hasUnsavedPoints() const;
     // The list as it is now has been written to a file.
     void markPointListSaved();
+    // Whether anything changed since the start, or since the work was last saved or opened as
+    // a project: what a recovery copy is kept for.
+    bool hasChangesSinceSave() const { return m_revision != m_savedRevision; }
+    // Whether the work is a project (opened or saved as one) with changes since.
+    bool hasUnsavedProjectChanges() const { return m_isProject && hasChangesSinceSave(); }
+    // The whole work as it is now has been saved as a project, or was opened from one.
+    void markWorkSaved();
 
     // ---- readout
     // Reads the position (twips of the picture) with the calibration and the live patterns;
@@ -83,9 +101,13 @@ signals:
     void pointAppended(const QString &line);
     void keptPointListChanged();
     void readoutChanged();
+    // Something a project keeps changed: the points, the calibration, the format or the
+    // picture.
+    void workChanged();
 
 private:
     void updatePatterns();
+    void noteChange();
 
     Calibration m_calibration;
     ReferenceRows m_referenceRows;
@@ -96,6 +118,9 @@ private:
     QString m_pointList;
     QString m_keptPointList;
     QString m_savedPointList;
+    quint64 m_revision = 0;
+    quint64 m_savedRevision = 0;
+    bool m_isProject = false;
     ReadoutTexts m_readout;
 };
 

@@ -2,6 +2,7 @@
 #include "picture/PdfDocument.h"
 
 #include "picture/PictureLimits.h"
+#include "picture/RecordingPaintDevice.h"
 #include "picture/VectorTileCache.h"
 
 #include <QMutex>
@@ -55,6 +56,23 @@ struct PdfFile::Private {
         }
         return image;
     }
+
+    // What the page draws at 100 %, through Poppler's QPainter back-end; the raster back-end
+    // stays the one pages are shown with.
+    VectorFeatures record(int index, const QSize &size) {
+        const QMutexLocker lock(&mutex);
+        const std::unique_ptr<Poppler::Page> page = document->page(index);
+        if (!page) {
+            return {};
+        }
+        const Poppler::Document::RenderBackend shown = document->renderBackend();
+        document->setRenderBackend(Poppler::Document::QPainterBackend);
+        VectorFeatures features = recordDrawing(size, [&page](QPainter &painter) {
+            page->renderToPainter(&painter, kPixelsPerInch, kPixelsPerInch);
+        });
+        document->setRenderBackend(shown);
+        return features;
+    }
 };
 
 namespace {
@@ -62,23 +80,29 @@ namespace {
 class PdfPageDocument final : public PictureDocument {
 public:
     PdfPageDocument(std::shared_ptr<PdfFile::Private> file, int index, QImage image)
-        : m_file(std::move(file)), m_index(index), m_image(std::move(image)) {}
+        : m_file(std::move(file)), m_index(index), m_image(std::move(image)),
+          m_features(m_file->record(m_index, m_image.size())) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
+    const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return m_file->render(m_index, scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
+    }
+
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+        return m_file->render(m_index, scaleX, scaleY, pixels);
     }
 
 private:
     std::shared_ptr<PdfFile::Private> m_file;
     int m_index;
     QImage m_image;
-    VectorTileCache m_tiles;
+    VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
 };
 
 } // namespace

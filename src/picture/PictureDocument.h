@@ -4,9 +4,10 @@
 #pragma once
 
 #include <QImage>
-#include <QRgb>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
+#include <QRgb>
 #include <QSize>
 #include <memory>
 #include <vector>
@@ -26,15 +27,15 @@ struct DrawnShape {
     // flattened points, with their end points exact). A rectangle or an ellipse has one figure
     // of its corners or outline points; its exact defining box is `bounds`.
     std::vector<std::vector<QPointF>> figures;
-    QRectF bounds;             // exact box of the shape (an ellipse's or rectangle's own box)
-    bool closed = false;       // every figure is a closed outline
-    bool stroked = false;      // drawn with a pen
-    bool filled = false;       // drawn with a brush
-    QRgb pen = 0;              // pen colour (ARGB) when stroked
-    QRgb brush = 0;            // brush colour (ARGB) when filled
-    double penWidth = 0;       // in picture pixels; 0 is a cosmetic one-pixel pen
-    int object = 0;            // the drawn object it came from (a record, an element, a call):
-                               // primitives of one object share it; objects count up as drawn
+    QRectF bounds;        // exact box of the shape (an ellipse's or rectangle's own box)
+    bool closed = false;  // every figure is a closed outline
+    bool stroked = false; // drawn with a pen
+    bool filled = false;  // drawn with a brush
+    QRgb pen = 0;         // pen colour (ARGB) when stroked
+    QRgb brush = 0;       // brush colour (ARGB) when filled
+    double penWidth = 0;  // in picture pixels; 0 is a cosmetic one-pixel pen
+    int object = 0;       // the drawn object it came from (a record, an element, a call):
+                          // primitives of one object share it; objects count up as drawn
 };
 
 // What a vector picture draws. Exact: taken from the file's own coordinates as mapped.
@@ -61,6 +62,11 @@ public:
     // coordinates), at the scale target/source. A raster draws sharp squares when magnifying
     // and smooths when reducing; a vector kind renders itself again at that scale.
     virtual void draw(QPainter &painter, const QRectF &target, const QRectF &source) const = 0;
+
+    // The picture scaled by (scaleX, scaleY) from 100 %, only the device pixels `pixels` of that
+    // scaled picture, on white: what the view's tile cache keeps. By default drawn through
+    // draw(); a kind with a renderer of its own renders the part directly.
+    virtual QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const;
 
     // What the picture draws, for snapping to it; empty for rasters.
     virtual const VectorFeatures &vectorFeatures() const;

@@ -2,6 +2,7 @@
 #include "picture/SvgDocument.h"
 
 #include "picture/PictureLimits.h"
+#include "picture/RecordingPaintDevice.h"
 #include "picture/SvgSanitizer.h"
 #include "picture/VectorTileCache.h"
 
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QStringDecoder>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -138,25 +141,65 @@ QRectF drawingRect(const QSize &size, const QRectF &viewBox, const QString &pres
     return rect;
 }
 
+// The drawing without its text. Qt SVG paints text as glyph outlines, which would read as small
+// closed shapes: the copy the drawing is recorded from leaves text out, so a label is never
+// taken for a marker. Empty when the XML cannot be read again.
+QByteArray withoutText(const QByteArray &xml) {
+    QByteArray out;
+    QXmlStreamReader reader(xml);
+    QXmlStreamWriter writer(&out);
+    int skipping = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() &&
+            (skipping > 0 || reader.name() == u"text" || reader.name() == u"textArea")) {
+            ++skipping;
+            continue;
+        }
+        if (reader.isEndElement() && skipping > 0) {
+            --skipping;
+            continue;
+        }
+        if (skipping == 0) {
+            writer.writeCurrentToken(reader);
+        }
+    }
+    return reader.hasError() ? QByteArray() : out;
+}
+
+// What the drawing draws in the frame of its 100 % image, text left out.
+VectorFeatures recordSvg(const QByteArray &xml, const QRectF &userBox, const QSize &size,
+                         const QRectF &drawRect) {
+    QSvgRenderer renderer;
+    renderer.setFramesPerSecond(0);
+    const QByteArray drawn = withoutText(xml);
+    if (drawn.isEmpty() || !renderer.load(drawn) || !renderer.isValid()) {
+        return {};
+    }
+    renderer.setViewBox(userBox);
+    return recordDrawing(size, [&](QPainter &painter) { renderer.render(&painter, drawRect); });
+}
+
 class SvgDocument final : public PictureDocument {
 public:
-    SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect)
+    SvgDocument(std::unique_ptr<QSvgRenderer> renderer, const QSize &size, const QRectF &drawRect,
+                VectorFeatures features)
         : m_renderer(std::move(renderer)), m_drawRect(drawRect),
-          m_image(renderTile(1, 1, QRect(QPoint(0, 0), size))) {}
+          m_image(renderPart(1, 1, QRect(QPoint(0, 0), size))), m_features(std::move(features)) {}
 
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
+    const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        m_tiles.draw(painter, target, source, m_image,
-                     [this](double scaleX, double scaleY, const QRect &pixels) {
-                         return renderTile(scaleX, scaleY, pixels);
-                     });
+        VectorTileCache::drawOnce(painter, target, source, m_image,
+                                  [this](double scaleX, double scaleY, const QRect &pixels) {
+                                      return renderPart(scaleX, scaleY, pixels);
+                                  });
     }
 
-private:
     // The drawing played again at the scale asked for: its lines at that resolution.
-    QImage renderTile(double scaleX, double scaleY, const QRect &pixels) const {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
         QImage tile(pixels.size(), QImage::Format_RGB32);
         if (tile.isNull()) {
             return tile;
@@ -174,7 +217,7 @@ private:
     std::unique_ptr<QSvgRenderer> m_renderer;
     QRectF m_drawRect;
     QImage m_image;
-    VectorTileCache m_tiles;
+    VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
 };
 
 void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
@@ -237,7 +280,9 @@ PictureDocumentPtr loadSvgDocument(const QByteArray &bytes,
     const QRectF userBox = viewBox ? *viewBox : QRectF(QPointF(0, 0), *exact);
     renderer->setViewBox(userBox);
     const QRectF drawRect = drawingRect(size, userBox, svg.preserveAspectRatio);
-    auto document = std::make_shared<SvgDocument>(std::move(renderer), size, drawRect);
+    VectorFeatures features = recordSvg(svg.xml, userBox, size, drawRect);
+    auto document =
+        std::make_shared<SvgDocument>(std::move(renderer), size, drawRect, std::move(features));
     // Within the limit, memory can still run short for the picture at 100 %.
     if (document->image().isNull()) {
         setRefused(refused, refusedAsTooLarge());

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/SvgSanitizer.h"
 
+#include "picture/SvgUseColours.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <zlib.h>
 
 namespace picture {
@@ -107,6 +110,113 @@ bool isHref(const QXmlStreamAttribute &attribute) {
     return localName(attribute.qualifiedName()) == QLatin1String("href");
 }
 
+// The copy's writing: what is written goes to the XML and into every recording open, so that
+// content that <use> elements need in another colour can be written again after its end.
+class CopyWriter {
+public:
+    explicit CopyWriter(QByteArray *xml) : m_writer(xml) {}
+
+    void startDocument() { m_writer.writeStartDocument(); }
+    void endDocument() { m_writer.writeEndDocument(); }
+
+    void startElement(const QString &name, const QList<QPair<QString, QString>> &attributes) {
+        write({Token::Start, name, attributes, {}});
+    }
+    void endElement() { write({Token::End, {}, {}, {}}); }
+    void characters(const QString &text, bool cdata) {
+        write({cdata ? Token::CData : Token::Text, {}, {}, text});
+    }
+
+    // Records the element about to be started, to its end.
+    void beginRecording(const QString &id) { m_recordings.push_back({id, m_depth, {}}); }
+
+    // Whether the element that just ended is the one the last recording began with, and its id.
+    bool closesRecording() const {
+        return !m_recordings.empty() && m_recordings.back().depth == m_depth;
+    }
+    QString closedId() const { return m_recordings.back().id; }
+
+    // Writes the recording just closed again, once per copy, inside a <defs> of their own so
+    // that nothing is drawn twice: under the copy's id and with its colour; the copies'
+    // inner elements keep no id, which stays the original's.
+    void writeCopies(const QList<UseColourPlan::Copy> &copies) {
+        const Recording recording = std::move(m_recordings.back());
+        m_recordings.pop_back();
+        startElement(QStringLiteral("defs"), {});
+        for (const UseColourPlan::Copy &copy : copies) {
+            bool root = true;
+            for (const Token &token : recording.tokens) {
+                if (token.kind != Token::Start) {
+                    write(token);
+                    continue;
+                }
+                QList<QPair<QString, QString>> attributes;
+                for (const auto &attribute : token.attributes) {
+                    if (attribute.first == u"id" ||
+                        (root && (attribute.first == u"color" || attribute.first == u"style"))) {
+                        continue;
+                    }
+                    attributes.append(attribute);
+                }
+                if (root) {
+                    attributes.append({QStringLiteral("id"), copy.id});
+                    attributes.append({QStringLiteral("color"), copy.colour});
+                    for (const auto &attribute : token.attributes) {
+                        if (attribute.first == u"style") {
+                            attributes.append(attribute);
+                        }
+                    }
+                }
+                write({Token::Start, token.name, attributes, {}});
+                root = false;
+            }
+        }
+        endElement();
+    }
+
+private:
+    struct Token {
+        enum Kind { Start, End, Text, CData } kind;
+        QString name;
+        QList<QPair<QString, QString>> attributes;
+        QString text;
+    };
+    struct Recording {
+        QString id;
+        int depth;
+        std::vector<Token> tokens;
+    };
+
+    void write(const Token &token) {
+        switch (token.kind) {
+        case Token::Start:
+            m_writer.writeStartElement(token.name);
+            for (const auto &attribute : token.attributes) {
+                m_writer.writeAttribute(attribute.first, attribute.second);
+            }
+            ++m_depth;
+            break;
+        case Token::End:
+            m_writer.writeEndElement();
+            --m_depth;
+            break;
+        case Token::Text:
+            m_writer.writeCharacters(token.text);
+            break;
+        case Token::CData:
+            m_writer.writeCDATA(token.text);
+            break;
+        }
+        for (Recording &recording : m_recordings) {
+            recording.tokens.push_back(token);
+        }
+    }
+
+    QXmlStreamWriter m_writer;
+    std::vector<Recording> m_recordings;
+    int m_depth = 0;
+};
+
 } // namespace
 
 bool isGzip(QByteArrayView bytes) {
@@ -129,13 +239,16 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
             return result;
         }
     }
-    QXmlStreamReader reader(isGzip(bytes) ? inflated : bytes);
+    const QByteArray &source = isGzip(bytes) ? inflated : bytes;
+    const UseColourPlan colours = planUseColours(source);
+    QXmlStreamReader reader(source);
     // Names and namespace declarations are copied exactly as written.
     reader.setNamespaceProcessing(false);
     QByteArray xml;
-    QXmlStreamWriter writer(&xml);
-    writer.writeStartDocument();
+    CopyWriter writer(&xml);
+    writer.startDocument();
     int depth = 0;
+    int uses = 0;
     bool sawRoot = false;
     while (!reader.atEnd() && !result.refused) {
         switch (reader.readNext()) {
@@ -173,36 +286,46 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
                 break;
             }
             ++depth;
-            writer.writeStartElement(element.toString());
+            QList<QPair<QString, QString>> written;
             for (const QXmlStreamNamespaceDeclaration &declaration :
                  reader.namespaceDeclarations()) {
-                writer.writeAttribute(declaration.prefix().isEmpty()
-                                          ? QStringLiteral("xmlns")
-                                          : QStringLiteral("xmlns:") +
-                                                declaration.prefix().toString(),
-                                      declaration.namespaceUri().toString());
+                written.append({declaration.prefix().isEmpty()
+                                    ? QStringLiteral("xmlns")
+                                    : QStringLiteral("xmlns:") + declaration.prefix().toString(),
+                                declaration.namespaceUri().toString()});
             }
+            // A <use> of content drawn in its colour refers to the copy in that colour.
+            const QString colouredCopy = localName(element) == QLatin1String("use")
+                                             ? colours.references.value(uses++)
+                                             : QString();
             for (const QXmlStreamAttribute &attribute : attributes) {
                 if (isHref(attribute) && !isInternalReference(element, attribute.value())) {
                     ++result.removedReferences;
                     continue;
                 }
-                writer.writeAttribute(attribute.qualifiedName().toString(),
-                                      attribute.value().toString());
+                written.append({attribute.qualifiedName().toString(),
+                                isHref(attribute) && !colouredCopy.isEmpty()
+                                    ? QLatin1Char('#') + colouredCopy
+                                    : attribute.value().toString()});
             }
+            const QString id = attributes.value(QLatin1String("id")).toString();
+            if (!id.isEmpty() && colours.copies.contains(id)) {
+                writer.beginRecording(id);
+            }
+            writer.startElement(element.toString(), written);
             break;
         }
         case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
+            writer.endElement();
             --depth;
+            if (writer.closesRecording()) {
+                // The id is the one of the element that just ended.
+                writer.writeCopies(colours.copies.value(writer.closedId()));
+            }
             break;
         case QXmlStreamReader::Characters:
             if (depth > 0) {
-                if (reader.isCDATA()) {
-                    writer.writeCDATA(reader.text().toString());
-                } else {
-                    writer.writeCharacters(reader.text().toString());
-                }
+                writer.characters(reader.text().toString(), reader.isCDATA());
             }
             break;
         default:
@@ -218,7 +341,7 @@ SanitizedSvg sanitizeSvg(const QByteArray &bytes) {
     if (result.refused) {
         return result;
     }
-    writer.writeEndDocument();
+    writer.endDocument();
     result.xml = std::move(xml);
     return result;
 }

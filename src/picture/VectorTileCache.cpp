@@ -24,6 +24,30 @@ QRect pixelsCovering(const QRectF &part, double scaleX, double scaleY) {
 
 void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF &source,
                            const QImage &natural, const Render &render) const {
+    const QMutexLocker lock(&m_mutex);
+    drawPart(painter, target, source, natural, render, &m_last);
+}
+
+void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF &source,
+                           const PictureDocument &document) const {
+    draw(painter, target, source, document.image(),
+         [&document](double scaleX, double scaleY, const QRect &pixels) {
+             return document.renderPart(scaleX, scaleY, pixels);
+         });
+}
+
+void VectorTileCache::clear() {
+    const QMutexLocker lock(&m_mutex);
+    m_last = Tile{};
+}
+
+void VectorTileCache::drawOnce(QPainter &painter, const QRectF &target, const QRectF &source,
+                               const QImage &natural, const Render &render) {
+    drawPart(painter, target, source, natural, render, nullptr);
+}
+
+void VectorTileCache::drawPart(QPainter &painter, const QRectF &target, const QRectF &source,
+                               const QImage &natural, const Render &render, Tile *kept) {
     if (!(source.width() > 0 && source.height() > 0 && target.width() > 0 && target.height() > 0) ||
         painter.device() == nullptr) {
         return;
@@ -82,31 +106,34 @@ void VectorTileCache::draw(QPainter &painter, const QRectF &target, const QRectF
 
     QImage image;
     QRect cachedPixels;
-    {
-        const QMutexLocker lock(&m_mutex);
-        if (m_last.scaleX == scaleX && m_last.scaleY == scaleY && m_last.pixels.contains(pixels)) {
-            image = m_last.image;
-            cachedPixels = m_last.pixels;
-        } else {
+    if (kept != nullptr && kept->scaleX == scaleX && kept->scaleY == scaleY &&
+        kept->pixels.contains(pixels)) {
+        image = kept->image;
+        cachedPixels = kept->pixels;
+    } else {
+        QRect wanted = pixels;
+        if (kept != nullptr) {
             // A margin of half the part on every side, so the next small move of the loupe
             // or the view is drawn from this render.
             const QRect scaledPicture(0, 0, int(std::ceil(natural.width() * scaleX)),
                                       int(std::ceil(natural.height() * scaleY)));
-            QRect wanted = pixels
-                               .adjusted(-pixels.width() / 2, -pixels.height() / 2,
-                                         pixels.width() / 2, pixels.height() / 2)
-                               .intersected(scaledPicture)
-                               .united(pixels);
+            wanted = pixels
+                         .adjusted(-pixels.width() / 2, -pixels.height() / 2, pixels.width() / 2,
+                                   pixels.height() / 2)
+                         .intersected(scaledPicture)
+                         .united(pixels);
             if (qint64(wanted.width()) * wanted.height() > kMaxVectorRenderPixels) {
                 wanted = pixels;
             }
-            image = render(scaleX, scaleY, wanted);
-            if (image.size() != wanted.size()) {
-                return;
-            }
-            m_last = Tile{scaleX, scaleY, wanted, image};
-            cachedPixels = wanted;
         }
+        image = render(scaleX, scaleY, wanted);
+        if (image.size() != wanted.size()) {
+            return;
+        }
+        if (kept != nullptr) {
+            *kept = Tile{scaleX, scaleY, wanted, image};
+        }
+        cachedPixels = wanted;
     }
     // The part's pixels of the tile, placed where they belong in the target.
     const QRectF covered(pixels.left() / scaleX, pixels.top() / scaleY, pixels.width() / scaleX,

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Draws the visible part of a vector picture rendered at the device's own scale, within a
-// pixel budget, and keeps the last render (with a margin around the part shown) so repaints
-// and small moves at the same scale cost one image copy.
+// The one tile cache of every vector picture (metafiles, SVG, PDF): draws the visible part of
+// the picture rendered at the device's own scale, within a pixel budget, and keeps the last
+// render (with a margin around the part shown) so repaints and small moves at the same scale
+// cost one image copy. Each view (the picture surface, the loupe) holds one for its document.
 #pragma once
+
+#include "picture/PictureDocument.h"
 
 #include <QImage>
 #include <QMutex>
@@ -28,6 +31,17 @@ public:
     // drawn enlarged.
     void draw(QPainter &painter, const QRectF &target, const QRectF &source, const QImage &natural,
               const Render &render) const;
+    // The same for a document, rendered by its renderPart().
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source,
+              const PictureDocument &document) const;
+
+    // Forgets the kept render: the next draw is of another picture.
+    void clear();
+
+    // Draws as draw() does, rendering only what is seen and keeping nothing: for a document
+    // drawn directly rather than through a view's cache.
+    static void drawOnce(QPainter &painter, const QRectF &target, const QRectF &source,
+                         const QImage &natural, const Render &render);
 
 private:
     struct Tile {
@@ -36,6 +50,9 @@ private:
         QRect pixels;
         QImage image;
     };
+    // kept null: nothing is kept and no margin rendered.
+    static void drawPart(QPainter &painter, const QRectF &target, const QRectF &source,
+                         const QImage &natural, const Render &render, Tile *kept);
     mutable QMutex m_mutex;
     mutable Tile m_last;
 };

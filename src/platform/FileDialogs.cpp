@@ -47,6 +47,8 @@ std::optional<QString> runDialog(const FileDialogRequest &request, QFileDialog::
     if (!request.fileName.isEmpty()) {
         dialog.selectFile(request.fileName);
     }
+    // Set before the dialog runs, so its overwrite question is about the name really written.
+    dialog.setDefaultSuffix(request.defaultSuffix);
     // kHideReadOnly needs nothing here: Qt's file dialog has no read-only check box to hide.
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (request.flags & kKeepCurrentDirectory) {

@@ -21,6 +21,7 @@ struct FileDialogRequest {
     QString filter;      // "description|patterns|description|patterns...", patterns split by ';'
     int filterIndex = 1; // 1-based entry of filter
     int flags = 0;
+    QString defaultSuffix; // added to a saved name that has no ending, e.g. "qvproj"
 };
 
 // Turns "desc|*.a;*.b|desc2|*.*" into Qt's name filters {"desc (*.a *.b)", "desc2 (*)"}. The

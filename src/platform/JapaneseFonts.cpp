@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
+#include <cstdio>
 
 namespace platform {
 
@@ -76,6 +77,20 @@ QStringList otherJapaneseFaces(const QStringList &known) {
     return result;
 }
 
+// Every caption would be empty boxes: the one hint the user gets. The package is the one the
+// program's own Debian package depends on (cmake/Packaging.cmake).
+void sayNoJapaneseFace() {
+#ifdef Q_OS_WIN
+    const char *line = "quorvane: no Japanese font is installed, so every caption shows as empty "
+                       "boxes; add the Japanese Supplemental Fonts in Settings > Optional "
+                       "features\n";
+#else
+    const char *line = "quorvane: no Japanese font is installed, so every caption shows as empty "
+                       "boxes; install the package fonts-ipafont-gothic (or fonts-noto-cjk)\n";
+#endif
+    std::fputs(line, stderr);
+}
+
 QStringList appended(QStringList first, const QStringList &then) {
     for (const QString &name : then) {
         if (!first.contains(name)) {
@@ -103,6 +118,11 @@ void installJapaneseFontSubstitutes() {
     const QStringList proportionalMincho =
         appended(appended(mincho, fixedMincho), proportionalGothic);
     const QStringList fixedPitchMincho = appended(appended(fixedMincho, mincho), fixedPitchGothic);
+    if (proportionalMincho.isEmpty() && fixedPitchMincho.isEmpty() &&
+        QFontDatabase::families(QFontDatabase::Japanese).isEmpty()) {
+        sayNoJapaneseFace();
+        return;
+    }
 
     // Each face under both of its names: the Japanese one the captions use and the English
     // one other programs' documents use.

@@ -136,33 +136,41 @@ void PictureHandoffServer::readMessage(QLocalSocket *socket) {
     emit pictureRequested(QDir::cleanPath(path));
 }
 
-bool sendPictureToRunningCopy(const QString &socketPath, const QString &path, int timeoutMs) {
+SendOutcome sendPicture(const QString &socketPath, const QString &path, int timeoutMs) {
     if (path.isEmpty()) {
-        return false;
+        return SendOutcome::NotAccepted;
     }
     const QByteArray bytes = handoff::message(QFileInfo(path).absoluteFilePath());
     if (bytes.isEmpty()) {
-        return false;
+        return SendOutcome::NotAccepted;
     }
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        return false;
+        return socket.error() == QLocalSocket::ServerNotFoundError ||
+                       socket.error() == QLocalSocket::ConnectionRefusedError
+                   ? SendOutcome::NoListener
+                   : SendOutcome::NotAccepted;
     }
     socket.write(bytes);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-            return false;
+            return SendOutcome::NotAccepted;
         }
     }
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            return false;
+            return SendOutcome::NotAccepted;
         }
     }
     char reply = 0;
-    return socket.read(&reply, 1) == 1 && reply == handoff::kAccepted;
+    return socket.read(&reply, 1) == 1 && reply == handoff::kAccepted ? SendOutcome::Accepted
+                                                                      : SendOutcome::NotAccepted;
+}
+
+bool sendPictureToRunningCopy(const QString &socketPath, const QString &path, int timeoutMs) {
+    return sendPicture(socketPath, path, timeoutMs) == SendOutcome::Accepted;
 }
 
 } // namespace platform

@@ -51,8 +51,15 @@ private:
     int m_readTimeoutMs = handoff::kDefaultReadTimeoutMs;
 };
 
+enum class SendOutcome {
+    Accepted,
+    NoListener,  // nobody listens at the socket (yet, or any more): nothing was sent
+    NotAccepted, // sent, or the path cannot be sent, and no acceptance came in time
+};
+
 // The second copy's end: sends path (made absolute here, against this process's working
 // folder) and waits up to timeoutMs for the running copy to accept it.
+SendOutcome sendPicture(const QString &socketPath, const QString &path, int timeoutMs);
 bool sendPictureToRunningCopy(const QString &socketPath, const QString &path, int timeoutMs);
 
 } // namespace platform

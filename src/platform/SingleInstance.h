@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Whether another copy of the program already runs for this user, and the way a second copy
-// hands its command-line picture to that one. A copy that crashed leaves no lock that blocks
-// the next start; no other user can take or fake the lock.
+// Whether another copy of the program already runs for this user on this display, and the way
+// a second copy hands its command-line picture to that one. A copy that crashed leaves no lock
+// that blocks the next start; no other user can take or fake the lock.
 #pragma once
 
 #include <QObject>
@@ -16,7 +16,16 @@ class PictureHandoffServer;
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // lockName lets tests use a lock of their own; the program uses the default.
+    // What became of a second copy's picture.
+    enum class Handover {
+        Accepted,          // the running copy took it
+        NoPicture,         // there was nothing to hand over
+        Failed,            // nobody took it in time: this copy should open it itself
+        BecameRunningCopy, // the running copy ended first: this copy holds the lock now
+    };
+
+    // lockName lets tests use a lock of their own; the program uses the default. Copies on
+    // different displays each have their own lock and socket.
     explicit SingleInstance(const QString &lockName = QStringLiteral("quorvane"),
                             QObject *parent = nullptr);
     ~SingleInstance() override;
@@ -33,15 +42,28 @@ public:
     // absolute) to the running copy. False when there is no picture or it was not accepted.
     bool sendToRunningCopy(const QString &picturePath, int timeoutMs = 5000) const;
 
+    // For a second copy: hands picturePath over as sendToRunningCopy does, but where nobody
+    // listens yet (the running copy has taken the lock and not yet opened its socket, or has
+    // just ended) it tries again until timeoutMs have passed, and takes the lock itself once it
+    // is free, listening from then on.
+    Handover handOver(const QString &picturePath, int timeoutMs = 5000);
+
     // Empty when this user has no private folder to keep them in.
     static QString lockFilePath(const QString &lockName);
     static QString socketPath(const QString &lockName);
+
+    // What tells this process's display apart from the user's others, made fit for a file
+    // name: the X display without its screen number ("host:0", ":1"), else the Wayland
+    // display; empty where the environment names neither.
+    static QString displayKey();
 
 signals:
     // In the running copy: a later copy was started with this picture (an absolute path).
     void pictureRequested(const QString &absolutePath);
 
 private:
+    bool listenForLaterCopies();
+
     QString m_lockName;
     std::unique_ptr<InstanceLock> m_lock;
     std::unique_ptr<PictureHandoffServer> m_handoff;

@@ -99,6 +99,13 @@ private slots:
         QTest::addRow("calibrate and collect the same way")
             << QStringLiteral("目盛りも点もスナップで取ります");
         QTest::addRow("the saved file") << QStringLiteral("X,Y\n1455.,300.\n2010.,975.");
+        QTest::addRow("project commands") << QStringLiteral("プロジェクトを保存... (Ctrl+S)");
+        QTest::addRow("calibration from a project")
+            << QStringLiteral("設定 > プロジェクトから座標設定を読み込む...");
+        QTest::addRow("another picture keeps the calibration")
+            << QStringLiteral("別の画像を開いても、軸の目盛り (ＸＹ座標入力) はそのまま残ります");
+        QTest::addRow("the point list's close box")
+            << QStringLiteral("ウィンドウの閉じるボタンも OK と同じで、集めた点はなくなりません");
     }
 
     void pageTellsWhatTheUserNeeds() {

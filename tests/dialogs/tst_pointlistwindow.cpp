@@ -121,6 +121,29 @@ private slots:
         QVERIFY(textBox(list)->textCursor().atEnd());
     }
 
+    // Delete-last-point on an open window goes through its text box, so the box's own undo
+    // brings the line back.
+    void removingTheLastPointLineCanBeUndone() {
+        dialogs::PointListWindow &list = openList();
+        appendPoints(list, 1, 2);
+        QCOMPARE(pointText(list), pointLines(1, 2));
+        list.removeLastPointLine();
+        QCOMPARE(pointText(list), pointLines(1, 1));
+        QCOMPARE(workspace().pointList(), pointLines(1, 1));
+        list.activateWindow();
+        textBox(list)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(textBox(list), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(pointText(list), pointLines(1, 2));
+    }
+
+    void removingWithoutAPointLineChangesNothing() {
+        dialogs::PointListWindow &list = openList();
+        QTest::keyClicks(textBox(list), QStringLiteral("note"));
+        const QString before = pointText(list);
+        list.removeLastPointLine();
+        QCOMPARE(pointText(list), before);
+    }
+
     // Typed mid-list, the keys land one after another where the user put the caret.
     void editingKeepsTheCaretWhereTheUserPutIt_data() {
         QTest::addColumn<int>("line"); // the line the caret is put at the start of

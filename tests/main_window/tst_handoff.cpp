@@ -4,10 +4,13 @@
 // that is no picture's ignored) and comes to the front, restored if it was minimised.
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
+#include "model/ProjectFormat.h"
+#include "platform/InstanceLock.h"
 #include "platform/SingleInstance.h"
 #include "support/FakeServices.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -93,6 +96,15 @@ private slots:
             << QStringLiteral("Handed.Png") << png << QSize(120, 80) << QString();
         QTest::addRow("not a picture name")
             << QStringLiteral("handed.txt") << png << QSize() << QString();
+        model::Project project;
+        project.picture = model::ProjectPicture{png, QStringLiteral("handed.png"), 0};
+        project.calibration.xSlope = project.calibration.ySlope = 1;
+        project.pointList = QStringLiteral("X,Y\r\n");
+        QTest::addRow("project") << QStringLiteral("handed.qvproj") << model::writeProject(project)
+                                 << QSize(120, 80) << QString();
+        QTest::addRow("damaged project")
+            << QStringLiteral("damaged.qvproj") << model::writeProject(project).left(200) << QSize()
+            << model::projectRefusalText(model::ProjectRefusal::Damaged);
         QTest::addRow("damaged picture")
             << QStringLiteral("damaged.png") << png.left(png.size() / 2) << QSize()
             << QStringLiteral("ピクチャを読み込めません");
@@ -143,6 +155,38 @@ private slots:
         QVERIFY(running.window()->isVisible());
         QVERIFY(loadSettles(running));
         QCOMPARE(running.surface()->size(), QSize(70, 50));
+    }
+
+    // A running copy that holds the lock but takes nothing (it has not opened its socket, or
+    // is stuck): the second copy opens its picture itself instead of losing it.
+    void aPictureNobodyTakesOpensInTheStartingCopy() {
+        const QString path = m_dir.filePath(QStringLiteral("untaken.png"));
+        QVERIFY(testing::writeFile(
+            path, testing::encoded(testing::testPicture(QSize(90, 40), kHandedFill), "PNG")));
+        const QString lockName = testing::privateLockName();
+        platform::InstanceLock holder(platform::SingleInstance::lockFilePath(lockName));
+        QString problem;
+        QCOMPARE(holder.tryTake(&problem), platform::InstanceLock::Outcome::Taken);
+
+        testing::FakeServices fakes;
+        model::Workspace workspace;
+        mainwindow::StartFacts facts;
+        facts.instanceLockName = lockName;
+        facts.commandLine = path;
+        facts.handoverMilliseconds = 300;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("did not take the picture")));
+        QPointer<mainwindow::MainWindow> window =
+            mainwindow::MainWindow::start(workspace, fakes.services, facts);
+        testing::flushDeletes();
+        QVERIFY(!window.isNull());
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QVERIFY(QTest::qWaitFor([&] { return !window->pictureSources().isLoading(); }, 5000));
+        auto *surface = window->findChild<QWidget *>(QStringLiteral("pictureSurface"));
+        QCOMPARE(surface->size(), QSize(90, 40));
+        QCOMPARE(testing::seenAt(surface, QPoint(5, 5)), kHandedFill);
+        window->exitProgram();
+        testing::flushDeletes();
     }
 
 private:

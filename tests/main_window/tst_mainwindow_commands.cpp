@@ -164,14 +164,17 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<MenuItems>("items");
 
-    QTest::addRow("file") << u"fileMenu"_qs << u"ﾌｧｲﾙ(&F)"_qs
-                          << MenuItems{{u"openAction"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
-                                       {u"closeAction"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
-                                       {u"fileSeparator1"_qs, u"-"_qs, QString()},
-                                       {u"savePointListAction"_qs, u"カンマ形式保存(&Ｋ)..."_qs,
-                                        u"Ctrl+K"_qs},
-                                       {u"fileSeparator2"_qs, u"-"_qs, QString()},
-                                       {u"exitAction"_qs, u"終了(&X)"_qs, QString()}};
+    QTest::addRow("file")
+        << u"fileMenu"_qs << u"ﾌｧｲﾙ(&F)"_qs
+        << MenuItems{{u"openAction"_qs, u"開く(&O)"_qs, u"Ctrl+O"_qs},
+                     {u"closeAction"_qs, u"閉じる(&C)"_qs, u"Ctrl+C"_qs},
+                     {u"fileSeparator1"_qs, u"-"_qs, QString()},
+                     {u"openProjectAction"_qs, u"プロジェクトを開く..."_qs, QString()},
+                     {u"saveProjectAction"_qs, u"プロジェクトを保存..."_qs, u"Ctrl+S"_qs},
+                     {u"fileSeparator3"_qs, u"-"_qs, QString()},
+                     {u"savePointListAction"_qs, u"カンマ形式保存(&Ｋ)..."_qs, u"Ctrl+K"_qs},
+                     {u"fileSeparator2"_qs, u"-"_qs, QString()},
+                     {u"exitAction"_qs, u"終了(&X)"_qs, QString()}};
     QTest::addRow("edit") << u"editMenu"_qs << u"編集(&E)"_qs
                           << MenuItems{{u"pasteAction"_qs, u"貼り付け(&V)"_qs, u"Ctrl+V"_qs}};
     QTest::addRow("input") << u"inputMenu"_qs << u"入力(&I)"_qs
@@ -192,7 +195,10 @@ void MainWindowCommandsTest::menusInOrder_data() {
         << u"settingsMenu"_qs << u"設定(&S)"_qs
         << MenuItems{{u"calibrationAction"_qs, u"ＸＹ座標入力(&X)"_qs, u"Ctrl+X"_qs},
                      {u"displayFormatAction"_qs, u"ＸＹ表示書式設定(&W)"_qs, u"Ctrl+W"_qs},
-                     {u"lineColourAction"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs}};
+                     {u"lineColourAction"_qs, u"線点の色(&G)"_qs, u"Ctrl+G"_qs},
+                     {u"settingsSeparator"_qs, u"-"_qs, QString()},
+                     {u"calibrationFromProjectAction"_qs,
+                      u"プロジェクトから座標設定を読み込む..."_qs, QString()}};
     QTest::addRow("help") << u"helpMenu"_qs << u"ﾍﾙﾌﾟ(&H)"_qs
                           << MenuItems{
                                  {u"helpContentsAction"_qs, u"目次(&C)"_qs, QString()},

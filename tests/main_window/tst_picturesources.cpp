@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QtEndian>
 
@@ -238,11 +239,13 @@ void PictureSourcesTest::eachKindLoads() {
     QVERIFY(window.exposed());
     const QString path = writeFile(m_dir, name, bytes);
     QVERIFY(!path.isEmpty());
+    QSignalSpy shown(&window->pictureSources(), &mainwindow::PictureSources::pictureShown);
     fakes.files->openAnswers.push_back(path);
     window.action(u"openAction"_qs)->trigger();
     QVERIFY(testing::loadSettles(window));
 
     QVERIFY2(fakes.messages->shown.isEmpty(), qPrintable(fakes.messages->shown.value(0).text));
+    QCOMPARE(shown.count(), 1);
     const Seen seen = seenPicture(window, at);
     QCOMPARE(seen.size, size);
     QVERIFY2(near(seen.colour, colour), qPrintable(seen.colour.name()));
@@ -349,13 +352,16 @@ void PictureSourcesTest::unreadableFileIsReportedAndChangesNothing() {
     const QRect container = window.widget(u"viewportFrame"_qs)->geometry();
     testing::changeCalibration(window.workspace(), [](model::Calibration &c) { c.xSlope = 2.5; });
 
+    QSignalSpy shown(&window->pictureSources(), &mainwindow::PictureSources::pictureShown);
     fakes.files->openAnswers.push_back(path);
     window.action(u"openAction"_qs)->trigger();
     QVERIFY(testing::loadSettles(window));
 
+    QCOMPARE(shown.count(), 0);
     QCOMPARE(fakes.messages->shown.size(), 1);
     QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
-    QCOMPARE(fakes.messages->shown.first().text, picture::refusalMessage(picture::loadPictureFile(path).refusal));
+    QCOMPARE(fakes.messages->shown.first().text,
+             picture::refusalMessage(picture::loadPictureFile(path).refusal));
     QVERIFY(!fakes.messages->shown.first().text.isEmpty());
 
     QCOMPARE(window.surface()->size(), QSize(1500, 1200));
@@ -483,7 +489,9 @@ void PictureSourcesTest::closeEmptiesThePictureWithoutLayout() {
     testing::pastePicture(fakes, window, testing::testPicture(QSize(900, 700)));
     window.hScroll()->setValue(600);
 
+    QSignalSpy shown(&window->pictureSources(), &mainwindow::PictureSources::pictureShown);
     window.action(u"closeAction"_qs)->trigger();
+    QCOMPARE(shown.count(), 0);
     const QColor buttonFace = window.surface()->palette().color(QPalette::Button);
     QCOMPARE(testing::seenAt(window.surface(), QPoint(50, 50)), buttonFace);
     QCOMPARE(testing::seenAt(window.surface(), QPoint(0, 0)), buttonFace);

@@ -15,6 +15,8 @@ private slots:
     void readsListText();
     void readsEveryLineEnd_data();
     void readsEveryLineEnd();
+    void findsTheLastPointLine_data();
+    void findsTheLastPointLine();
 };
 
 void TestPointListLines::readsNumber_data() {
@@ -110,6 +112,32 @@ void TestPointListLines::readsEveryLineEnd() {
     QCOMPARE(points[0].y, 2.0);
     QCOMPARE(points[1].x, 3.0);
     QCOMPARE(points[1].y, 4.0);
+}
+
+void TestPointListLines::findsTheLastPointLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addRow("the last of two, with its line end")
+        << QStringLiteral("X,Y\r\n1.,2.\r\n3.,4.\r\n") << 12 << 19;
+    QTest::addRow("before a note") << QStringLiteral("X,Y\n1.,2.\nnote\n") << 4 << 10;
+    QTest::addRow("a last line without its end takes the end before it")
+        << QStringLiteral("X,Y\r\n1.,2.\r\n3.,4.") << 10 << 17;
+    QTest::addRow("the only line") << QStringLiteral("1.,2.") << 0 << 5;
+    QTest::addRow("no point line") << QStringLiteral("X,Y\r\nnote\r\n") << -1 << -1;
+    QTest::addRow("empty") << QString() << -1 << -1;
+}
+
+void TestPointListLines::findsTheLastPointLine() {
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const auto line = model::lastPointLine(text);
+    QCOMPARE(line.has_value(), from >= 0);
+    if (line) {
+        QCOMPARE(int(line->first), from);
+        QCOMPARE(int(line->second), to);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPointListLines)

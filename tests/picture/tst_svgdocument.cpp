@@ -3,6 +3,7 @@
 // drawing ever read, and sharp re-renders of any part at any zoom.
 #include "picture/PictureRefusal.h"
 #include "picture/SvgDocument.h"
+#include "picture/SvgSanitizer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -289,6 +290,53 @@ private slots:
         const PictureDocumentPtr document = picture::loadSvgDocument(svg);
         QVERIFY(document);
         QCOMPARE(document->image().pixelColor(5, 5), QColor(Qt::blue));
+    }
+
+    // A plotting program's markers: a <use> of content that paints in currentColor is drawn
+    // in the colour in force at the <use>, its own or its group's, as SVG defines it; content
+    // with a colour of its own keeps it, and with no colour anywhere currentColor is black.
+    void markersTakeTheColourOfTheirUse_data() {
+        QTest::addColumn<QPoint>("centre");
+        QTest::addColumn<QColor>("colour");
+        QTest::addRow("colour on the use") << QPoint(20, 20) << QColor(148, 0, 211);
+        QTest::addRow("the same colour, a second marker") << QPoint(60, 20) << QColor(148, 0, 211);
+        QTest::addRow("colour of the group around the use")
+            << QPoint(100, 20) << QColor(255, 140, 0);
+        QTest::addRow("colour in the use's style") << QPoint(140, 20) << QColor(0, 158, 115);
+        QTest::addRow("no colour anywhere") << QPoint(20, 70) << QColor(Qt::black);
+        QTest::addRow("content with a colour of its own") << QPoint(60, 70) << QColor(0, 0, 255);
+    }
+
+    void markersTakeTheColourOfTheirUse() {
+        QFETCH(QPoint, centre);
+        QFETCH(QColor, colour);
+        const PictureDocumentPtr document =
+            picture::loadSvgDocument(readFixture(QStringLiteral("gnuplot-markers.svg")));
+        QVERIFY(document);
+        QCOMPARE(document->image().pixelColor(centre), colour);
+        // Only the markers are there: the white between them stays white.
+        QCOMPARE(document->image().pixelColor(centre + QPoint(0, 12)), QColor(Qt::white));
+        // Drawn again at another zoom, the colour is the same.
+        const QImage zoomed =
+            drawn(*document, QSize(400, 200), QRectF(QPointF(0, 0), QSizeF(document->size())));
+        QCOMPARE(zoomed.pixelColor(centre * 2), colour);
+    }
+
+    // Colours that would need more copies than the file holds are left as Qt SVG draws them,
+    // so a hostile file cannot grow without bound.
+    void manyColouredUsesStayWithinTheFile() {
+        QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"10\" "
+                         "height=\"10\"><defs><g id=\"m\" fill=\"currentColor\">" +
+                         QByteArray(2000, ' ') + "<rect width=\"1\" height=\"1\"/></g></defs>";
+        for (int i = 0; i < 1000; ++i) {
+            svg +=
+                "<use xlink:href=\"#m\" color=\"#" + QByteArray::number(0x100000 + i, 16) + "\"/>";
+        }
+        svg += "</svg>";
+        const picture::SanitizedSvg sanitized = picture::sanitizeSvg(svg);
+        QVERIFY(!sanitized.refused);
+        QVERIFY(sanitized.xml.size() < 3 * svg.size());
     }
 
     // A part re-rendered at 8x is the same as that part of the whole drawing at 8x.

@@ -3,9 +3,13 @@
 // that), within the pixel budget however far it is zoomed, and kept for repaints and small
 // moves at the same scale.
 #include "picture/PictureLimits.h"
+#include "picture/PictureLoader.h"
 #include "picture/VectorTileCache.h"
+#include "tst_emfbuilder.h"
+#include "tst_wmfbuilder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -38,6 +42,30 @@ public:
     }
     QList<Request> requests;
 };
+
+// A loaded document that counts the renders asked of it and passes everything on.
+class CountingDocument final : public picture::PictureDocument {
+public:
+    explicit CountingDocument(picture::PictureDocumentPtr inner) : m_inner(std::move(inner)) {}
+    const QImage &image() const override { return m_inner->image(); }
+    bool isVector() const override { return m_inner->isVector(); }
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
+        m_inner->draw(painter, target, source);
+    }
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+        ++renders;
+        return m_inner->renderPart(scaleX, scaleY, pixels);
+    }
+    mutable int renders = 0;
+
+private:
+    picture::PictureDocumentPtr m_inner;
+};
+
+QByteArray dataFile(const QString &relative) {
+    QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + relative);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QImage natural(const QSize &size) {
     QImage image(size, QImage::Format_RGB32);
@@ -153,6 +181,77 @@ private slots:
         QCOMPARE(render.requests.size(), 1);
         QCOMPARE(render.requests[0].scaleX, picture::kMaxVectorScaledSide / 100);
         QCOMPARE(render.requests[0].pixels.size(), QSize(1, 1));
+    }
+
+    // Metafiles, SVG drawings and PDF pages alike: a view's one cache renders the part it
+    // shows once, a repaint at that scale renders nothing, and what is shown is the document's
+    // own render of that part.
+    void everyVectorKindIsDrawnThroughTheOneCache_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("wmf") << testing::WmfBuilder()
+                                    .placeable(0, 0, 100, 100, 96)
+                                    .brush(0, testing::colorRef(255, 0, 0))
+                                    .select(0)
+                                    .rectangle(2, 2, 30, 25)
+                                    .end()
+                                    .bytes();
+        QTest::addRow("emf") << testing::EmfBuilder(80, 60)
+                                    .brush(1, 0, testing::emfColor(255, 0, 0))
+                                    .select(1)
+                                    .rectangle(2, 2, 30, 25)
+                                    .build();
+        QTest::addRow("svg") << dataFile(QStringLiteral("svg/chart.svg"));
+        QTest::addRow("pdf") << dataFile(QStringLiteral("pdf/one-page.pdf"));
+    }
+
+    void everyVectorKindIsDrawnThroughTheOneCache() {
+        QFETCH(QByteArray, bytes);
+        const picture::PictureLoadResult loaded = picture::loadPictureBytes(bytes);
+        QVERIFY(loaded.ok());
+        QVERIFY(loaded.document->isVector());
+        const CountingDocument document(loaded.document);
+        const QRectF whole(QPointF(0, 0), QSizeF(document.size()));
+        const QRectF zoomed(QPointF(0, 0), QSizeF(document.size()) * 4);
+        VectorTileCache cache;
+        QImage device(100, 80, QImage::Format_RGB32);
+        device.fill(Qt::black);
+        QPainter painter(&device);
+        cache.draw(painter, zoomed, whole, document);
+        QCOMPARE(document.renders, 1);
+        painter.setClipRect(QRect(0, 40, 100, 1));
+        cache.draw(painter, zoomed, whole, document);
+        QCOMPARE(document.renders, 1);
+        painter.end();
+        const QImage own = loaded.document->renderPart(4, 4, QRect(0, 0, 100, 80));
+        QCOMPARE(device, own.convertToFormat(device.format()));
+        QVERIFY(device.pixelColor(0, 0) != QColor(Qt::black));
+    }
+
+    void clearedCacheRendersAgain() {
+        VectorTileCache cache;
+        RecordingRender render;
+        QImage device(100, 100, QImage::Format_RGB32);
+        QPainter painter(&device);
+        const QImage picture = natural(QSize(100, 100));
+        cache.draw(painter, QRectF(0, 0, 800, 800), QRectF(0, 0, 100, 100), picture,
+                   render.function());
+        cache.clear();
+        cache.draw(painter, QRectF(0, 0, 800, 800), QRectF(0, 0, 100, 100), picture,
+                   render.function());
+        QCOMPARE(render.requests.size(), 2);
+    }
+
+    void drawingOnceKeepsNothingAndAddsNoMargin() {
+        RecordingRender render;
+        QImage device(100, 80, QImage::Format_RGB32);
+        QPainter painter(&device);
+        const QImage picture = natural(QSize(192, 96));
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            VectorTileCache::drawOnce(painter, QRectF(-320, -160, 192 * 32, 96 * 32),
+                                      QRectF(0, 0, 192, 96), picture, render.function());
+        }
+        QCOMPARE(render.requests.size(), 2);
+        QCOMPARE(render.requests[1].pixels, QRect(320, 160, 100, 80));
     }
 
     void emptyPartsDrawNothing_data() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Only one copy runs per user; the lock's folder and file cannot be taken, planted or faked by
-// another user; a lock left by a copy that died never blocks; and a second copy's picture
-// reaches the running copy while garbage on the socket is ignored.
+// Only one copy runs per user and display; the lock's folder and file cannot be taken, planted
+// or faked by another user; a lock left by a copy that died never blocks; a second copy's
+// picture reaches the running copy, or is opened by the second copy, while garbage on the
+// socket is ignored.
 #include "platform/InstanceLock.h"
 #include "platform/PictureHandoff.h"
 #include "platform/PrivateFolder.h"
@@ -18,10 +19,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -31,6 +36,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -144,6 +151,35 @@ enum class FolderCase {
 
 enum class Where { Runtime, Fallback, Nowhere };
 
+enum class Holder { ListensLater, NeverListens, EndsBeforeListening };
+
+// The test's process environment as a child copy gets it, with these display variables
+// (an empty value: unset).
+QProcessEnvironment copyEnvironment(const QString &display, const QString &wayland) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (!display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    if (!wayland.isEmpty()) {
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+    }
+    return environment;
+}
+
+// Starts a copy of a program (see runAsCopy below) under lockName, with picture if any.
+void startCopy(QProcess &copy, const QProcessEnvironment &environment, const QString &lockName,
+               const QString &picture = QString()) {
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--copy"), lockName};
+    if (!picture.isEmpty()) {
+        arguments << picture;
+    }
+    copy.start(QCoreApplication::applicationFilePath(), arguments);
+}
+
 enum class LockCase {
     Fifo,
     SymlinkToAFile,
@@ -159,6 +195,7 @@ enum class LockCase {
 Q_DECLARE_METATYPE(FolderCase)
 Q_DECLARE_METATYPE(Where)
 Q_DECLARE_METATYPE(LockCase)
+Q_DECLARE_METATYPE(Holder)
 
 class TestSingleInstance : public QObject {
     Q_OBJECT
@@ -184,6 +221,13 @@ private slots:
     void otherUserCannotReachTheLockOrTheSocket();
     void secondProcessHandsItsPictureToTheFirst_data();
     void secondProcessHandsItsPictureToTheFirst();
+    void oneCopyPerDisplay_data();
+    void oneCopyPerDisplay();
+    void copiesOnOtherDisplaysRunSideBySide_data();
+    void copiesOnOtherDisplaysRunSideBySide();
+    void handOverWaitsForTheHolderToListen_data();
+    void handOverWaitsForTheHolderToListen();
+    void twoCopiesStartedAtOnceLoseNoPicture();
 
 private:
     QString runtime() const { return m_runtime->path(); }
@@ -200,6 +244,8 @@ private:
 };
 
 void TestSingleInstance::init() {
+    qputenv("DISPLAY", ":5");
+    qunsetenv("WAYLAND_DISPLAY");
     // Every test gets a runtime folder and a temporary folder of its own, so the fallback
     // folder is made where the test can see it and never in the machine's shared one.
     qputenv("TMPDIR", m_originalTemp);
@@ -759,17 +805,247 @@ void TestSingleInstance::secondProcessHandsItsPictureToTheFirst() {
 #endif
 }
 
+void TestSingleInstance::oneCopyPerDisplay_data() {
+    QTest::addColumn<QString>("firstDisplay");
+    QTest::addColumn<QString>("secondDisplay");
+    QTest::addColumn<bool>("sameCopy");
+    QTest::addRow("the same display") << u":5"_qs << u":5"_qs << true;
+    QTest::addRow("another screen of the same display") << u":5"_qs << u":5.1"_qs << true;
+    QTest::addRow("the same display named by its socket") << u":5"_qs << u"unix:5"_qs << true;
+    QTest::addRow("another display") << u":5"_qs << u":6"_qs << false;
+    QTest::addRow("a display of another host") << u":5"_qs << u"far.example:5"_qs << false;
+    QTest::addRow("a forwarded display") << u"localhost:10.0"_qs << u"localhost:11.0"_qs << false;
+}
+
+void TestSingleInstance::oneCopyPerDisplay() {
+    QFETCH(QString, firstDisplay);
+    QFETCH(QString, secondDisplay);
+    QFETCH(bool, sameCopy);
+    qputenv("DISPLAY", firstDisplay.toLocal8Bit());
+    platform::SingleInstance first(QStringLiteral("tst-display"));
+    QVERIFY(!first.anotherInstanceRunning());
+    qputenv("DISPLAY", secondDisplay.toLocal8Bit());
+    platform::SingleInstance second(QStringLiteral("tst-display"));
+    QCOMPARE(second.anotherInstanceRunning(), sameCopy);
+    // Either way the lock and the socket stay in the private folder.
+    QVERIFY(platform::SingleInstance::lockFilePath(QStringLiteral("tst-display"))
+                .startsWith(runtime() + QLatin1Char('/')));
+}
+
+void TestSingleInstance::copiesOnOtherDisplaysRunSideBySide_data() {
+    QTest::addColumn<QString>("firstDisplay");
+    QTest::addColumn<QString>("secondDisplay");
+    QTest::addColumn<QString>("firstWayland");
+    QTest::addColumn<QString>("secondWayland");
+    QTest::addColumn<bool>("withRuntimeFolder");
+    QTest::addColumn<bool>("handed");
+    QTest::addRow("the same X display")
+        << u":5"_qs << u":5"_qs << QString() << QString() << true << true;
+    QTest::addRow("two X displays")
+        << u":5"_qs << u":6"_qs << QString() << QString() << true << false;
+    QTest::addRow("two X displays, no runtime folder")
+        << u":5"_qs << u":6"_qs << QString() << QString() << false << false;
+    QTest::addRow("the same X display, no runtime folder")
+        << u":5"_qs << u":5.0"_qs << QString() << QString() << false << true;
+    QTest::addRow("two Wayland displays")
+        << QString() << QString() << u"wayland-0"_qs << u"wayland-1"_qs << true << false;
+}
+
+void TestSingleInstance::copiesOnOtherDisplaysRunSideBySide() {
+#ifndef Q_OS_UNIX
+    QSKIP("the copies find their folder through XDG_RUNTIME_DIR, which only Unix reads");
+#else
+    QFETCH(QString, firstDisplay);
+    QFETCH(QString, secondDisplay);
+    QFETCH(QString, firstWayland);
+    QFETCH(QString, secondWayland);
+    QFETCH(bool, withRuntimeFolder);
+    QFETCH(bool, handed);
+    // Both copies share the user's runtime folder, or both go without one and meet in the
+    // temporary folder.
+    QProcessEnvironment firstEnvironment = copyEnvironment(firstDisplay, firstWayland);
+    QProcessEnvironment secondEnvironment = copyEnvironment(secondDisplay, secondWayland);
+    for (QProcessEnvironment *environment : {&firstEnvironment, &secondEnvironment}) {
+        if (withRuntimeFolder) {
+            environment->insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        } else {
+            environment->remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        }
+    }
+    QProcess first;
+    startCopy(first, firstEnvironment, QStringLiteral("tst-displays"));
+    QVERIFY(first.waitForReadyRead(30000));
+    QCOMPARE(first.readLine(), QByteArray("listening\n"));
+
+    QProcess second;
+    startCopy(second, secondEnvironment, QStringLiteral("tst-displays"),
+              QStringLiteral("/charts/second.bmp"));
+    if (handed) {
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(QString::fromUtf8(first.readAll()).trimmed(), u"/charts/second.bmp"_qs);
+    } else {
+        // The second copy runs on its own display with its own picture, and the first hears
+        // nothing of it.
+        QVERIFY(second.waitForReadyRead(30000));
+        QByteArray said = second.readAll();
+        while (!said.contains("listening\n") && second.waitForReadyRead(30000)) {
+            said += second.readAll();
+        }
+        QVERIFY2(said.contains("listening\n"), said.constData());
+        QVERIFY(said.contains("opened /charts/second.bmp\n"));
+        QCOMPARE(first.bytesAvailable(), qint64(0));
+        QCOMPARE(first.state(), QProcess::Running);
+        second.kill();
+        second.waitForFinished(30000);
+    }
+    first.kill();
+    first.waitForFinished(30000);
+#endif
+}
+
+void TestSingleInstance::handOverWaitsForTheHolderToListen_data() {
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<int>("outcome");
+    QTest::addRow("the holder listens a moment after taking the lock")
+        << Holder::ListensLater << int(platform::SingleInstance::Handover::Accepted);
+    QTest::addRow("the holder never listens")
+        << Holder::NeverListens << int(platform::SingleInstance::Handover::Failed);
+    QTest::addRow("the holder ends before it listens")
+        << Holder::EndsBeforeListening
+        << int(platform::SingleInstance::Handover::BecameRunningCopy);
+}
+
+void TestSingleInstance::handOverWaitsForTheHolderToListen() {
+    QFETCH(Holder, holder);
+    QFETCH(int, outcome);
+    const QString name = QStringLiteral("tst-gap");
+    // The running copy between its two steps: the lock taken, the socket not yet open.
+    auto lock =
+        std::make_unique<platform::InstanceLock>(platform::SingleInstance::lockFilePath(name));
+    QString problem;
+    QCOMPARE(lock->tryTake(&problem), platform::InstanceLock::Outcome::Taken);
+    platform::PictureHandoffServer server(platform::SingleInstance::socketPath(name));
+    QSignalSpy requested(&server, &platform::PictureHandoffServer::pictureRequested);
+
+    platform::SingleInstance second(name);
+    QVERIFY(second.anotherInstanceRunning());
+    std::atomic_int result{-1};
+    if (holder == Holder::EndsBeforeListening) {
+        // The second copy tries on this thread, as the program does, so that what it listens
+        // on afterwards is served here; the holder ends from a thread of its own.
+        std::thread ending([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            lock.reset();
+        });
+        result = int(second.handOver(QStringLiteral("/data/late.bmp"), 20000));
+        ending.join();
+    } else {
+        std::unique_ptr<QThread> sender(QThread::create([&] {
+            result = int(second.handOver(QStringLiteral("/data/late.bmp"),
+                                         holder == Holder::NeverListens ? 1500 : 20000));
+        }));
+        sender->start();
+        // The holder's next step comes while the second copy is trying.
+        if (holder == Holder::ListensLater) {
+            QTimer::singleShot(300, &server, [&] {
+                QString listenProblem;
+                QVERIFY(server.listen(&listenProblem));
+            });
+        }
+        QVERIFY(QTest::qWaitFor([&] { return sender->isFinished(); }, 30000));
+    }
+    QCOMPARE(result.load(), outcome);
+    QCOMPARE(requested.size(), holder == Holder::ListensLater ? 1 : 0);
+    if (holder == Holder::EndsBeforeListening) {
+        // The second copy is the running copy now, and takes a third copy's picture.
+        QVERIFY(!second.anotherInstanceRunning());
+        QSignalSpy handed(&second, &platform::SingleInstance::pictureRequested);
+        platform::SingleInstance third(name);
+        QVERIFY(third.anotherInstanceRunning());
+        QVERIFY(sendFromAnotherThread(platform::SingleInstance::socketPath(name),
+                                      QStringLiteral("/data/third.bmp")));
+        QCOMPARE(handed.size(), 1);
+    }
+}
+
+void TestSingleInstance::twoCopiesStartedAtOnceLoseNoPicture() {
+#ifndef Q_OS_UNIX
+    QSKIP("the copies find their folder through XDG_RUNTIME_DIR, which only Unix reads");
+#else
+    QProcessEnvironment environment = copyEnvironment(u":5"_qs, QString());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+    constexpr int kRounds = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        const QString lockName = QStringLiteral("tst-race-%1").arg(round);
+        const QString pictures[] = {QStringLiteral("/round%1/a.bmp").arg(round),
+                                    QStringLiteral("/round%1/b.bmp").arg(round)};
+        QProcess copies[2];
+        for (int i = 0; i < 2; ++i) {
+            startCopy(copies[i], environment, lockName, pictures[i]);
+        }
+        // Every picture is either handed to the running copy or opened by its own copy.
+        QByteArray said[2];
+        const auto shown = [&](const QString &picture) {
+            const QByteArray handed = picture.toUtf8() + '\n';
+            const QByteArray opened = "opened " + handed;
+            for (const QByteArray &output : said) {
+                if (output.startsWith(handed) || output.contains('\n' + handed) ||
+                    output.contains(opened)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        const bool allShown = QTest::qWaitFor(
+            [&] {
+                for (int i = 0; i < 2; ++i) {
+                    said[i] += copies[i].readAll();
+                }
+                return shown(pictures[0]) && shown(pictures[1]);
+            },
+            30000);
+        for (QProcess &copy : copies) {
+            copy.kill();
+            copy.waitForFinished(30000);
+        }
+        QVERIFY2(allShown,
+                 qPrintable(QStringLiteral("round %1: %2 | %3")
+                                .arg(round)
+                                .arg(QString::fromUtf8(said[0]), QString::fromUtf8(said[1]))));
+    }
+#endif
+}
+
 namespace {
 
 // One copy of a program, for the tests with real processes: the running copy says
-// "listening", prints the first picture it is handed and ends; a later copy hands its
-// picture over and ends with 0 when it was accepted.
+// "listening" and "opened" with its own picture, prints the first picture it is handed and
+// ends; a later copy hands its picture over and ends with 0 when it was accepted, or says
+// "opened" with it and ends with 2 when nobody took it.
 int runAsCopy(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
+    const QString picture = arguments.value(3);
     platform::SingleInstance instance(arguments.value(2));
     if (instance.anotherInstanceRunning()) {
-        return instance.sendToRunningCopy(arguments.value(3)) ? 0 : 1;
+        using Handover = platform::SingleInstance::Handover;
+        switch (instance.handOver(picture, 10000)) {
+        case Handover::Accepted:
+            return 0;
+        case Handover::NoPicture:
+            return 1;
+        case Handover::Failed:
+            std::fputs(("opened " + picture.toUtf8() + '\n').constData(), stdout);
+            std::fflush(stdout);
+            return 2;
+        case Handover::BecameRunningCopy:
+            break;
+        }
+    }
+    if (!picture.isEmpty()) {
+        std::fputs(("opened " + picture.toUtf8() + '\n').constData(), stdout);
     }
     QObject::connect(&instance, &platform::SingleInstance::pictureRequested, &app,
                      [&app](const QString &path) {
