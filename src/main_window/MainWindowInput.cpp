@@ -58,6 +58,9 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (QPointF(x, y) != m_reading) {
         updateReadout(QPointF(x, y));
     }
+    if (pressForExtraction(button, QPointF(x, y))) {
+        return;
+    }
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }
