@@ -69,6 +69,7 @@ MainMenus MainMenus::build(QMenuBar *bar, QWidget *window) {
     m.pointListAction = b.item(u"pointListAction", u"XY入力(&I)", u"Ctrl+I");
     m.deleteLastPointAction =
         b.item(u"deleteLastPointAction", u"最後の点を削除(&D)", u"Ctrl+Backspace");
+    m.seriesExtractionAction = b.item(u"seriesExtractionAction", u"系列の自動抽出...", u"Ctrl+E");
 
     m.viewMenu = b.menu(u"viewMenu", u"表示(&V)");
     m.crosshairAction = b.item(u"crosshairAction", u"クロスライン表示(&Z)", u"Ctrl+Z");

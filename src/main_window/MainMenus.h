@@ -23,6 +23,7 @@ struct MainMenus {
     QMenu *inputMenu = nullptr;
     QAction *pointListAction = nullptr;
     QAction *deleteLastPointAction = nullptr;
+    QAction *seriesExtractionAction = nullptr;
     QMenu *viewMenu = nullptr;
     // Checkable: its toggled(bool) shows and hides the crosshair.
     QAction *crosshairAction = nullptr;

@@ -6,6 +6,7 @@
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/CrosshairLine.h"
+#include "main_window/ExtractionOverlay.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
@@ -125,6 +126,7 @@ void MainWindow::buildControls() {
     m_verticalLine->setObjectName(QStringLiteral("verticalCrosshair"));
     m_verticalLine->setAccessibleName(QStringLiteral("縦のクロスライン"));
     m_verticalLine->placeAt(0);
+    m_extractionOverlay = new ExtractionOverlay(*m_surface);
 
     m_verticalBar = makeScrollBar(Qt::Vertical, QStringLiteral("verticalScrollBar"), m_client);
     m_verticalBar->setAccessibleName(QStringLiteral("縦スクロールバー"));
@@ -183,6 +185,7 @@ void MainWindow::connectCommands() {
     route(m_menus.exitAction, &MainWindow::quitProgram);
     route(m_menus.pasteAction, &MainWindow::pastePicture);
     route(m_menus.pointListAction, &MainWindow::showPointList);
+    route(m_menus.seriesExtractionAction, &MainWindow::showSeriesExtraction);
     route(m_menus.calibrationAction, &MainWindow::showCalibration);
     route(m_menus.displayFormatAction, &MainWindow::showDisplayFormat);
     route(m_menus.lineColourAction, &MainWindow::pickLineColour);
@@ -202,16 +205,16 @@ void MainWindow::connectCommands() {
     connect(m_horizontalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollHorizontally);
     connect(m_verticalBar, &QScrollBar::valueChanged, this, &MainWindow::scrollVertically);
 
-    connect(
-        m_surface, &PictureSurface::mouseMoved, this,
-        [this](Qt::MouseButtons, Qt::KeyboardModifiers, QPointF twips) { updateReadout(twips); });
+    connect(m_surface, &PictureSurface::mouseMoved, this,
+            [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF twips) {
+                dragExtractionArea(buttons, twips);
+                updateReadout(twips);
+            });
     connect(m_surface, &PictureSurface::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips) {
-                // Shift+left click snaps first and then clicks where it snapped to.
                 if (button == Qt::LeftButton && modifiers.testFlag(Qt::ShiftModifier)) {
-                    updateReadout(twips);
-                    snapReading();
-                    twips = m_reading;
+                    snapAndPress(twips);
+                    return;
                 }
                 pressOnPicture(button, twips);
             });

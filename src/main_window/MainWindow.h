@@ -12,12 +12,14 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 class QFrame;
 class QScrollBar;
+class QShortcut;
 class QTimer;
 class QWheelEvent;
 
@@ -26,6 +28,7 @@ class CalibrationDialog;
 class DisplayFormatDialog;
 class LoupeWindow;
 class PointListWindow;
+class SeriesExtractionWindow;
 } // namespace dialogs
 namespace model {
 class Workspace;
@@ -38,6 +41,7 @@ class SingleInstance;
 namespace mainwindow {
 
 class CrosshairLine;
+class ExtractionOverlay;
 class MainToolbar;
 class PictureSources;
 class PictureSurface;
@@ -68,6 +72,7 @@ public:
     dialogs::PointListWindow *pointListWindow() const;
     dialogs::DisplayFormatDialog *displayFormatDialog() const;
     dialogs::LoupeWindow *loupeWindow() const;
+    dialogs::SeriesExtractionWindow *seriesExtractionWindow() const;
 
     // ---- ﾌｧｲﾙ and 編集 (MainWindowFile.cpp)
     // Where the picture comes from, what it is and whether a load is running.
@@ -99,6 +104,11 @@ public:
 
     // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
     void showPointList();
+    // 入力 > 系列の自動抽出: the window opens with the colour under the reading position.
+    void showSeriesExtraction();
+    // Lines "X,Y" appended to the point list's text as one undo step of its box; the list
+    // opens when it is closed.
+    void appendPointLines(const QStringList &lines);
     void showCalibration();
     void showDisplayFormat();
     void pickLineColour();
@@ -124,6 +134,8 @@ public:
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
     void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    // Shift+left click: snaps from twips and presses where it snapped to.
+    void snapAndPress(QPointF twips);
     // The keys' reading position: moved by delta twips within the picture, read out as a
     // pointer move is; clicked where it is.
     void stepReading(QPointF delta);
@@ -163,6 +175,13 @@ private:
     // Shift scrolls sideways.
     bool turnWheel(QWheelEvent *event, QPointF at);
     void placeCrosshair();
+    // While the extraction window is open a left press on the picture is its: a pick after
+    // 色を拾う, or the start of the area's drag. True when it took the press.
+    bool pressForExtraction(Qt::MouseButton button, QPointF twips);
+    void dragExtractionArea(Qt::MouseButtons buttons, QPointF twips);
+    void showExtractionOverlay();
+    void showExtractionProgress();
+    void clearExtractionProgress();
     // Scrolls so the reading position is inside the view.
     void showReading();
     void showZoom();
@@ -181,6 +200,7 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
+    bool m_showingPicture = false; // the surface showed a picture before its last change
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
@@ -197,6 +217,13 @@ private:
     QPointer<dialogs::PointListWindow> m_pointList;
     QPointer<dialogs::DisplayFormatDialog> m_displayFormat;
     QPointer<dialogs::CalibrationDialog> m_calibration;
+    QPointer<dialogs::SeriesExtractionWindow> m_extraction;
+    ExtractionOverlay *m_extractionOverlay = nullptr;
+    // Where the area's drag started, twips; empty when no drag runs.
+    std::optional<QPointF> m_areaDragStart;
+    QShortcut *m_extractionCancelKey = nullptr;
+    QString m_statusBeforeExtraction;
+    bool m_showingExtractionProgress = false;
     bool m_exiting = false;
     // Whether the box for a readout that cannot be shown was shown since the calibration or the
     // display format last changed.

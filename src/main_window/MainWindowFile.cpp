@@ -5,6 +5,7 @@
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListSave.h"
 #include "dialogs/PointListWindow.h"
+#include "dialogs/SeriesExtractionWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
 #include "model/Workspace.h"
@@ -27,7 +28,7 @@ void MainWindow::closePicture() {
 }
 
 void MainWindow::savePointList() {
-    if (dialogs::savePointList(m_workspace, m_services)) {
+    if (dialogs::savePointList(m_workspace, m_services, m_sources->pictureFolder())) {
         m_workspace.markPointListSaved();
     }
 }
@@ -64,6 +65,7 @@ void MainWindow::exitProgram() {
     m_sources->cancelLoading();
     // The tool windows go first, the most recently made first, then this window.
     discardCalibration();
+    delete m_extraction.data();
     delete m_displayFormat.data();
     delete m_pointList.data();
     hide();

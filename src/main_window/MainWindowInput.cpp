@@ -58,6 +58,9 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (QPointF(x, y) != m_reading) {
         updateReadout(QPointF(x, y));
     }
+    if (pressForExtraction(button, QPointF(x, y))) {
+        return;
+    }
     if (button == Qt::LeftButton && isCalibrationOpen()) {
         m_calibration->receivePicturePosition(x, y);
     }
@@ -69,6 +72,24 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     if (button == Qt::RightButton && isCalibrationOpen()) {
         m_menus.settingsMenu->popup(
             m_surface->mapToGlobal(m_surface->surfacePoint(QPointF(x, y)).toPoint()));
+    }
+}
+
+void MainWindow::snapAndPress(QPointF twips) {
+    const picture::PictureDocumentPtr &document = m_surface->document();
+    if (!document) {
+        pressOnPicture(Qt::LeftButton, twips);
+        return;
+    }
+    // The snap starts from the pointer itself, not from the last reading: where the readout
+    // fails that is still the previous place, which the click must never take. With nothing in
+    // reach the click is the pointer's.
+    const std::optional<QPointF> snapped = snappedReading(*document, twips);
+    pressOnPicture(Qt::LeftButton, snapped.value_or(twips));
+    if (!snapped) {
+        showSnapNote();
+    } else if (!m_readoutFailed) {
+        showReading();
     }
 }
 

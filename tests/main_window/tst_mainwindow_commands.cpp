@@ -180,7 +180,9 @@ void MainWindowCommandsTest::menusInOrder_data() {
     QTest::addRow("input") << u"inputMenu"_qs << u"入力(&I)"_qs
                            << MenuItems{{u"pointListAction"_qs, u"XY入力(&I)"_qs, u"Ctrl+I"_qs},
                                         {u"deleteLastPointAction"_qs, u"最後の点を削除(&D)"_qs,
-                                         u"Ctrl+Backspace"_qs}};
+                                         u"Ctrl+Backspace"_qs},
+                                        {u"seriesExtractionAction"_qs, u"系列の自動抽出..."_qs,
+                                         u"Ctrl+E"_qs}};
     QTest::addRow("view") << u"viewMenu"_qs << u"表示(&V)"_qs
                           << MenuItems{
                                  {u"crosshairAction"_qs, u"クロスライン表示(&Z)"_qs, u"Ctrl+Z"_qs},
