@@ -57,9 +57,9 @@ public:
         if (!seed) {
             return {};
         }
-        startStroke(seed->second);
+        startStroke(seed->first, seed->second);
         std::vector<QPointF> left = walk(seed->first, seed->second, -1);
-        startStroke(seed->second);
+        startStroke(seed->first, seed->second);
         std::vector<QPointF> right = walk(seed->first, seed->second, +1);
         std::reverse(left.begin(), left.end());
         if (keepsPoint(seed->second, 0)) {
@@ -77,11 +77,26 @@ private:
 
     // The stroke as the trace meets it, from the seed on: its weight and extent across, as
     // they would be where it runs level.
-    void startStroke(const InkRun &seed) {
+    void startStroke(int i, const InkRun &seed) {
         m_seenWeights.clear();
         m_seenExtents.clear();
-        m_strokeWeight = seed.weight;
-        m_strokeExtent = extent(seed);
+        // The slope at the seed, from the runs it touches either side.
+        const auto beside = [&](int at) -> const InkRun * {
+            if (at < 0 || at >= m_map.width()) {
+                return nullptr;
+            }
+            for (const InkRun &run : runs(at)) {
+                if (touches(seed, run)) {
+                    return &run;
+                }
+            }
+            return nullptr;
+        };
+        const InkRun *before = beside(i - 1);
+        const InkRun *after = beside(i + 1);
+        const double slope = before && after ? (after->centre - before->centre) / 2 : 0;
+        m_strokeWeight = seed.weight / std::sqrt(1 + slope * slope);
+        m_strokeExtent = std::max(1.0, extent(seed) - std::abs(slope));
     }
 
     void learnStroke(const InkRun &run, double slope) {
@@ -122,7 +137,8 @@ private:
             double bestDistance = 6;
             for (int i = std::max(0, int(sx) - 12); i < std::min(width, int(sx) + 13); ++i) {
                 for (const InkRun &run : runs(i)) {
-                    if (!isFlat(run)) {
+                    // Not a marker's column: the line itself, as thick as most of its columns.
+                    if (!isFlat(run) || run.weight > 1.5 * m_strokeWeight + 0.5) {
                         continue;
                     }
                     const double d = std::hypot(i + 0.5 - sx, run.centre - sy);
@@ -232,9 +248,12 @@ private:
                 if (!next) {
                     break;
                 }
-                // The columns either side of a gap hold a cut end of the stroke.
+                // The columns either side of a gap hold a cut end of the stroke, and the course
+                // goes on from the far side, where the line may bend otherwise.
                 dropCutEnd();
                 skipNext = true;
+                recent.clear();
+                recent.push_back({i, next->centre});
             }
             connected = true;
             current = *next;
@@ -246,8 +265,11 @@ private:
                 const bool bridged =
                     std::abs(current.centre - predicted(i)) <= gate(i - recent.back().i, slope);
                 if (!bridged) {
+                    // A new course begins past the bend; its first column holds the corner.
                     sampleRows(stretch, recent.back().y, current.centre, out);
                     recent.clear();
+                    recent.push_back({i, current.centre});
+                    skipNext = true;
                 }
                 stretch.clear();
             }
@@ -257,16 +279,16 @@ private:
             const int since = std::abs(i - recent.back().i);
             const bool onCourse = recent.size() < 3 || std::abs(current.centre - predicted(i)) <=
                                                            0.35 + 0.02 * since * since;
-            if (keepsPoint(current, slope) && onCourse) {
-                if (!skipNext) {
+            if (onCourse) {
+                if (keepsPoint(current, slope) && !skipNext) {
                     out.push_back(columnPoint(i, current));
                     lastColumn = i;
+                    learnStroke(current, slope);
                 }
                 recent.push_back({i, current.centre});
                 while (recent.size() > 4) {
                     recent.pop_front();
                 }
-                learnStroke(current, slope);
             } else if (since > 8) {
                 // Too long off course to judge by it: start again from here.
                 recent.clear();
