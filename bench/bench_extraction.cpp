@@ -31,8 +31,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Vector coordinates are written on this grid (1/64 pixel) so every kind holds them exactly.
-constexpr double kGrid = 64;
+// Vector coordinates are written on this grid (1/16 pixel) so every kind holds them exactly, a
+// metafile's 16-bit logical units included.
+constexpr double kGrid = 16;
 // A found marker farther than this from every true centre is a false one.
 constexpr double kMarkerMatch = 1.5;
 // Points this close to a line's ends lie on its square caps: not judged across.
@@ -195,11 +196,10 @@ QByteArray pdfChart(const Chart &chart) {
 }
 
 QByteArray wmfChart(const Chart &chart) {
-    const auto unit = [](double px) { return int(std::lround(px * kGrid / 4)); };
+    const auto unit = [](double px) { return int(std::lround(px * kGrid)); };
     testing::WmfBuilder wmf;
-    // 16 units a pixel keeps an 800-pixel chart within the format's 16-bit coordinates.
     wmf.placeable(0, 0, qint16(unit(chart.size.width())), qint16(unit(chart.size.height())),
-                  quint16(96 * kGrid / 4));
+                  quint16(96 * kGrid));
     int slot = 0;
     for (const Series &s : chart.series) {
         wmf.pen(0, unit(s.width),
@@ -210,6 +210,16 @@ QByteArray wmfChart(const Chart &chart) {
             points.emplace_back(unit(p.x()), unit(p.y()));
         }
         wmf.polyline(points);
+        if (!s.markers.empty()) {
+            wmf.nullPen().brush(
+                0, testing::colorRef(qRed(s.colour), qGreen(s.colour), qBlue(s.colour)));
+            wmf.select(slot).select(slot + 1);
+            slot += 2;
+            const int h = unit(s.markerSize / 2);
+            for (const QPointF &c : s.markers) {
+                wmf.rectangle(unit(c.x()) - h, unit(c.y()) - h, unit(c.x()) + h, unit(c.y()) + h);
+            }
+        }
     }
     return wmf.end().bytes();
 }
@@ -387,7 +397,7 @@ picture::SeriesPoints averagingWindow(const QImage &picture, const picture::Seri
 
 void printRow(const std::string &chart, const std::string &kind, const Measure &m) {
     const bool markers = m.markersFound + m.markersMissed + m.markersFalse > 0;
-    std::printf("| %s | %s | %zu / %zu | %.3f | %.3f | %s | %s | %.1f |\n", chart.c_str(),
+    std::printf("| %s | %s | %zu / %zu | %.4f | %.4f | %s | %s | %.1f |\n", chart.c_str(),
                 kind.c_str(), m.found, m.expected, m.rms, m.worst,
                 markers ? (std::to_string(m.markersFound) + " / " +
                            std::to_string(m.markersMissed) + " / " + std::to_string(m.markersFalse))

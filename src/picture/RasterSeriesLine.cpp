@@ -46,9 +46,18 @@ public:
                 weights.push_back(run.weight);
             }
         }
-        // Most columns cross the line where it is not steep: the typical run is the stroke.
+        // Most columns cross the line where it is not steep: the typical run is the stroke,
+        // and its weight is that of the runs no longer than it (markers and steep parts are
+        // longer).
         m_strokeExtent = median(extents);
-        m_strokeWeight = median(weights);
+        std::vector<double> typical;
+        for (std::size_t k = 0; k < extents.size(); ++k) {
+            if (extents[k] <= m_strokeExtent) {
+                typical.push_back(weights[k]);
+            }
+        }
+        m_strokeWeight = median(typical);
+        m_typicalWeight = m_strokeWeight;
         m_flatExtent = std::max(2 * m_strokeExtent + 1, m_strokeExtent + 3);
     }
 
@@ -133,19 +142,32 @@ private:
         if (m_query.seed) {
             const double sx = m_query.seed->x() - m_map.left();
             const double sy = m_query.seed->y() - m_map.top();
-            std::optional<std::pair<int, InkRun>> best;
-            double bestDistance = 6;
+            // Of the stroke-like runs near the seed, the one as strong as most of them: not a
+            // marker's column, not a fragment that compression split off the stroke.
+            std::vector<std::pair<int, InkRun>> near;
             for (int i = std::max(0, int(sx) - 12); i < std::min(width, int(sx) + 13); ++i) {
                 for (const InkRun &run : runs(i)) {
-                    // Not a marker's column: the line itself, as thick as most of its columns.
-                    if (!isFlat(run) || run.weight > 1.5 * m_strokeWeight + 0.5) {
-                        continue;
+                    // A marker's column is far heavier than the line's.
+                    if (isFlat(run) && run.weight <= 2 * m_typicalWeight + 1 &&
+                        std::hypot(i + 0.5 - sx, run.centre - sy) < 6) {
+                        near.emplace_back(i, run);
                     }
-                    const double d = std::hypot(i + 0.5 - sx, run.centre - sy);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = std::make_pair(i, run);
-                    }
+                }
+            }
+            std::vector<double> weights;
+            for (const auto &candidate : near) {
+                weights.push_back(candidate.second.weight);
+            }
+            const double typical = median(weights);
+            std::optional<std::pair<int, InkRun>> best;
+            double bestScore = 0;
+            for (const auto &candidate : near) {
+                const double d =
+                    std::hypot(candidate.first + 0.5 - sx, candidate.second.centre - sy);
+                const double score = std::abs(candidate.second.weight - typical) + 0.02 * d;
+                if (!best || score < bestScore) {
+                    bestScore = score;
+                    best = candidate;
                 }
             }
             if (best) {
@@ -193,6 +215,10 @@ private:
         std::vector<std::pair<int, InkRun>> stretch;
         int i = i0;
         bool skipNext = false;
+        // Past a gap the first column is a cut end: it stands in for the course only until
+        // the next column gives a whole one.
+        bool provisional = false;
+        bool cameAcross = false; // current was reached from the column before
         int lastColumn = i0;
         // The last column point goes when it was the last column of ink before a cut.
         const auto dropCutEnd = [&] {
@@ -254,8 +280,12 @@ private:
                 skipNext = true;
                 recent.clear();
                 recent.push_back({i, next->centre});
+                provisional = true;
+                cameAcross = false;
             }
             connected = true;
+            const double step = cameAcross ? next->centre - current.centre : slope;
+            cameAcross = true;
             current = *next;
             if (!isFlat(current)) {
                 stretch.emplace_back(i, current);
@@ -280,12 +310,20 @@ private:
             const bool onCourse = recent.size() < 3 || std::abs(current.centre - predicted(i)) <=
                                                            0.35 + 0.02 * since * since;
             if (onCourse) {
-                if (keepsPoint(current, slope) && !skipNext) {
+                // The run's own slope, from the column before, tells how thick it should be.
+                if (keepsPoint(current, step) && !skipNext) {
                     out.push_back(columnPoint(i, current));
                     lastColumn = i;
-                    learnStroke(current, slope);
+                    learnStroke(current, step);
                 }
-                recent.push_back({i, current.centre});
+                if (recent.back().i == i) {
+                    recent.back().y = current.centre;
+                } else if (provisional) {
+                    recent.back() = {i, current.centre};
+                    provisional = false;
+                } else {
+                    recent.push_back({i, current.centre});
+                }
                 while (recent.size() > 4) {
                     recent.pop_front();
                 }
@@ -351,6 +389,7 @@ private:
     double m_strokeExtent = 1;
     double m_strokeWeight = 1;
     double m_flatExtent = 3;
+    double m_typicalWeight = 1;
     std::deque<double> m_seenWeights;
     std::deque<double> m_seenExtents;
 };
