@@ -15,7 +15,7 @@ namespace {
 
 void BM_LoadFaultFile(benchmark::State &st, const QByteArray &bytes) {
     for (auto _ : st) {
-        picture::wmf::WmfError error = picture::wmf::WmfError::None;
+        std::optional<picture::PictureRefusal> error;
         const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(bytes, &error);
         st.counters["refused"] = document ? 0 : 1;
         benchmark::DoNotOptimize(document.get());

@@ -63,7 +63,8 @@ void hashFile(const QString &path, const QString &pngDir) {
     }
     const picture::PictureLoadResult result = picture::loadPictureBytes(file.readAll());
     if (!result.ok()) {
-        std::printf("refused:%s - - %s\n", qPrintable(QString(result.error).replace(u' ', u'_')),
+        std::printf("refused:%s - - %s\n",
+                    qPrintable(picture::refusalMessage(result.refusal).replace(u' ', u'_')),
                     qPrintable(path));
         std::fflush(stdout);
         return;

@@ -8,6 +8,7 @@
 #include "platform/LazyIcon.h"
 #include "platform/Services.h"
 #include "platform/ToolkitTranslations.h"
+#include "platform/WindowRoles.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[]) {
     platform::installJapaneseFontSubstitutes();
     platform::installToolkitTranslations(app);
     platform::installLazyStyleIcons(app);
+    platform::installWindowRoles();
 
     // Read again once Qt has taken out its own options (-platform, -style, ...), which are
     // not part of the picture path.

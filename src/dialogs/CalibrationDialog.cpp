@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/CalibrationDialog.h"
 
+#include "dialogs/DecimalKeyFilter.h"
 #include "dialogs/DialogControls.h"
 #include "dialogs/DialogFrame.h"
-#include "dialogs/DigitKeyFilter.h"
 #include "dialogs/ReferenceRowLook.h"
 #include "model/CalibrationRefusal.h"
 #include "model/NumberText.h"
@@ -44,7 +44,7 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
     setWindowTitle(model::calibrationTitle());
     applyDialogFrame(*this, picture::twipsRect(7590, 5040, 3750, 3135), Ownership::Owned);
 
-    auto *keyFilter = new DigitKeyFilter(this);
+    auto *keyFilter = new DecimalKeyFilter(this);
     for (int i = 0; i < RowCount; ++i) {
         const auto row = static_cast<std::size_t>(i);
         const double top = kRowTop[row];

@@ -10,11 +10,13 @@
 
 namespace dialogs {
 
-bool savePointList(const model::Workspace &workspace, platform::Services &services) {
+bool savePointList(const model::Workspace &workspace, platform::Services &services,
+                   const QString &startFolder) {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("保存");
     request.filter = QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*");
     request.filterIndex = 1;
+    request.startFolder = startFolder;
     // Replacing a file the user made earlier would lose it, so the dialog asks first.
     request.flags =
         platform::kOverwritePrompt | platform::kHideReadOnly | platform::kKeepCurrentDirectory;
@@ -24,9 +26,12 @@ bool savePointList(const model::Workspace &workspace, platform::Services &servic
                                    platform::MsgIcon::None, platform::applicationTitle());
         return false;
     }
-    // A failed save is said, so the user knows the points are still only in the list.
-    if (!writePointsFile(*chosen, workspace.pointList()).isEmpty()) {
-        services.messageBox().show(QStringLiteral("ファイルを保存できませんでした"),
+    // A failed save is said, with the reason on a second line (a full disk, a read-only
+    // place, no permission), so the user knows the points are still only in the list and
+    // what to change.
+    const QString error = writePointsFile(*chosen, workspace.pointList());
+    if (!error.isEmpty()) {
+        services.messageBox().show(QStringLiteral("ファイルを保存できませんでした\n") + error,
                                    platform::MsgIcon::Critical, platform::applicationTitle());
         return false;
     }

@@ -212,11 +212,9 @@ void MainWindow::connectCommands() {
             });
     connect(m_surface, &PictureSurface::mousePressed, this,
             [this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF twips) {
-                // Shift+left click snaps first and then clicks where it snapped to.
                 if (button == Qt::LeftButton && modifiers.testFlag(Qt::ShiftModifier)) {
-                    updateReadout(twips);
-                    snapReading();
-                    twips = m_reading;
+                    snapAndPress(twips);
+                    return;
                 }
                 pressOnPicture(button, twips);
             });

@@ -134,6 +134,8 @@ public:
     // ---- pointer and clicks (MainWindowInput.cpp); twips from the picture's top-left corner
     void updateReadout(QPointF twips);
     void pressOnPicture(Qt::MouseButton button, QPointF twips);
+    // Shift+left click: snaps from twips and presses where it snapped to.
+    void snapAndPress(QPointF twips);
     // The keys' reading position: moved by delta twips within the picture, read out as a
     // pointer move is; clicked where it is.
     void stepReading(QPointF delta);
@@ -198,6 +200,7 @@ private:
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
+    bool m_showingPicture = false; // the surface showed a picture before its last change
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;

@@ -28,7 +28,7 @@ void MainWindow::closePicture() {
 }
 
 void MainWindow::savePointList() {
-    if (dialogs::savePointList(m_workspace, m_services)) {
+    if (dialogs::savePointList(m_workspace, m_services, m_sources->pictureFolder())) {
         m_workspace.markPointListSaved();
     }
 }

@@ -75,6 +75,24 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
     }
 }
 
+void MainWindow::snapAndPress(QPointF twips) {
+    const picture::PictureDocumentPtr &document = m_surface->document();
+    if (!document) {
+        pressOnPicture(Qt::LeftButton, twips);
+        return;
+    }
+    // The snap starts from the pointer itself, not from the last reading: where the readout
+    // fails that is still the previous place, which the click must never take. With nothing in
+    // reach the click is the pointer's.
+    const std::optional<QPointF> snapped = snappedReading(*document, twips);
+    pressOnPicture(Qt::LeftButton, snapped.value_or(twips));
+    if (!snapped) {
+        showSnapNote();
+    } else if (!m_readoutFailed) {
+        showReading();
+    }
+}
+
 void MainWindow::stepReading(QPointF delta) {
     if (!m_surface->document()) {
         return;

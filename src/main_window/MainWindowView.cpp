@@ -127,6 +127,16 @@ void MainWindow::connectView() {
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
         showZoom();
+        // The calibration and the points stay when a picture replaces another, as they always
+        // have; the markers of the old chart's points then lie on the new one, so it is said.
+        const bool replaced = m_showingPicture && m_surface->document() != nullptr;
+        m_showingPicture = m_surface->document() != nullptr;
+        if (replaced && (m_workspace.isCalibrated() || m_workspace.holdsPoints())) {
+            constexpr int kKeptNoteMilliseconds = 4000;
+            m_statusBar->showNote(StatusNote::SettingsKept,
+                                  QStringLiteral("座標設定と点を引き継いでいます"),
+                                  kKeptNoteMilliseconds);
+        }
         if (m_loupe) {
             m_loupe->setDocument(m_surface->document());
         }

@@ -74,7 +74,8 @@ PictureSources::~PictureSources() = default;
 
 QString PictureSources::openFilter() {
     return QStringLiteral(
-        "( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+        "ピクチャーファイル( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, "
+        "pdf )|"
         "*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;*.pdf|"
         "すべてのピクチャーファイル(*.*)|*.*");
 }
@@ -91,6 +92,7 @@ void PictureSources::openPicture() {
     platform::FileDialogRequest request;
     request.filter = openFilter();
     request.filterIndex = 1;
+    request.startFolder = m_pictureFolder;
     const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen.has_value() || chosen->isEmpty()) {
         return;
@@ -111,12 +113,15 @@ void PictureSources::pastePicture() {
     // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
     // is decoded already.
     const platform::ClipboardService &clipboard = m_services.clipboard();
+    // A pasted picture comes from no folder.
     if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
+        m_loadingFolder.clear();
         startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); },
                      std::make_shared<Origin>(Origin{svg, QImage(), QString(), 0}));
         return;
     }
     if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
+        m_loadingFolder.clear();
         startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); },
                      std::make_shared<Origin>(Origin{png, QImage(), QString(), 0}));
         return;
@@ -132,6 +137,7 @@ void PictureSources::pastePicture() {
         cancelLoading();
         m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), picture, QString(), 0});
         m_whenShown = nullptr;
+        m_loadingFolder.clear();
     }
     present(loaded);
 }
@@ -139,6 +145,7 @@ void PictureSources::pastePicture() {
 void PictureSources::closePicture() {
     cancelLoading();
     m_surface.setDocument(nullptr);
+    m_pictureFolder.clear();
     m_shownOrigin.reset();
     emit pictureChanged();
 }
@@ -183,6 +190,7 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
     }
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &m_services.pictureFiles();
+    m_loadingFolder = QFileInfo(path).absolutePath();
     auto origin =
         std::make_shared<Origin>(Origin{QByteArray(), QImage(), QFileInfo(path).fileName(), 0});
     startLoading(
@@ -199,6 +207,7 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
 
 void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
                                         std::function<void()> shown) {
+    m_loadingFolder.clear();
     startLoading(
         [picture](const std::atomic_bool &) { return platform::loadProjectPicture(picture); },
         std::make_shared<Origin>(Origin{picture.bytes, QImage(), picture.name, picture.pdfPage}));
@@ -261,6 +270,7 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
     m_surface.setDocument(std::move(document));
+    m_pictureFolder = m_loadingFolder;
     m_shownOrigin = std::move(m_loadingOrigin);
     emit pictureShown();
     emit pictureChanged();
@@ -284,6 +294,10 @@ std::optional<model::ProjectPicture> PictureSources::shownPicture() const {
         return std::nullopt;
     }
     return model::ProjectPicture{origin.bytes, origin.name, origin.pdfPage};
+}
+
+QString PictureSources::pictureFolder() const {
+    return m_pictureFolder;
 }
 
 const picture::PictureDocumentPtr &PictureSources::document() const {

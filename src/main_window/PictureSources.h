@@ -41,7 +41,7 @@ public:
                    platform::Services &services);
     ~PictureSources() override;
 
-    // The open-file filter: every picture kind, and all files.
+    // The open-file filter: every picture kind, and all files, each entry with its label.
     static QString openFilter();
     // The message for a chosen file whose name is no picture's: "ピクチャファイルではありません".
     static QString notPictureFileText();
@@ -60,6 +60,8 @@ public:
     void dragOver(QDragMoveEvent *event) const;
     void drop(QDropEvent *event);
 
+    // The folder of the picture file shown; empty for none or a pasted picture.
+    QString pictureFolder() const;
     // The picture shown, null when there is none.
     const picture::PictureDocumentPtr &document() const;
     // The picture shown as a project keeps it: the file's own bytes, its name without the
@@ -107,6 +109,8 @@ private:
     platform::Services &m_services;
     picture::PictureLoadJob m_job;
     QShortcut *m_cancelKey = nullptr;
+    QString m_loadingFolder; // of the file being loaded; empty for the clipboard
+    QString m_pictureFolder;
     bool m_showingProgress = false;
     OriginPtr m_loadingOrigin;
     OriginPtr m_shownOrigin;

@@ -17,7 +17,7 @@ namespace mainwindow {
 enum class StatusPanel { Status = 1, Readout, Colour, Date, Time };
 
 // The notes panel 1 shows for a while over its own text.
-enum class StatusNote { Loading, NothingToSnap };
+enum class StatusNote { Loading, NothingToSnap, SettingsKept };
 
 class StatusPanels final : public QStatusBar {
     Q_OBJECT

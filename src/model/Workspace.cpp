@@ -94,6 +94,12 @@ void Workspace::markWorkSaved() {
     markPointListSaved();
 }
 
+bool Workspace::isCalibrated() const {
+    const Calibration &c = m_calibration;
+    return c.xSlope != 1 || c.ySlope != 1 || c.xIntercept != 0 || c.yIntercept != 0 || c.xLog ||
+           c.yLog;
+}
+
 void Workspace::setLiveFormat(Axis axis, const AxisFormat &format) {
     if (m_liveFormat.axis(axis) == format) {
         return;
@@ -163,9 +169,13 @@ bool Workspace::restoreDropsPoints() const {
     return false;
 }
 
-bool Workspace::hasUnsavedPoints() const {
+bool Workspace::holdsPoints() const {
     const QString trimmed = m_pointList.trimmed();
-    return !trimmed.isEmpty() && trimmed != QLatin1String("X,Y") && m_pointList != m_savedPointList;
+    return !trimmed.isEmpty() && trimmed != QLatin1String("X,Y");
+}
+
+bool Workspace::hasUnsavedPoints() const {
+    return holdsPoints() && m_pointList != m_savedPointList;
 }
 
 void Workspace::markPointListSaved() {

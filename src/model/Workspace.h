@@ -34,6 +34,8 @@ public:
     void setReferenceRows(const ReferenceRows &rows);
     // Replaces the lines directly (the calibrate rules are not applied).
     void setCalibration(const Calibration &calibration);
+    // Whether the lines differ from the start state (the raw twips).
+    bool isCalibrated() const;
 
     // ---- display format: the live choice is what the readout uses, the applied one what
     // reverting returns to.
@@ -57,6 +59,9 @@ public:
     // Whether going back to the kept copy would drop points: a point line of the list that the
     // kept copy does not hold (edits that only remove or reorder lines drop none).
     bool restoreDropsPoints() const;
+
+    // Whether the list holds a line besides the header.
+    bool holdsPoints() const;
 
     // ---- the whole work at once, as a project brings it
     // Calibration lines, rows and format (live and applied) as given; the point list becomes

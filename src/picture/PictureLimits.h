@@ -45,4 +45,24 @@ inline bool isVectorPictureSizeAllowed(double width, double height) {
            width * height * kPictureBytesPerPixel <= double(kMaxDecodedPictureBytes);
 }
 
+// Metafiles (WMF and EMF, played by one core): limits against hostile files, beyond which
+// playback stops, a part is left out, or the file is refused. The picture itself is held to
+// kMaxPictureSide and kMaxDecodedPictureBytes like every other kind.
+constexpr qsizetype kMaxMetafileRecords = qsizetype(1) << 22; // records played from one file
+constexpr int kMaxMetafileSaveDepth = 1024; // SAVEDC states kept; deeper ones are only counted
+// Object table slots: WMF indexes them from 0, EMF names them from 1; either way 65,535.
+constexpr int kMaxMetafileObjectSlots = 65535;
+constexpr qint64 kMaxMetafileDibBytes = qint64(128) << 20; // one decoded bitmap of a record
+constexpr int kMaxMetafileRegionRects = 10000;             // a region or clip with more is not used
+// Output coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
+constexpr double kMaxMetafileCoordinate = 1.0e7;
+constexpr double kMaxMetafileTextPixels = 16384; // taller fonts are not drawn
+// Vertices and marker centres noted for snapping, each.
+constexpr qsizetype kMaxMetafileFeaturePoints = qsizetype(1) << 20;
+// The work one playback may do, in units of one solidly painted pixel (some 0.8 ns on the
+// raster engine): about two seconds. A file needing more is refused at load, or drawn up to
+// there, and a cancelled load stops at its next spend.
+constexpr qint64 kMetafileWorkBudget = qint64(2500) * 1000 * 1000;
+constexpr qint64 kMetafileRecordCost = 40; // reading and dispatching one record
+
 } // namespace picture

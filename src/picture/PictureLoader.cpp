@@ -181,52 +181,20 @@ PictureLoadResult shown(PictureDocumentPtr document) {
 
 // The metafile players' own refusals, as every other loader reports them. Kept here until the
 // players return a PictureRefusal themselves.
-PictureRefusal refusalOf(wmf::WmfError error) {
-    switch (error) {
-    case wmf::WmfError::NotAMetafile:
-        return PictureRefusal::NotThisKind;
-    case wmf::WmfError::Empty:
-        return PictureRefusal::Empty;
-    case wmf::WmfError::TooLarge:
-        return PictureRefusal::TooLarge;
-    case wmf::WmfError::TooComplex:
-        return PictureRefusal::TooComplex;
-    case wmf::WmfError::None:
-    case wmf::WmfError::Malformed:
-        break;
-    }
-    return PictureRefusal::Malformed;
-}
-
-PictureRefusal refusalOf(emf::EmfError error) {
-    switch (error) {
-    case emf::EmfError::NotAnEmf:
-        return PictureRefusal::NotThisKind;
-    case emf::EmfError::Empty:
-        return PictureRefusal::Empty;
-    case emf::EmfError::TooLarge:
-        return PictureRefusal::TooLarge;
-    case emf::EmfError::None:
-    case emf::EmfError::Malformed:
-        break;
-    }
-    return PictureRefusal::Malformed;
-}
-
-PictureLoadResult loadWindowsMetafile(const QByteArray &bytes) {
-    wmf::WmfError kind = wmf::WmfError::None;
-    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &kind);
+PictureLoadResult loadWindowsMetafile(const QByteArray &bytes, const std::atomic_bool *stop) {
+    std::optional<PictureRefusal> refusal;
+    PictureDocumentPtr document = wmf::loadWmfDocument(bytes, &refusal, stop);
     if (!document) {
-        return refused(refusalOf(kind), u"Windows metafile");
+        return refused(refusal.value_or(PictureRefusal::Malformed), u"Windows metafile");
     }
     return shown(std::move(document));
 }
 
-PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes) {
-    emf::EmfError kind = emf::EmfError::None;
-    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &kind);
+PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes, const std::atomic_bool *stop) {
+    std::optional<PictureRefusal> refusal;
+    PictureDocumentPtr document = emf::loadEmfDocument(bytes, &refusal, stop);
     if (!document) {
-        return refused(refusalOf(kind), u"enhanced metafile");
+        return refused(refusal.value_or(PictureRefusal::Malformed), u"enhanced metafile");
     }
     return shown(std::move(document));
 }
@@ -258,6 +226,36 @@ PictureLoadResult loadSvg(const QByteArray &bytes) {
 bool looksLikeEncodedRaster(QByteArrayView bytes) {
     return looksLikePng(bytes) || looksLikeJpeg(bytes) || looksLikeGif(bytes) ||
            looksLikeTiff(bytes) || looksLikeWebp(bytes) || looksLikeIcon(bytes);
+}
+
+// By content; the metafile players also look at `stop` while they draw.
+PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_bool *stop) {
+    if (bytes.isEmpty()) {
+        return refused(PictureRefusal::Empty, u"no bytes");
+    }
+    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
+    if (emf::looksLikeEmf(bytes)) {
+        return loadEnhancedMetafile(bytes, stop);
+    }
+    if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
+        return loadWindowsMetafile(bytes, stop);
+    }
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxDecodedPictureBytes);
+    }
+    if (looksLikeEncodedRaster(bytes)) {
+        return loadEncoded(bytes, kMaxDecodedPictureBytes);
+    }
+    if (looksLikePdf(bytes)) {
+        return loadPdf(bytes);
+    }
+    if (looksLikeSvg(bytes)) {
+        return loadSvg(bytes);
+    }
+    return refused(PictureRefusal::NotThisKind, u"no known kind");
 }
 
 } // namespace
@@ -309,36 +307,11 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     if (stop != nullptr && stop->load()) {
         return refused(PictureRefusal::Malformed, u"stopped");
     }
-    return loadPictureBytes(bytes);
+    return decodePictureBytes(bytes, stop);
 }
 
 PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
-    if (bytes.isEmpty()) {
-        return refused(PictureRefusal::Empty, u"no bytes");
-    }
-    // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
-    if (emf::looksLikeEmf(bytes)) {
-        return loadEnhancedMetafile(bytes);
-    }
-    if (wmf::WmfDocument::looksLikeMetafile(bytes)) {
-        return loadWindowsMetafile(bytes);
-    }
-    if (looksLikeBmp(bytes)) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        return loadBmp(buffer, kMaxDecodedPictureBytes);
-    }
-    if (looksLikeEncodedRaster(bytes)) {
-        return loadEncoded(bytes, kMaxDecodedPictureBytes);
-    }
-    if (looksLikePdf(bytes)) {
-        return loadPdf(bytes);
-    }
-    if (looksLikeSvg(bytes)) {
-        return loadSvg(bytes);
-    }
-    return refused(PictureRefusal::NotThisKind, u"no known kind");
+    return decodePictureBytes(bytes, nullptr);
 }
 
 PictureLoadResult loadPdfPage(const PdfFile &file, int index) {

@@ -10,8 +10,9 @@
 
 namespace platform {
 
-// Returns an empty string on success, else a description of what failed; on failure the
-// target is left exactly as it was.
+// Returns an empty string on success, else a description of what failed (the system's error
+// text, or that the target is no regular file); on failure the target is left exactly as it
+// was. A target that exists must be a regular file or a link to one.
 QString writeTextFileAtomically(const QString &path, const QString &text);
 // The same for bytes already encoded.
 QString writeBytesAtomically(const QString &path, const QByteArray &bytes);

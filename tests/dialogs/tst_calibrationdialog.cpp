@@ -45,6 +45,15 @@ QPoint arrowCentre(QScrollBar &bar, QStyle::SubControl arrow) {
     return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, &bar).center();
 }
 
+// The program's locale for one test, put back when the test ends.
+struct LocaleScope {
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(kept); }
+    LocaleScope(const LocaleScope &) = delete;
+    LocaleScope &operator=(const LocaleScope &) = delete;
+    QLocale kept;
+};
+
 } // namespace
 
 class TestCalibrationDialog : public QObject, protected testing::DialogTestFixture {
@@ -179,26 +188,41 @@ private slots:
         }
     }
 
-    void keyFilterLetsOnlyDigitsMinusAndPointThrough_data() {
+    // Nothing typed is dropped: a character the number rule does not read stays in the field,
+    // where the user sees it and the calibration refuses it, instead of the digits on either
+    // side running together ("1,5" into 15, "2.5e3" into 2.53).
+    void typedCharactersAreKept_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("decimal point kept") << QStringLiteral("1.5") << QStringLiteral("1.5");
-        QTest::addRow("lone decimal point") << QStringLiteral(".") << QStringLiteral(".");
+        const QString c = QStringLiteral("C");
+        const QString de = QStringLiteral("de_DE");
+        QTest::addRow("decimal point kept") << c << QStringLiteral("1.5") << QStringLiteral("1.5");
+        QTest::addRow("lone decimal point") << c << QStringLiteral(".") << QStringLiteral(".");
         QTest::addRow("two decimal points kept for the check")
-            << QStringLiteral("1.2.3") << QStringLiteral("1.2.3");
-        QTest::addRow("comma dropped") << QStringLiteral("1,5") << QStringLiteral("15");
-        QTest::addRow("letter dropped") << QStringLiteral("a") << QString();
-        QTest::addRow("minus in front") << QStringLiteral("-12") << QStringLiteral("-12");
-        QTest::addRow("minus anywhere") << QStringLiteral("1-2") << QStringLiteral("1-2");
-        QTest::addRow("exponent letter and plus") << QStringLiteral("1e+3") << QStringLiteral("13");
-        QTest::addRow("full-width digit") << QStringLiteral("１2") << QStringLiteral("2");
-        QTest::addRow("kana") << QStringLiteral("ア1") << QStringLiteral("1");
-        QTest::addRow("space") << QStringLiteral("1 2") << QStringLiteral("12");
+            << c << QStringLiteral("1.2.3") << QStringLiteral("1.2.3");
+        QTest::addRow("comma kept where it is no decimal separator")
+            << c << QStringLiteral("1,5") << QStringLiteral("1,5");
+        QTest::addRow("comma of a comma locale types the point")
+            << de << QStringLiteral("12,5") << QStringLiteral("12.5");
+        QTest::addRow("point still types itself in a comma locale")
+            << de << QStringLiteral("12.5") << QStringLiteral("12.5");
+        QTest::addRow("letter kept") << c << QStringLiteral("a") << QStringLiteral("a");
+        QTest::addRow("minus in front") << c << QStringLiteral("-12") << QStringLiteral("-12");
+        QTest::addRow("minus anywhere") << c << QStringLiteral("1-2") << QStringLiteral("1-2");
+        QTest::addRow("exponent letter and plus")
+            << c << QStringLiteral("1e+3") << QStringLiteral("1e+3");
+        QTest::addRow("exponent form") << c << QStringLiteral("2.5e3") << QStringLiteral("2.5e3");
+        QTest::addRow("full-width digit") << c << QStringLiteral("１2") << QStringLiteral("１2");
+        QTest::addRow("kana") << c << QStringLiteral("ア1") << QStringLiteral("ア1");
+        QTest::addRow("space") << c << QStringLiteral("1 2") << QStringLiteral("1 2");
     }
 
-    void keyFilterLetsOnlyDigitsMinusAndPointThrough() {
+    void typedCharactersAreKept() {
+        QFETCH(QString, locale);
         QFETCH(QString, typed);
         QFETCH(QString, shown);
+        const LocaleScope scope{QLocale(locale)};
         dialogs::CalibrationDialog &dialog = openDialog();
         QLineEdit *text = field(dialog, 0);
         text->clear();
@@ -226,19 +250,25 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("2.5"));
     }
 
-    void inputMethodTextIsFiltered_data() {
+    void inputMethodTextIsKept_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("committed");
         QTest::addColumn<QString>("shown");
-        QTest::addRow("letter") << QStringLiteral("a") << QString();
-        QTest::addRow("digits") << QStringLiteral("12") << QStringLiteral("12");
-        QTest::addRow("mixed") << QStringLiteral("1a-2.") << QStringLiteral("1-2.");
-        QTest::addRow("full-width point") << QStringLiteral("1．5") << QStringLiteral("15");
-        QTest::addRow("full-width digits") << QStringLiteral("１２") << QString();
+        const QString c = QStringLiteral("C");
+        QTest::addRow("letter") << c << QStringLiteral("a") << QStringLiteral("a");
+        QTest::addRow("digits") << c << QStringLiteral("12") << QStringLiteral("12");
+        QTest::addRow("mixed") << c << QStringLiteral("1a-2.") << QStringLiteral("1a-2.");
+        QTest::addRow("full-width point") << c << QStringLiteral("1．5") << QStringLiteral("1．5");
+        QTest::addRow("full-width digits") << c << QStringLiteral("１２") << QStringLiteral("１２");
+        QTest::addRow("comma of a comma locale")
+            << QStringLiteral("de_DE") << QStringLiteral("12,5") << QStringLiteral("12.5");
     }
 
-    void inputMethodTextIsFiltered() {
+    void inputMethodTextIsKept() {
+        QFETCH(QString, locale);
         QFETCH(QString, committed);
         QFETCH(QString, shown);
+        const LocaleScope scope{QLocale(locale)};
         dialogs::CalibrationDialog &dialog = openDialog();
         QLineEdit *text = field(dialog, 0);
         text->clear();
@@ -410,22 +440,41 @@ private slots:
 
     // Typed as the user types them, key by key into the field the picture click focused.
     void typedDecimalsCalibrate_data() {
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("exponent");
         QTest::addColumn<double>("value"); // the X right end's value; NaN: refused
         const double refused = std::nan("");
-        QTest::addRow("12.5") << QStringLiteral("12.5") << 0 << 12.5;
-        QTest::addRow("2.5 with E-1") << QStringLiteral("2.5") << -1 << 0.25;
-        QTest::addRow("-0.75 with E2") << QStringLiteral("-0.75") << 2 << -75.0;
-        QTest::addRow("1.2.3 refused") << QStringLiteral("1.2.3") << 0 << refused;
-        QTest::addRow("lone point refused") << QStringLiteral(".") << 0 << refused;
-        QTest::addRow("point at the end refused") << QStringLiteral("12.") << 0 << refused;
+        const QString c = QStringLiteral("C");
+        const auto row = [](const char *tag, const QString &locale, const QString &typed,
+                            const QString &shown, int exponent, double value) {
+            QTest::addRow("%s", tag) << locale << typed << shown << exponent << value;
+        };
+        const QString p125 = QStringLiteral("12.5");
+        row("12.5", c, p125, p125, 0, 12.5);
+        row("2.5 with E-1", c, QStringLiteral("2.5"), QStringLiteral("2.5"), -1, 0.25);
+        row("-0.75 with E2", c, QStringLiteral("-0.75"), QStringLiteral("-0.75"), 2, -75.0);
+        row("1.2.3 refused", c, QStringLiteral("1.2.3"), QStringLiteral("1.2.3"), 0, refused);
+        row("lone point refused", c, QStringLiteral("."), QStringLiteral("."), 0, refused);
+        row("point at the end refused", c, QStringLiteral("12."), QStringLiteral("12."), 0,
+            refused);
+        row("12,5 in de_DE reads 12.5", QStringLiteral("de_DE"), QStringLiteral("12,5"), p125, 0,
+            12.5);
+        row("12,5 in the C locale refused", c, QStringLiteral("12,5"), QStringLiteral("12,5"), 0,
+            refused);
+        row("2.5e3 refused, not 2.53", c, QStringLiteral("2.5e3"), QStringLiteral("2.5e3"), 0,
+            refused);
+        row("letter refused", c, QStringLiteral("1a"), QStringLiteral("1a"), 0, refused);
     }
 
     void typedDecimalsCalibrate() {
+        QFETCH(QString, locale);
         QFETCH(QString, typed);
+        QFETCH(QString, shown);
         QFETCH(int, exponent);
         QFETCH(double, value);
+        const LocaleScope scope{QLocale(locale)};
         dialogs::CalibrationDialog &dialog = openDialog();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         enterRow(dialog, 0, 1500, QStringLiteral("0"), 0);
@@ -436,7 +485,7 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
                                 QString(ch), Qt::NoModifier);
         }
-        QCOMPARE(field(dialog, 1)->text(), typed);
+        QCOMPARE(field(dialog, 1)->text(), shown);
         child<QScrollBar>(dialog, indexed("exponentBar", 1))->setValue(exponent);
         enterRow(dialog, 2, 300, QStringLiteral("1"), 0);
         enterRow(dialog, 3, 900, QStringLiteral("0"), 0);
@@ -454,7 +503,7 @@ private slots:
         QVERIFY(!m_dialog.exists());
         const model::Calibration &state = workspace().calibration();
         QCOMPARE(state.xIntercept + state.xSlope * 7500, value);
-        QCOMPARE(workspace().referenceRows()[1].valueText, typed);
+        QCOMPARE(workspace().referenceRows()[1].valueText, shown);
     }
 
     void okWithALoneMinusIsRefused() {

@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 
 using testing::child;
 
@@ -475,12 +477,15 @@ private slots:
 
     void failedSaveIsReportedAndLosesNothing_data() {
         QTest::addColumn<bool>("readOnlyFolder");
-        QTest::addRow("read-only folder") << true;
-        QTest::addRow("folder is a file") << false;
+        QTest::addColumn<QString>("reason"); // the second line, the system's own error text
+        QTest::addRow("read-only folder") << true << QString::fromLocal8Bit(std::strerror(EACCES));
+        QTest::addRow("folder is a file")
+            << false << QString::fromLocal8Bit(std::strerror(ENOTDIR));
     }
 
     void failedSaveIsReportedAndLosesNothing() {
         QFETCH(bool, readOnlyFolder);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("target"));
         QString path;
@@ -507,7 +512,8 @@ private slots:
 
         QCOMPARE(m_services->messages->shown.size(), 1);
         const testing::ShownMessage shown = m_services->messages->shown.first();
-        QCOMPARE(shown.text, QStringLiteral("ファイルを保存できませんでした"));
+        QCOMPARE(shown.text.section(u'\n', 0, 0), QStringLiteral("ファイルを保存できませんでした"));
+        QCOMPARE(shown.text, QStringLiteral("ファイルを保存できませんでした\n") + reason);
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
         QCOMPARE(shown.caption, QStringLiteral("Quorvane"));
         QCOMPARE(fileBytes(readOnlyFolder ? path : folder), old);

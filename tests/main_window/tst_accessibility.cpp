@@ -11,7 +11,9 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/DisplayFormatDialog.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/PointListWindow.h"
+#include "platform/WindowRoles.h"
 #include "support/FakeServices.h"
 
 #include <QAccessible>
@@ -89,7 +91,10 @@ class AccessibilityTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { testing::initMainWindowSuite(); }
+    void initTestCase() {
+        testing::initMainWindowSuite();
+        platform::installWindowRoles(); // as the program does at start
+    }
     void cleanup() { testing::flushDeletes(); }
 
     void everyControlIsNamed_data();
@@ -99,7 +104,54 @@ private slots:
     void dialogNames_data();
     void dialogNames();
     void readoutIsTheNameOfItsPanel();
+    void everyTopLevelWindowHasAWindowRole_data();
+    void everyTopLevelWindowHasAWindowRole();
 };
+
+void AccessibilityTest::everyTopLevelWindowHasAWindowRole_data() {
+    QTest::addColumn<QString>("window");
+    QTest::addRow("main window") << u"mainWindow"_qs;
+    QTest::addRow("calibration") << u"calibrationDialog"_qs;
+    QTest::addRow("display format") << u"displayFormatDialog"_qs;
+    QTest::addRow("point list") << u"pointListWindow"_qs;
+    QTest::addRow("loupe") << u"loupeWindow"_qs;
+    QTest::addRow("help") << u"helpWindow"_qs;
+}
+
+// A screen reader announces a window only by its role; the loupe was a "filler".
+void AccessibilityTest::everyTopLevelWindowHasAWindowRole() {
+    QFETCH(QString, window);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow main(fakes);
+    QVERIFY(main.exposed());
+    testing::pastePicture(fakes, main, testing::testPicture(QSize(200, 150)));
+    std::unique_ptr<dialogs::HelpWindow> help;
+    QWidget *checked = main.window();
+    if (window == u"calibrationDialog") {
+        main->showCalibration();
+        checked = main.calibration();
+    } else if (window == u"displayFormatDialog") {
+        main->showDisplayFormat();
+        checked = main.displayFormat();
+    } else if (window == u"pointListWindow") {
+        main->showPointList();
+        checked = main.pointList();
+    } else if (window == u"loupeWindow") {
+        main.action(u"loupeAction"_qs)->trigger();
+        checked = main->findChild<QWidget *>(u"loupeWindow"_qs);
+    } else if (window == u"helpWindow") {
+        help = std::make_unique<dialogs::HelpWindow>(main.window());
+        help->showContents();
+        checked = help.get();
+    }
+    QVERIFY(checked != nullptr);
+    QTRY_VERIFY(checked->isVisible());
+    QVERIFY(checked->isWindow());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(checked);
+    QVERIFY(iface != nullptr);
+    QVERIFY2(iface->role() == QAccessible::Window || iface->role() == QAccessible::Dialog,
+             qPrintable(QString::number(iface->role())));
+}
 
 void AccessibilityTest::everyControlIsNamed_data() {
     QTest::addColumn<QString>("window");

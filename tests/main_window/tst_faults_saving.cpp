@@ -9,10 +9,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 #if defined(Q_OS_LINUX)
 #include <sys/mount.h>
 #endif
@@ -26,6 +32,10 @@ enum class SaveFault {
     PathIsAFolder,
     FolderNoLongerThere,
     FileSystemTakingNoFiles,
+    Fifo,
+    LocalSocket,
+    LinkToAFifo,
+    LinkToNothing,
 };
 
 } // namespace
@@ -38,6 +48,24 @@ const QByteArray kOldContent("\r\nX,Y\r\n1.,2.\r\nthe user's earlier work\r\n\r\
 
 QString failedSaveText() {
     return QStringLiteral("ファイルを保存できませんでした");
+}
+
+// The system's text for an error number, as the second line of the message gives it.
+QString systemError(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString notARegularFile() {
+    return QStringLiteral("通常のファイルではありません");
+}
+
+bool makeFifo(const QString &path) {
+#if defined(Q_OS_UNIX)
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
 }
 
 QByteArray readFile(const QString &path) {
@@ -134,6 +162,7 @@ struct SaveTarget {
     QString existingFile; // a file that must keep kOldContent; empty when there is none
     QString folder;       // a folder whose entries must stay as they were; empty: not looked at
     QString skipReason;
+    QString keptSpecial; // a FIFO, socket or link that must still be one afterwards
 };
 
 } // namespace
@@ -151,6 +180,7 @@ private slots:
 private:
     SaveTarget makeFault(SaveFault fault, const QTemporaryDir &dir, SmallFileSystem &fileSystem,
                          WritableAgain &writable);
+    QLocalServer m_socket;
 };
 
 SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir,
@@ -177,7 +207,7 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
                                                "file system row covers root");
             return target;
         }
-        target = SaveTarget{file, file, folder, QString()};
+        target = SaveTarget{file, file, folder, QString(), QString()};
         return target;
     }
     case SaveFault::ReadOnlyFileSystem:
@@ -188,7 +218,7 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
         if (!testing::writeFile(file, kOldContent) || !fileSystem.remountReadOnly()) {
             return target;
         }
-        target = SaveTarget{file, file, folder, QString()};
+        target = SaveTarget{file, file, folder, QString(), QString()};
         return target;
     case SaveFault::FullFileSystem:
         if (!fileSystem.mount(folder)) {
@@ -199,28 +229,60 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
         if (!testing::writeFile(file, kOldContent) || !fillUp(folder)) {
             return target;
         }
-        target = SaveTarget{file, file, folder, QString()};
+        target = SaveTarget{file, file, folder, QString(), QString()};
         return target;
     case SaveFault::PathIsAFolder: {
         const QString inside = QDir(file).filePath(QStringLiteral("inside.csv"));
         if (!QDir().mkdir(file) || !testing::writeFile(inside, kOldContent)) {
             return target;
         }
-        target = SaveTarget{file, inside, folder, QString()};
+        target = SaveTarget{file, inside, folder, QString(), QString()};
         return target;
     }
     case SaveFault::FolderNoLongerThere:
         target = SaveTarget{dir.filePath(QStringLiteral("gone/points.csv")), QString(), dir.path(),
-                            QString()};
+                            QString(), QString()};
         return target;
     case SaveFault::FileSystemTakingNoFiles:
 #if defined(Q_OS_LINUX)
         // The top of /proc takes no new file from anyone, root included.
         target = SaveTarget{QStringLiteral("/proc/quorvane-points.csv"), QString(), QString(),
-                            QString()};
+                            QString(), QString()};
 #else
         target.skipReason = QStringLiteral("/proc is Linux only");
 #endif
+        return target;
+    case SaveFault::Fifo:
+        if (!makeFifo(file)) {
+            target.skipReason = QStringLiteral("no FIFOs here");
+            return target;
+        }
+        target = SaveTarget{file, QString(), folder, QString(), file};
+        return target;
+    case SaveFault::LocalSocket:
+        m_socket.close();
+        m_socket.setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_socket.listen(file)) {
+            target.skipReason = QStringLiteral("no local sockets on a path here");
+            return target;
+        }
+        target = SaveTarget{file, QString(), folder, QString(), file};
+        return target;
+    case SaveFault::LinkToAFifo: {
+        const QString fifo = QDir(folder).filePath(QStringLiteral("pipe"));
+        if (!makeFifo(fifo) || !QFile::link(fifo, file)) {
+            target.skipReason = QStringLiteral("no FIFOs or links here");
+            return target;
+        }
+        target = SaveTarget{file, QString(), folder, QString(), file};
+        return target;
+    }
+    case SaveFault::LinkToNothing:
+        if (!QFile::link(QDir(folder).filePath(QStringLiteral("nowhere")), file)) {
+            target.skipReason = QStringLiteral("no links here");
+            return target;
+        }
+        target = SaveTarget{file, QString(), folder, QString(), file};
         return target;
     }
     return target;
@@ -228,16 +290,25 @@ SaveTarget FaultsSavingTest::makeFault(SaveFault fault, const QTemporaryDir &dir
 
 void FaultsSavingTest::failedSaveLosesNothing_data() {
     QTest::addColumn<SaveFault>("fault");
-    QTest::addRow("folder without write permission") << SaveFault::FolderWithoutWritePermission;
-    QTest::addRow("read-only file system") << SaveFault::ReadOnlyFileSystem;
-    QTest::addRow("full file system") << SaveFault::FullFileSystem;
-    QTest::addRow("path that is a folder") << SaveFault::PathIsAFolder;
-    QTest::addRow("folder that no longer exists") << SaveFault::FolderNoLongerThere;
-    QTest::addRow("file system that takes no files (/proc)") << SaveFault::FileSystemTakingNoFiles;
+    QTest::addColumn<QString>("reason"); // the message's second line
+    QTest::addRow("folder without write permission")
+        << SaveFault::FolderWithoutWritePermission << systemError(EACCES);
+    QTest::addRow("read-only file system") << SaveFault::ReadOnlyFileSystem << systemError(EROFS);
+    QTest::addRow("full file system") << SaveFault::FullFileSystem << systemError(ENOSPC);
+    QTest::addRow("path that is a folder") << SaveFault::PathIsAFolder << notARegularFile();
+    QTest::addRow("folder that no longer exists")
+        << SaveFault::FolderNoLongerThere << systemError(ENOENT);
+    QTest::addRow("file system that takes no files (/proc)")
+        << SaveFault::FileSystemTakingNoFiles << systemError(ENOENT);
+    QTest::addRow("FIFO") << SaveFault::Fifo << notARegularFile();
+    QTest::addRow("local socket") << SaveFault::LocalSocket << notARegularFile();
+    QTest::addRow("link to a FIFO") << SaveFault::LinkToAFifo << notARegularFile();
+    QTest::addRow("link that leads nowhere") << SaveFault::LinkToNothing << notARegularFile();
 }
 
 void FaultsSavingTest::failedSaveLosesNothing() {
     QFETCH(SaveFault, fault);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     // Declared after the folder, so both are undone before it is removed.
@@ -278,7 +349,8 @@ void FaultsSavingTest::failedSaveLosesNothing() {
     QCOMPARE(fakes.files->saveRequests.size(), 1);
     QCOMPARE(fakes.messages->shown.size(), 1);
     const testing::ShownMessage shown = fakes.messages->shown.first();
-    QCOMPARE(shown.text, failedSaveText());
+    QCOMPARE(shown.text.section(u'\n', 0, 0), failedSaveText());
+    QCOMPARE(shown.text, failedSaveText() + u'\n' + reason);
     QCOMPARE(shown.icon, platform::MsgIcon::Critical);
     QCOMPARE(shown.caption, QStringLiteral("Quorvane"));
 
@@ -288,7 +360,11 @@ void FaultsSavingTest::failedSaveLosesNothing() {
     if (fault == SaveFault::PathIsAFolder) {
         QVERIFY(QFileInfo(target.path).isDir());
     }
-    if (target.existingFile.isEmpty()) {
+    if (!target.keptSpecial.isEmpty()) {
+        const QFileInfo kept(target.keptSpecial);
+        QVERIFY(!kept.isFile());
+        QVERIFY(kept.exists() || kept.isSymLink());
+    } else if (target.existingFile.isEmpty()) {
         QVERIFY(!QFile::exists(target.path));
     }
     // No temporary or half-written file is left beside the target.

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
 #include "main_window/PictureSources.h"
+#include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "model/Workspace.h"
 #include "picture/PictureLoader.h"
@@ -160,6 +161,9 @@ private slots:
     void pasteWithoutPictureKeepsThePicture();
     void closeEmptiesThePictureWithoutLayout();
     void newPictureKeepsTheCalibration();
+    void dialogsStartInThePicturesFolder();
+    void replacingAPictureSaysWhatIsKept_data();
+    void replacingAPictureSaysWhatIsKept();
 
     void commandLineAtStart_data();
     void commandLineAtStart();
@@ -175,7 +179,8 @@ void PictureSourcesTest::openDialogAsksWithItsFilter() {
     QCOMPARE(fakes.files->openRequests.size(), 1);
     const platform::FileDialogRequest &asked = fakes.files->openRequests.first();
     QCOMPARE(asked.filter,
-             u"( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, svg, pdf )|"
+             u"ピクチャーファイル( bmp, ico, jpg, jpeg, jpe, gif, wmf, emf, png, tif, tiff, webp, "
+             u"svg, pdf )|"
              u"*.bmp;*.ico;*.jpg;*.jpeg;*.jpe;*.gif;*.wmf;*.emf;*.png;*.tif;*.tiff;*.webp;*.svg;"
              u"*.pdf|すべてのピクチャーファイル(*.*)|*.*"_qs);
     // Every kind the first entry lists is a name the program takes.
@@ -184,6 +189,11 @@ void PictureSourcesTest::openDialogAsksWithItsFilter() {
         QVERIFY2(model::isPictureFile(pattern.mid(1)), qPrintable(pattern));
     }
     QCOMPARE(platform::toQtNameFilters(asked.filter).size(), 2);
+    // Every entry has a label, not only its patterns in parentheses.
+    const QStringList parts = asked.filter.split(u'|');
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QVERIFY2(!parts.at(i).section(u'(', 0, 0).trimmed().isEmpty(), qPrintable(parts.at(i)));
+    }
     QCOMPARE(asked.filterIndex, 1);
     QVERIFY(asked.title.isEmpty());
     QVERIFY(asked.fileName.isEmpty());
@@ -514,6 +524,90 @@ void PictureSourcesTest::newPictureKeepsTheCalibration() {
     QCOMPARE(state.xSlope, 0.5);
     QCOMPARE(state.xIntercept, -3.0);
     QCOMPARE(state.yLog, true);
+}
+
+void PictureSourcesTest::replacingAPictureSaysWhatIsKept_data() {
+    QTest::addColumn<bool>("firstPicture"); // a picture is shown before the second one comes
+    QTest::addColumn<bool>("closedBetween");
+    QTest::addColumn<bool>("calibrated");
+    QTest::addColumn<bool>("points");
+    QTest::addColumn<bool>("noted");
+    QTest::addRow("replaced while calibrated") << true << false << true << false << true;
+    QTest::addRow("replaced while points are listed") << true << false << false << true << true;
+    QTest::addRow("replaced with both") << true << false << true << true << true;
+    QTest::addRow("replaced with nothing to keep") << true << false << false << false << false;
+    QTest::addRow("first picture, calibrated") << false << false << true << true << false;
+    QTest::addRow("after Close, calibrated") << true << true << true << true << false;
+}
+
+// The calibration and the list stay when another picture comes; panel 1 says so for a while.
+void PictureSourcesTest::replacingAPictureSaysWhatIsKept() {
+    QFETCH(bool, firstPicture);
+    QFETCH(bool, closedBetween);
+    QFETCH(bool, calibrated);
+    QFETCH(bool, points);
+    QFETCH(bool, noted);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    auto *bar = window->findChild<mainwindow::StatusPanels *>();
+    QVERIFY(bar != nullptr);
+    const QString kept = u"座標設定と点を引き継いでいます"_qs;
+    if (firstPicture) {
+        testing::pastePicture(fakes, window, testing::testPicture(QSize(120, 80)));
+        QCOMPARE(window.surface()->size(), QSize(120, 80));
+    }
+    if (calibrated) {
+        testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
+            c.xSlope = 0.5;
+            c.yIntercept = 7;
+        });
+    }
+    if (points) {
+        window.workspace().appendPoint(u"12."_qs, u"7."_qs);
+    }
+    if (closedBetween) {
+        window.action(u"closeAction"_qs)->trigger();
+    }
+    QVERIFY(!bar->noteShown(mainwindow::StatusNote::SettingsKept));
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
+    QCOMPARE(window.surface()->size(), QSize(90, 70));
+    QCOMPARE(bar->noteShown(mainwindow::StatusNote::SettingsKept), noted);
+    QCOMPARE(bar->panelText(mainwindow::StatusPanel::Status) == kept, noted);
+    if (noted) {
+        // A few seconds later panel 1 shows its own text again.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->noteShown(mainwindow::StatusNote::SettingsKept), 15000);
+        QVERIFY(bar->panelText(mainwindow::StatusPanel::Status) != kept);
+    }
+}
+
+// Both file dialogs start where the picture file shown lies; a pasted or closed picture has no
+// folder, so the dialog falls back on the last one used.
+void PictureSourcesTest::dialogsStartInThePicturesFolder() {
+    QTemporaryDir charts;
+    QVERIFY(charts.isValid());
+    const QString path = writeFile(charts, u"chart.bmp"_qs, bmpBytes(QSize(30, 20)));
+    QVERIFY(!path.isEmpty());
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    fakes.files->openAnswers.push_back(path);
+    window.action(u"openAction"_qs)->trigger();
+    QVERIFY(testing::loadSettles(window));
+    QCOMPARE(window.surface()->size(), QSize(30, 20));
+    QVERIFY(fakes.files->openRequests.first().startFolder.isEmpty());
+    const QString folder = QFileInfo(path).absolutePath();
+
+    window.action(u"openAction"_qs)->trigger();
+    QCOMPARE(fakes.files->openRequests.size(), 2);
+    QCOMPARE(fakes.files->openRequests.last().startFolder, folder);
+    window.action(u"savePointListAction"_qs)->trigger();
+    QCOMPARE(fakes.files->saveRequests.size(), 1);
+    QCOMPARE(fakes.files->saveRequests.last().startFolder, folder);
+
+    testing::pastePicture(fakes, window, testing::testPicture(QSize(90, 70)));
+    window.action(u"openAction"_qs)->trigger();
+    QVERIFY(fakes.files->openRequests.last().startFolder.isEmpty());
 }
 
 void PictureSourcesTest::commandLineAtStart_data() {

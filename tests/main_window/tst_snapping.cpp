@@ -8,6 +8,7 @@
 #include "picture/wmf/WmfRender.h"
 #include "support/FakeServices.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
 #include <cmath>
@@ -82,6 +83,8 @@ private slots:
     void theNearerOfTwoMarksWins_data();
     void theNearerOfTwoMarksWins();
     void shiftClickCollectsTheSnappedPoint();
+    void shiftClickWhereTheReadoutFails_data();
+    void shiftClickWhereTheReadoutFails();
     void metafileSnapsToTheNumbersItWasDrawnFrom_data();
     void metafileSnapsToTheNumbersItWasDrawnFrom();
     void nothingInReachSaysSoForAFewSeconds_data();
@@ -156,6 +159,56 @@ void SnappingTest::shiftClickCollectsTheSnappedPoint() {
     // A plain click collects where the pointer is.
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(147, 78));
     QVERIFY(window.workspace().pointList().endsWith(u"2257.5,1207.5\r\n2205.0,1170.0\r\n"_qs));
+}
+
+void SnappingTest::shiftClickWhereTheReadoutFails_data() {
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<double>("position"); // twips the selected calibration row receives
+    // The disc at 150.5, 80.5 pixels lies where X overflows; so does the blank place.
+    QTest::addRow("a mark in reach: its snapped place") << QPoint(147, 78) << 2257.5;
+    QTest::addRow("nothing in reach: the pointer's place") << QPoint(250, 150) << 3750.0;
+}
+
+// Where the readout fails, Shift+click writes the place it snapped to (or the pointer's, with
+// nothing in reach) into the calibration row, never the last good reading's, and collects
+// nothing, as a plain click there does.
+void SnappingTest::shiftClickWhereTheReadoutFails() {
+    QFETCH(QPoint, pointer);
+    QFETCH(double, position);
+    // Within a tenth of a pixel: the snap finds a disc's centre from its anti-aliased edge.
+    const auto near = [](const QString &text, double twips) {
+        return std::abs(text.toDouble() - twips) < 0.1 * picture::kTwipsPerPixel;
+    };
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    const QImage picture = pictureWithDiscs({{{40.5, 80.5}, 3}, {{150.5, 80.5}, 3}});
+    QVERIFY(readyAt(fakes, window, picture, QPoint(20, 20)));
+    // A logarithmic X that leaves the double range from 100 pixels (1500 twips) on.
+    testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
+        c.xLog = true;
+        c.xSlope = 709.0 / 1400.0;
+    });
+    window.action(u"pointListAction"_qs)->trigger();
+    QTRY_VERIFY(testing::isShown(window.pointList()));
+    window->showCalibration();
+    QTRY_VERIFY(testing::isShown(window.calibration()));
+    auto *row = window.calibration()->findChild<QLabel *>(u"positionLabel_0"_qs);
+    QVERIFY(row != nullptr);
+
+    // A good snapped reading first, at the left disc.
+    testing::movePointer(window.surface(), QPoint(38, 78));
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::ShiftModifier, QPoint(38, 78));
+    QVERIFY2(near(row->text(), 607.5), qPrintable(row->text()));
+    QVERIFY(fakes.messages->shown.isEmpty());
+    const QString listBefore = window.workspace().pointList();
+    QVERIFY(listBefore.endsWith(u"\r\n"_qs));
+
+    testing::movePointer(window.surface(), pointer);
+    QCOMPARE(fakes.messages->shown.size(), 1);
+    QCOMPARE(fakes.messages->shown.first().text, u"桁数オーバー、再設定入力してください"_qs);
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::ShiftModifier, pointer);
+    QVERIFY2(near(row->text(), position), qPrintable(row->text()));
+    QCOMPARE(window.workspace().pointList(), listBefore);
 }
 
 void SnappingTest::metafileSnapsToTheNumbersItWasDrawnFrom_data() {

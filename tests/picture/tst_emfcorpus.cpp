@@ -72,7 +72,7 @@ void TestEmfCorpus::metafileLooksLikeItsReference() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString name = QFileInfo(path).fileName();
 
-    picture::emf::EmfError error = picture::emf::EmfError::None;
+    std::optional<picture::PictureRefusal> error;
     const picture::PictureDocumentPtr document =
         picture::emf::loadEmfDocument(file.readAll(), &error);
     const QImage expected =
@@ -80,7 +80,7 @@ void TestEmfCorpus::metafileLooksLikeItsReference() {
     // A blank reference: the reference renderer gave up on the file too.
     const bool blankReference = expected.isNull() || inkedBounds(expected).isEmpty();
     if (!document) {
-        QVERIFY(error != picture::emf::EmfError::None);
+        QVERIFY(error.has_value());
         QVERIFY2(blankReference || !knownRefusal(name).isEmpty(),
                  "a file with a reference rendering must load");
         return;

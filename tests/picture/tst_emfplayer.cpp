@@ -11,11 +11,12 @@
 #include <cmath>
 
 using picture::PictureDocumentPtr;
-using picture::emf::EmfError;
+using picture::PictureRefusal;
+using Refusal = std::optional<picture::PictureRefusal>;
 using testing::EmfBuilder;
 using testing::emfColor;
 
-Q_DECLARE_METATYPE(EmfError)
+Q_DECLARE_METATYPE(picture::PictureRefusal)
 
 namespace {
 
@@ -31,7 +32,7 @@ EmfBuilder redFill(int width, int height) {
     return builder;
 }
 
-PictureDocumentPtr load(const QByteArray &bytes, EmfError *error = nullptr) {
+PictureDocumentPtr load(const QByteArray &bytes, Refusal *error = nullptr) {
     return picture::emf::loadEmfDocument(bytes, error);
 }
 
@@ -151,10 +152,10 @@ void TestEmfPlayer::loadsAtNaturalSize_data() {
 void TestEmfPlayer::loadsAtNaturalSize() {
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, size);
-    EmfError error = EmfError::Malformed;
+    Refusal error = PictureRefusal::Malformed;
     const PictureDocumentPtr document = load(bytes, &error);
     QVERIFY(document);
-    QCOMPARE(error, EmfError::None);
+    QVERIFY(!error);
     QCOMPARE(document->size(), size);
     QVERIFY(document->isVector());
     QCOMPARE(document->image().format(), QImage::Format_RGB32);
@@ -162,49 +163,51 @@ void TestEmfPlayer::loadsAtNaturalSize() {
 
 void TestEmfPlayer::refusesBadFiles_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<EmfError>("error");
+    QTest::addColumn<PictureRefusal>("error");
     const QByteArray good = redFill(50, 50).rectangle(0, 0, 20, 20).build();
     QTest::newRow("truncated: shorter than its header says")
-        << good.left(good.size() - 24) << EmfError::Malformed;
+        << good.left(good.size() - 24) << PictureRefusal::Malformed;
     QTest::newRow("claims more bytes than it has")
         << redFill(50, 50).rectangle(0, 0, 20, 20).claimFileBytes(1 << 20).build()
-        << EmfError::Malformed;
+        << PictureRefusal::Malformed;
     QByteArray headerPastEnd = good;
     headerPastEnd[4] = char(0xF0);
     headerPastEnd[5] = char(0xFF);
-    QTest::newRow("header record longer than the file") << headerPastEnd << EmfError::Malformed;
+    QTest::newRow("header record longer than the file")
+        << headerPastEnd << PictureRefusal::Malformed;
     QTest::newRow("wrong content: a Windows metafile")
         << QByteArray::fromHex("d7cdc69a0000000000000a000a00a0050000").append(100, '\0')
-        << EmfError::NotAnEmf;
-    QTest::newRow("wrong content: text") << QByteArray(200, 'a') << EmfError::NotAnEmf;
+        << PictureRefusal::NotThisKind;
+    QTest::newRow("wrong content: text") << QByteArray(200, 'a') << PictureRefusal::NotThisKind;
     QTest::newRow("bomb: frame wider than 16384 px")
         << redFill(10, 10).frame(0, 0, 2540 * 171, 2540).rectangle(0, 0, 5, 5).build()
-        << EmfError::TooLarge;
+        << PictureRefusal::TooLarge;
     QTest::newRow("bomb: frame of 16384 x 17000 px")
         << redFill(10, 10).frame(0, 0, 433487, 449792).rectangle(0, 0, 5, 5).build()
-        << EmfError::TooLarge;
+        << PictureRefusal::TooLarge;
     QTest::newRow("bomb: frame across the whole 32-bit range")
         << redFill(10, 10).frame(-2147483647, 0, 2147483647, 100).rectangle(0, 0, 5, 5).build()
-        << EmfError::TooLarge;
-    QTest::newRow("empty: no records draw") << redFill(50, 50).build() << EmfError::Empty;
+        << PictureRefusal::TooLarge;
+    QTest::newRow("empty: no records draw") << redFill(50, 50).build() << PictureRefusal::Empty;
     QTest::newRow("empty: EMF+ records only")
         << EmfBuilder(50, 50).emfPlusComment(0x4001).emfPlusComment(0x401B).build()
-        << EmfError::Empty;
+        << PictureRefusal::Empty;
     QTest::newRow("empty: neither frame nor bounds")
         << redFill(50, 50)
                .frame(0, 0, 0, 0)
                .rectangle(0, 0, 5, 5)
                .build()
                .replace(8, 16, QByteArray::fromHex("0a0000000a0000000000000000000000"))
-        << EmfError::Empty;
+        << PictureRefusal::Empty;
 }
 
 void TestEmfPlayer::refusesBadFiles() {
     QFETCH(QByteArray, bytes);
-    QFETCH(EmfError, error);
-    EmfError got = EmfError::None;
+    QFETCH(PictureRefusal, error);
+    Refusal got;
     QVERIFY(!load(bytes, &got));
-    QCOMPARE(got, error);
+    QVERIFY(got);
+    QCOMPARE(*got, error);
 }
 
 void TestEmfPlayer::mapsCoordinates_data() {

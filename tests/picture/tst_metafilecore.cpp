@@ -3,8 +3,10 @@
 // and as an enhanced one is noted as the same shapes, and the two behave alike where they
 // once disagreed (condensed fonts, run-length bitmaps cut short).
 #include "picture/PictureLoader.h"
+#include "picture/emf/EmfDocument.h"
 #include "picture/tst_emfbuilder.h"
 #include "picture/tst_wmfbuilder.h"
+#include "picture/wmf/WmfRender.h"
 
 #include <QImage>
 #include <QtTest>
@@ -141,6 +143,8 @@ private slots:
     void honoursCondensedFonts();
     void leavesOutRunLengthBitmapsCutShort_data();
     void leavesOutRunLengthBitmapsCutShort();
+    void stopsWhenTheLoadIsStopped_data();
+    void stopsWhenTheLoadIsStopped();
 };
 
 void TestMetafileCore::notesEachDrawnShape_data() {
@@ -271,6 +275,41 @@ void TestMetafileCore::leavesOutRunLengthBitmapsCutShort() {
     const QImage bitmapArea = result.image.copy(10, 10, 40, 8);
     QCOMPARE(countColour(bitmapArea, qRgb(255, 0, 0)), 0);
     QCOMPARE(countColour(bitmapArea, qRgb(0, 0, 0)), 0);
+}
+
+void TestMetafileCore::stopsWhenTheLoadIsStopped_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("wmf") << WmfBuilder()
+                                .placeable(0, 0, 100, 100, 96)
+                                .brush(0, kBlueRef)
+                                .select(0)
+                                .rectangle(10, 10, 50, 40)
+                                .end()
+                                .bytes();
+    QTest::newRow("emf") << EmfBuilder(100, 100)
+                                .brush(1, 0, emfColor(0, 0, 255))
+                                .select(1)
+                                .rectangle(10, 10, 50, 40)
+                                .build();
+}
+
+void TestMetafileCore::stopsWhenTheLoadIsStopped() {
+    QFETCH(QByteArray, bytes);
+    const bool wmf = QByteArray(QTest::currentDataTag()) == "wmf";
+    const auto loadWith = [&](const std::atomic_bool *stop) {
+        return wmf ? picture::wmf::loadWmfDocument(bytes, nullptr, stop)
+                   : picture::emf::loadEmfDocument(bytes, nullptr, stop);
+    };
+    const std::atomic_bool running(false);
+    QVERIFY(loadWith(&running));
+    // Stopped before its first record: nothing half drawn passes for the picture.
+    const std::atomic_bool stopped(true);
+    std::optional<picture::PictureRefusal> refusal;
+    const picture::PictureDocumentPtr document =
+        wmf ? picture::wmf::loadWmfDocument(bytes, &refusal, &stopped)
+            : picture::emf::loadEmfDocument(bytes, &refusal, &stopped);
+    QVERIFY(!document);
+    QVERIFY(refusal.has_value());
 }
 
 QTEST_MAIN(TestMetafileCore)

@@ -12,9 +12,10 @@
 #include <algorithm>
 
 using picture::PictureDocumentPtr;
+using picture::PictureRefusal;
 using picture::wmf::loadWmfDocument;
 using picture::wmf::WmfDocument;
-using picture::wmf::WmfError;
+using Refusal = std::optional<picture::PictureRefusal>;
 using testing::colorRef;
 using testing::WmfBuilder;
 
@@ -150,10 +151,10 @@ void TestWmfDocument::featuresAreWhereCoordinatesMap() {
     QFETCH(QList<QPointF>, markers);
     QFETCH(QList<QPointF>, vertices);
 
-    WmfError error = WmfError::Malformed;
+    Refusal error = PictureRefusal::Malformed;
     const PictureDocumentPtr document = loadWmfDocument(file, &error);
     QVERIFY(document);
-    QCOMPARE(error, WmfError::None);
+    QVERIFY(!error);
     QVERIFY(document->isVector());
     const picture::VectorFeatures &features = document->vectorFeatures();
     QCOMPARE(features.markerCentres.size(), size_t(markers.size()));
@@ -221,19 +222,20 @@ void TestWmfDocument::imageIsTheRenderingAtNaturalSize() {
 
 void TestWmfDocument::refusalsAreTheRenderersOwn_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<WmfError>("expected");
-    QTest::addRow("not a metafile") << QByteArray("GIF89a") << WmfError::NotAMetafile;
-    QTest::addRow("cut short") << sampleDrawing().chopped(4) << WmfError::Malformed;
+    QTest::addColumn<PictureRefusal>("expected");
+    QTest::addRow("not a metafile") << QByteArray("GIF89a") << PictureRefusal::NotThisKind;
+    QTest::addRow("cut short") << sampleDrawing().chopped(4) << PictureRefusal::Malformed;
     QTest::addRow("too large") << WmfBuilder().placeable(0, 0, 30000, 30000, 96).end().bytes()
-                               << WmfError::TooLarge;
+                               << PictureRefusal::TooLarge;
 }
 
 void TestWmfDocument::refusalsAreTheRenderersOwn() {
     QFETCH(QByteArray, file);
-    QFETCH(WmfError, expected);
-    WmfError error = WmfError::None;
+    QFETCH(PictureRefusal, expected);
+    Refusal error;
     QVERIFY(!loadWmfDocument(file, &error));
-    QCOMPARE(error, expected);
+    QVERIFY(error);
+    QCOMPARE(*error, expected);
 }
 
 void TestWmfDocument::partAtEightTimesMatchesFullRendering_data() {

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QtTest>
 
+using picture::PictureRefusal;
 using picture::wmf::renderWmf;
-using picture::wmf::WmfError;
 
 namespace {
 
@@ -47,14 +47,14 @@ private slots:
 
 void TestWmfFaults::hostileFile_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("error"); // WmfError
+    QTest::addColumn<int>("error"); // a PictureRefusal, or -1 for none
     QTest::addColumn<QList<QPoint>>("red");
     QTest::addColumn<QList<QPoint>>("white");
     QTest::addColumn<int>("redCount"); // -1: not counted
 
     using namespace testing;
-    const int none = int(WmfError::None);
-    const int tooComplex = int(WmfError::TooComplex);
+    const int none = -1;
+    const int tooComplex = int(PictureRefusal::TooComplex);
 
     // Regions of unbounded complexity: a clip past the limits is dropped, so the strips cut out
     // before it was dropped are drawn; the strips cut out after it still hold.
@@ -106,11 +106,11 @@ void TestWmfFaults::hostileFile() {
     QFETCH(int, redCount);
 
     QString message;
-    WmfError kind = WmfError::None;
+    std::optional<PictureRefusal> kind;
     const QImage image = renderWmf(file, &message, &kind);
-    QCOMPARE(int(kind), error);
-    QCOMPARE(image.isNull(), error != int(WmfError::None));
-    QCOMPARE(message.isEmpty(), error == int(WmfError::None));
+    QCOMPARE(kind ? int(*kind) : -1, error);
+    QCOMPARE(image.isNull(), error != -1);
+    QCOMPARE(message.isEmpty(), error == -1);
     for (const QPoint &at : red) {
         QVERIFY2(isRed(image, at), qPrintable(QStringLiteral("(%1, %2)").arg(at.x()).arg(at.y())));
     }
@@ -139,10 +139,10 @@ void TestWmfFaults::fuzzFindingIsHandled() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QString message;
-    WmfError kind = WmfError::None;
+    std::optional<PictureRefusal> kind;
     const QImage image = renderWmf(file.readAll(), &message, &kind);
-    QCOMPARE(image.isNull(), kind != WmfError::None);
-    QCOMPARE(message.isEmpty(), kind == WmfError::None);
+    QCOMPARE(image.isNull(), kind.has_value());
+    QCOMPARE(message.isEmpty(), !kind.has_value());
 }
 
 QTEST_MAIN(TestWmfFaults)

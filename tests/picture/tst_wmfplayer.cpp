@@ -11,7 +11,6 @@
 namespace wmf = picture::wmf;
 using picture::wmf::renderWmf;
 using picture::wmf::WmfDocument;
-using picture::wmf::WmfError;
 using testing::colorRef;
 using testing::WmfBuilder;
 

@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 namespace {
 QByteArray readAll(const QString &path) {
     QFile file(path);
@@ -55,6 +59,35 @@ private slots:
                      .isEmpty());
         QCOMPARE(readAll(dir.filePath(QStringLiteral("plain"))), QByteArray("keep"));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+    }
+
+    // A link to a regular file is saved through: the file gets the text, the link stays.
+    void linkToAFileIsWrittenThrough() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("points.csv"));
+        const QString link = dir.filePath(QStringLiteral("link.csv"));
+        QVERIFY(platform::writeTextFileAtomically(file, QStringLiteral("old")).isEmpty());
+        if (!QFile::link(file, link)) {
+            QSKIP("no links here");
+        }
+        QCOMPARE(platform::writeTextFileAtomically(link, QStringLiteral("new")), QString());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(file), QByteArray("new"));
+    }
+
+    // Anything else that exists under the name is left alone and refused.
+    void onlyARegularFileIsReplaced() {
+#if defined(Q_OS_UNIX)
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(platform::writeTextFileAtomically(fifo, QStringLiteral("x")),
+                 QStringLiteral("通常のファイルではありません"));
+        QVERIFY(!QFileInfo(fifo).isFile());
+        QVERIFY(QFileInfo::exists(fifo));
+#else
+        QSKIP("FIFOs are a Unix thing");
+#endif
     }
 
     void systemCodePageOnThisMachine() {

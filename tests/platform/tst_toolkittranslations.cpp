@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The common dialogs speak the user's language: with a Japanese locale their buttons and titles
-// come out in Japanese, with the C locale they stay as the toolkit has them.
+// The common dialogs speak the program's language: their buttons and titles come out in
+// Japanese whatever the process's locale (the suites run under LC_ALL=C); a locale the toolkit
+// has no translation for is refused.
 #include "platform/ToolkitTranslations.h"
 
 #include <QApplication>
@@ -16,6 +17,16 @@ private slots:
         }
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                  QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開く"));
+    }
+
+    // The program installs the translations without naming a locale, under LC_ALL=C here.
+    void japaneseWhateverTheLocale() {
+        QCOMPARE(QLocale::system().name(), QStringLiteral("C"));
+        QVERIFY(platform::installToolkitTranslations(*qApp));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 QStringLiteral("キャンセル"));
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "&Yes").startsWith(u"はい"));
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), QStringLiteral("開く"));
     }
 

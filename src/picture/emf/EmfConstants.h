@@ -3,6 +3,8 @@
 // types, stock objects, modes, and the limits that keep hostile files in check.
 #pragma once
 
+#include "picture/PictureLimits.h"
+
 #include <QtGlobal>
 
 namespace picture::emf {
@@ -122,19 +124,26 @@ enum MapMode : quint32 {
 
 constexpr quint32 kStockObjectFlag = 0x80000000;
 
+// What the kinds of work cost on the work budget, in units of one solidly painted pixel, from
+// timings of the slow cases on this kind of machine (a rectangle through a region operation, a
+// text run's layout and drawing, a new font's resolution by the font database).
+namespace EmfCost {
+constexpr qint64 kRegionRect = 400;
+constexpr qint64 kTextRun = 20000;
+constexpr qint64 kCharacter = 2000;
+constexpr qint64 kFontSetUp = 400000;
+constexpr qint64 kPoint = 20;
+// Glyphs above this size are drawn as outlines: each pixel of their box costs this much more.
+constexpr int kLargeGlyphPixels = 48;
+constexpr qint64 kLargeGlyphPixelCost = 32;
+// Hatches and styled pens with an opaque background go through Qt's slow path.
+constexpr qint64 kOpaqueBackgroundPixelCost = 24;
+} // namespace EmfCost
+
 // Limits against hostile files: beyond them playback stops, a part is left out, or the file
 // is refused.
-constexpr int kMaxSide = 16384;                      // pixels per side of the picture
-constexpr qint64 kMaxImageBytes = qint64(1) << 30;   // the picture at 100 %, 32 bits a pixel
-constexpr quint32 kMaxObjects = 65536;               // object table slots
-constexpr int kMaxSaveDepth = 1024;                  // SAVEDC states kept; deeper ones counted
-constexpr qint64 kMaxDibBytes = qint64(128) << 20;   // one decoded bitmap of a record
 constexpr int kMaxPatternSide = 1024;                // a pattern brush's bitmap
-constexpr int kMaxClipRects = 8192;                  // rectangles of a clip region
 constexpr qint64 kMaxClipRectRows = qint64(1) << 27; // rectangles times the canvas height
 constexpr qint64 kMaxRegionDataRects = 1 << 20;      // rectangles one region record may hold
-constexpr double kMaxCoordinate = 1.0e7;             // device pixels, where drawing is clamped
-constexpr qsizetype kMaxFeaturePoints = 1 << 20;     // vertices and centres kept for snapping
-constexpr double kMaxMarkerSide = 20;                // picture pixels of a "small closed shape"
 
 } // namespace picture::emf

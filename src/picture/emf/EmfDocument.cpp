@@ -86,15 +86,16 @@ bool looksLikeEmf(QByteArrayView bytes) {
     return r.ok() && type == EmrHeader && signature == kSignature;
 }
 
-PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
-    const auto fail = [error](EmfError why) {
-        if (error) {
-            *error = why;
+PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, std::optional<PictureRefusal> *refusal,
+                                   const std::atomic_bool *stop) {
+    const auto fail = [refusal](PictureRefusal why) {
+        if (refusal) {
+            *refusal = why;
         }
         return PictureDocumentPtr();
     };
     if (!looksLikeEmf(bytes)) {
-        return fail(EmfError::NotAnEmf);
+        return fail(PictureRefusal::NotThisKind);
     }
     const std::optional<Header> header = readHeader(bytes);
     // A file shorter than its header says was cut off: its drawing would be silently
@@ -102,7 +103,7 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
     if (!header || header->size < kBaseHeaderBytes || header->size % 4 != 0 ||
         header->size > quint64(bytes.size()) || header->fileBytes > quint64(bytes.size()) ||
         header->fileBytes < header->size) {
-        return fail(EmfError::Malformed);
+        return fail(PictureRefusal::Malformed);
     }
 
     // The picture is the frame (0.01 mm) at 96 dpi; without a frame, the bounds (device
@@ -117,21 +118,21 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
     } else if (b.right >= b.left && b.bottom >= b.top) {
         frameInDevice = QRectF(QPointF(b.left, b.top), QPointF(b.right + 1.0, b.bottom + 1.0));
     } else {
-        return fail(EmfError::Empty);
+        return fail(PictureRefusal::Empty);
     }
     const QPointF picturePerDevice(kPixelsPerMmAt96Dpi / perMm.x(),
                                    kPixelsPerMmAt96Dpi / perMm.y());
     const double width = frameInDevice.width() * picturePerDevice.x();
     const double height = frameInDevice.height() * picturePerDevice.y();
     if (!std::isfinite(width) || !std::isfinite(height)) {
-        return fail(EmfError::Malformed);
+        return fail(PictureRefusal::Malformed);
     }
-    if (width >= kMaxSide + 0.5 || height >= kMaxSide + 0.5) {
-        return fail(EmfError::TooLarge);
+    if (width >= kMaxPictureSide + 0.5 || height >= kMaxPictureSide + 0.5) {
+        return fail(PictureRefusal::TooLarge);
     }
     const QSize size(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
-    if (qint64(size.width()) * size.height() * 4 > kMaxImageBytes) {
-        return fail(EmfError::TooLarge);
+    if (qint64(size.width()) * size.height() * 4 > kMaxDecodedPictureBytes) {
+        return fail(PictureRefusal::TooLarge);
     }
 
     auto document = std::shared_ptr<EmfDocument>(new EmfDocument);
@@ -143,7 +144,7 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
         QTransform::fromScale(picturePerDevice.x(), picturePerDevice.y());
     document->m_image = QImage(size, QImage::Format_RGB32);
     if (document->m_image.isNull()) {
-        return fail(EmfError::TooLarge);
+        return fail(PictureRefusal::TooLarge);
     }
     document->m_image.fill(Qt::white);
 
@@ -153,20 +154,24 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error) {
     setup.canvas = document->m_image.rect();
     setup.devicePixelsPerMm = perMm;
     setup.features = &document->m_features;
+    setup.stop = stop;
     QPainter painter(&document->m_image);
     EmfPlayer player(document->m_bytes, setup, painter);
     player.play();
     painter.end();
+    if (player.stopped()) {
+        return fail(PictureRefusal::TooComplex);
+    }
     if (!player.drewSomething()) {
-        return fail(EmfError::Empty);
+        return fail(PictureRefusal::Empty);
     }
     document->m_incomplete = player.budgetExhausted() || player.brokenChain();
     if (player.budgetExhausted()) {
         // Later drawings stop where this one did, so zooming in shows the same picture.
         document->m_recordLimit = player.recordsPlayed();
     }
-    if (error) {
-        *error = EmfError::None;
+    if (refusal) {
+        refusal->reset();
     }
     return document;
 }

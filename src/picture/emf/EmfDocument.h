@@ -5,26 +5,23 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/PictureRefusal.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QTransform>
+#include <atomic>
 
 namespace picture::emf {
-
-enum class EmfError {
-    None,
-    NotAnEmf,  // no enhanced metafile header
-    Malformed, // the header is there but inconsistent, or the file is shorter than it says
-    Empty,     // nothing to draw, or no size to show
-    TooLarge,  // the natural size passes the picture limits
-};
 
 // True when the bytes begin like an enhanced metafile; cheap, for sniffing.
 bool looksLikeEmf(QByteArrayView bytes);
 
-// The document, or null and the reason in `error`.
-PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error = nullptr);
+// The document, or null and the reason in `refusal` (none there when it was not refused).
+// With `stop`, playback ends, refused, once it is set.
+PictureDocumentPtr loadEmfDocument(const QByteArray &bytes,
+                                   std::optional<PictureRefusal> *refusal = nullptr,
+                                   const std::atomic_bool *stop = nullptr);
 
 class EmfDocument final : public PictureDocument {
 public:
@@ -38,7 +35,9 @@ public:
     bool incomplete() const { return m_incomplete; }
 
 private:
-    friend PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, EmfError *error);
+    friend PictureDocumentPtr loadEmfDocument(const QByteArray &bytes,
+                                              std::optional<PictureRefusal> *refusal,
+                                              const std::atomic_bool *stop);
     EmfDocument() = default;
 
     QByteArray m_bytes; // the file up to the size its header gives

@@ -52,11 +52,12 @@ struct EmfPlaceholder {};
 
 using EmfObject = std::variant<EmfPlaceholder, EmfPen, EmfBrush, EmfFont>;
 
-// Slots are named by the records that create objects; indexes past kMaxObjects are refused.
+// Slots are named by the records that create objects, from 1; indexes past
+// kMaxMetafileObjectSlots are refused.
 class EmfObjectTable {
 public:
     bool insert(quint32 index, EmfObject object) {
-        if (index == 0 || index >= kMaxObjects) {
+        if (index == 0 || index > quint32(kMaxMetafileObjectSlots)) {
             return false;
         }
         if (index >= m_slots.size()) {

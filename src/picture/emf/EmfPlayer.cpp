@@ -2,6 +2,7 @@
 #include "picture/emf/EmfPlayer.h"
 
 #include "picture/MetafileRules.h"
+#include "picture/VectorMarkers.h"
 #include "picture/emf/EmfConstants.h"
 #include "picture/emf/EmfRecord.h"
 #include "picture/emf/EmfRegion.h"
@@ -44,7 +45,6 @@ constexpr quint32 kRgnOr = 2;
 constexpr quint32 kRgnXor = 3;
 constexpr quint32 kRgnDiff = 4;
 constexpr quint32 kRgnCopy = 5;
-constexpr double kMaxTextPixels = 16384;
 constexpr double kMaxPenWidth = 32767; // the widest pen Qt takes
 constexpr double kMaxTransformElement = 1.0e9;
 constexpr quint32 kMaxTextChars = 1 << 16;
@@ -65,7 +65,7 @@ double clampCoordinate(double value) {
     if (!std::isfinite(value)) {
         return 0;
     }
-    return std::clamp(value, -kMaxCoordinate, kMaxCoordinate);
+    return std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate);
 }
 
 // An integer from a float the file controls, or the fallback when it is not a number.
@@ -73,7 +73,7 @@ int checkedInt(double value, int fallback = 0) {
     if (!std::isfinite(value)) {
         return fallback;
     }
-    return int(std::lround(std::clamp(value, -kMaxCoordinate, kMaxCoordinate)));
+    return int(std::lround(std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate)));
 }
 
 bool usableTransform(const QTransform &t) {
@@ -133,7 +133,7 @@ double controlLength(const QPainterPath &path) {
 } // namespace
 
 EmfPlayer::EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &painter)
-    : m_file(file), m_setup(setup), m_painter(painter) {
+    : m_file(file), m_setup(setup), m_painter(painter), m_budget(setup.stop) {
     m_dc.font.height = -12;
     updateTransform();
 }
@@ -147,8 +147,9 @@ void EmfPlayer::play() {
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     applyClip();
     EmfRecordWalker walker(m_file, m_setup.firstRecord);
-    while (!m_budget.exhausted()) {
-        if (m_setup.recordLimit >= 0 && m_recordsPlayed >= m_setup.recordLimit) {
+    while (!m_budget.exhausted() && !m_budget.stopped()) {
+        if ((m_setup.recordLimit >= 0 && m_recordsPlayed >= m_setup.recordLimit) ||
+            m_recordsPlayed >= kMaxMetafileRecords) {
             break;
         }
         const std::optional<EmfRecord> record = walker.next();
@@ -158,7 +159,7 @@ void EmfPlayer::play() {
             m_broken = walker.broken();
             break;
         }
-        if (!m_budget.spend(EmfBudget::kRecord)) {
+        if (!m_budget.spend(kMetafileRecordCost)) {
             break;
         }
         ++m_recordsPlayed;
@@ -170,7 +171,7 @@ void EmfPlayer::playRecord(const EmfRecord &record) {
     metafile::Reader r(record.params());
     switch (record.type) {
     case EmrSaveDc:
-        if (m_saved.size() < size_t(kMaxSaveDepth)) {
+        if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
             m_saved.push_back(m_dc);
         } else {
             ++m_unsavedDepth;
@@ -560,7 +561,7 @@ QPainterPath EmfPlayer::mapPath(const QPainterPath &logical) const {
 double EmfPlayer::lengthOf(const QPointF &v) const {
     const QPointF d = m_transform.map(v) - m_transform.map(QPointF(0, 0));
     const double length = std::hypot(d.x(), d.y());
-    return std::isfinite(length) ? std::min(length, kMaxCoordinate) : 0;
+    return std::isfinite(length) ? std::min(length, kMaxMetafileCoordinate) : 0;
 }
 
 void EmfPlayer::setWorldTransform(metafile::Reader &r, bool modify) {
@@ -604,7 +605,7 @@ void EmfPlayer::setWorldTransform(metafile::Reader &r, bool modify) {
 std::vector<QPointF> EmfPlayer::readPoints(metafile::Reader &r, bool sixteenBit, quint32 count) {
     std::vector<QPointF> points;
     const qint64 bytes = qint64(count) * (sixteenBit ? 4 : 8);
-    if (bytes > r.remaining() || !m_budget.spend(qint64(count) * EmfBudget::kPoint)) {
+    if (bytes > r.remaining() || !m_budget.spend(qint64(count) * EmfCost::kPoint)) {
         r.fail();
         return points;
     }
@@ -796,7 +797,7 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
     if (m_setup.features) {
         const QRectF bounds = path.boundingRect();
         if (bounds.width() <= kMaxMarkerSide && bounds.height() <= kMaxMarkerSide &&
-            m_setup.features->markerCentres.size() < size_t(kMaxFeaturePoints)) {
+            m_setup.features->markerCentres.size() < size_t(kMaxMetafileFeaturePoints)) {
             // The centre maps exactly, whatever the transform.
             m_setup.features->markerCentres.push_back(map(logical.center()));
         }
@@ -1025,7 +1026,7 @@ bool EmfPlayer::payForBackground(const QRectF &bounds, const QPen &pen, const QB
     }
     const QRectF visible = bounds.intersected(QRectF(m_setup.canvas));
     return m_budget.spend(qint64(visible.width() * visible.height()) *
-                          EmfBudget::kOpaqueBackgroundPixelCost);
+                          EmfCost::kOpaqueBackgroundPixelCost);
 }
 
 void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, DrawnShape::Kind kind,
@@ -1035,7 +1036,7 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, Draw
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
         return;
     }
-    if (path.isEmpty() || !m_budget.spend(qint64(path.elementCount()) * EmfBudget::kPoint)) {
+    if (path.isEmpty() || !m_budget.spend(qint64(path.elementCount()) * EmfCost::kPoint)) {
         return;
     }
     const double penWidth = std::max(pen.widthF(), 1.0);
@@ -1063,7 +1064,7 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, Draw
 void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
                            DrawnShape::Kind kind) {
     if (brush.style() == Qt::NoBrush || region.isEmpty() ||
-        !m_budget.spend(qint64(region.rectCount()) * EmfBudget::kRegionRect) ||
+        !m_budget.spend(qint64(region.rectCount()) * EmfCost::kRegionRect) ||
         !admit(region.boundingRect()) ||
         !payForBackground(region.boundingRect(), QPen(Qt::NoPen), brush)) {
         return;
@@ -1099,7 +1100,7 @@ void EmfPlayer::noteVertices(const std::vector<QPointF> &points) {
         return;
     }
     for (const QPointF &p : points) {
-        if (features->vertices.size() >= size_t(kMaxFeaturePoints)) {
+        if (features->vertices.size() >= size_t(kMaxMetafileFeaturePoints)) {
             return;
         }
         features->vertices.push_back(p);
@@ -1109,7 +1110,7 @@ void EmfPlayer::noteVertices(const std::vector<QPointF> &points) {
 void EmfPlayer::noteMarker(const QRectF &bounds) {
     VectorFeatures *features = m_setup.features;
     if (features && bounds.width() <= kMaxMarkerSide && bounds.height() <= kMaxMarkerSide &&
-        features->markerCentres.size() < size_t(kMaxFeaturePoints)) {
+        features->markerCentres.size() < size_t(kMaxMetafileFeaturePoints)) {
         features->markerCentres.push_back(bounds.center());
     }
 }
@@ -1315,7 +1316,7 @@ void EmfPlayer::restoreDc(qint32 which) {
 
 std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data, const QTransform &toOutput) {
     const std::optional<std::vector<QRectF>> rects = readRegionData(data);
-    if (!rects || !m_budget.spend(qint64(rects->size()) * EmfBudget::kRegionRect)) {
+    if (!rects || !m_budget.spend(qint64(rects->size()) * EmfCost::kRegionRect)) {
         return std::nullopt;
     }
     std::vector<QRect> pixels;
@@ -1338,7 +1339,7 @@ void EmfPlayer::combineClip(const QRegion &region, quint32 mode) {
         m_dc.clipPath.reset();
     }
     const QRegion base = clipOrCanvas();
-    if (!m_budget.spend((qint64(base.rectCount()) + region.rectCount()) * EmfBudget::kRegionRect)) {
+    if (!m_budget.spend((qint64(base.rectCount()) + region.rectCount()) * EmfCost::kRegionRect)) {
         return;
     }
     QRegion result;
@@ -1378,7 +1379,7 @@ void EmfPlayer::clipPathRecord(quint32 mode) {
     path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
     m_path = QPainterPath();
     m_pathVertices.clear();
-    if (!m_budget.spend(qint64(path.elementCount()) * EmfBudget::kRegionRect)) {
+    if (!m_budget.spend(qint64(path.elementCount()) * EmfCost::kRegionRect)) {
         return;
     }
     if (mode == kRgnCopy) {
@@ -1476,7 +1477,7 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
         const double sy = lengthOf(QPointF(0, 1));
         const int w = std::clamp(checkedInt(std::abs(double(stroke.x())) * sx, 1), 1, 4096);
         const int h = std::clamp(checkedInt(std::abs(double(stroke.y())) * sy, 1), 1, 4096);
-        if (!m_budget.spend(qint64(region->rectCount()) * 8 * EmfBudget::kRegionRect)) {
+        if (!m_budget.spend(qint64(region->rectCount()) * 8 * EmfCost::kRegionRect)) {
             return;
         }
         const QRegion inner = region->translated(w, 0) & region->translated(-w, 0) &
@@ -1494,7 +1495,7 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
 
 std::optional<QFont> EmfPlayer::outputFont(double pixels, double widthPixels) {
     const EmfFont &logical = m_dc.font;
-    if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
+    if (!(pixels >= 0.5 && pixels <= kMaxMetafileTextPixels)) {
         return std::nullopt;
     }
     metafile::FontRequest request;
@@ -1513,7 +1514,7 @@ std::optional<QFont> EmfPlayer::outputFont(double pixels, double widthPixels) {
         return found->second;
     }
     // Resolving a new font is the slow part of text; it is paid for, and the cache is capped.
-    if (m_fonts.size() >= kMaxFonts || !m_budget.spend(EmfBudget::kFontSetUp)) {
+    if (m_fonts.size() >= kMaxFonts || !m_budget.spend(EmfCost::kFontSetUp)) {
         return std::nullopt;
     }
     const QFont font = metafile::makeFont(request);
@@ -1536,7 +1537,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     if (!r.ok() || !transformUsable() || chars > kMaxTextChars) {
         return;
     }
-    if (!m_budget.spend(EmfBudget::kTextRun + qint64(chars) * EmfBudget::kCharacter)) {
+    if (!m_budget.spend(EmfCost::kTextRun + qint64(chars) * EmfCost::kCharacter)) {
         return;
     }
     const QRectF logicalBox =
@@ -1623,7 +1624,8 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             pieces.append(text.mid(i, 1));
             offsets.push_back(width);
-            width += std::clamp(dx[size_t(i)] * scaleX, -kMaxCoordinate, kMaxCoordinate);
+            width +=
+                std::clamp(dx[size_t(i)] * scaleX, -kMaxMetafileCoordinate, kMaxMetafileCoordinate);
         }
     } else {
         pieces.append(text);
@@ -1673,10 +1675,10 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     metafile::noteDrawnText(m_setup.features, placement.map(QPolygonF(textBox)), m_dc.textColor,
                             recordIndex());
     // Large glyphs are drawn as outlines, far slower per pixel than fills.
-    if (font->pixelSize() > EmfBudget::kLargeGlyphPixels) {
+    if (font->pixelSize() > EmfCost::kLargeGlyphPixels) {
         const QRectF visible = textBounds.intersected(QRectF(m_setup.canvas));
         if (!m_budget.spend(qint64(visible.width() * visible.height()) *
-                            EmfBudget::kLargeGlyphPixelCost)) {
+                            EmfCost::kLargeGlyphPixelCost)) {
             return;
         }
     }
@@ -1716,7 +1718,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             outline.addText(QPointF(x0 + offsets[size_t(i)], baseline), *font, pieces[i]);
         }
-        if (!m_budget.spend(qint64(outline.elementCount()) * EmfBudget::kPoint)) {
+        if (!m_budget.spend(qint64(outline.elementCount()) * EmfCost::kPoint)) {
             return;
         }
         if (m_dc.bkOpaque) {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
-#include "picture/emf/EmfBudget.h"
 #include "picture/emf/EmfDeviceContext.h"
 #include "picture/emf/EmfObjects.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/WorkBudget.h"
 
 #include <QByteArrayView>
 #include <QFont>
@@ -31,8 +31,9 @@ struct EmfPlaySetup {
     QTransform deviceToOutput;
     QRect canvas;
     QPointF devicePixelsPerMm{96 / 25.4, 96 / 25.4};
-    qsizetype recordLimit = -1;         // records to play; -1: all
-    VectorFeatures *features = nullptr; // filled in picture pixels when given
+    qsizetype recordLimit = -1;             // records to play; -1: all
+    VectorFeatures *features = nullptr;     // filled in picture pixels when given
+    const std::atomic_bool *stop = nullptr; // the load's stop flag, looked at as work is done
 };
 
 class EmfPlayer {
@@ -44,6 +45,8 @@ public:
     qsizetype recordsPlayed() const { return m_recordsPlayed; }
     // True when the work budget ran out before the end of the records.
     bool budgetExhausted() const { return m_budget.exhausted(); }
+    // True when playback stopped because the load it belongs to was stopped.
+    bool stopped() const { return m_budget.stopped(); }
     // True when a record's size broke the chain of records.
     bool brokenChain() const { return m_broken; }
     // True when anything was drawn into the canvas.
@@ -123,7 +126,7 @@ private:
     std::vector<EmfDeviceContext> m_saved;
     qint64 m_unsavedDepth = 0;
     EmfObjectTable m_objects;
-    EmfBudget m_budget;
+    metafile::WorkBudget m_budget;
     QTransform m_transform; // logical to output, from m_dc and the setup
     bool m_transformValid = true;
     bool m_inPath = false;

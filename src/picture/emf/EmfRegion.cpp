@@ -19,7 +19,7 @@ int pixelEdge(double value) {
     if (!std::isfinite(value)) {
         return 0;
     }
-    return int(std::lround(std::clamp(value, -kMaxCoordinate, kMaxCoordinate)));
+    return int(std::lround(std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate)));
 }
 
 QRegion uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end) {
@@ -137,7 +137,8 @@ QRegion uniteRects(std::vector<QRect> rects) {
 
 bool isSimpleEnough(const QRegion &region, int canvasHeight) {
     const qint64 count = region.rectCount();
-    return count <= kMaxClipRects && count * std::max(canvasHeight, 1) <= kMaxClipRectRows;
+    return count <= kMaxMetafileRegionRects &&
+           count * std::max(canvasHeight, 1) <= kMaxClipRectRows;
 }
 
 } // namespace picture::emf

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/metafile/Dib.h"
 
-#include "picture/metafile/MetafileLimits.h"
+#include "picture/PictureLimits.h"
 #include "picture/metafile/Reader.h"
 
 #include <QVector>
@@ -73,8 +73,8 @@ std::optional<DibHeader> readHeader(QByteArrayView info) {
     if (!r.ok() || header.width <= 0 || header.height <= 0) {
         return std::nullopt;
     }
-    if (header.width > kMaxSide * 4 || header.height > kMaxSide * 4 ||
-        header.width * header.height * 4 > kMaxDibBytes) {
+    if (header.width > kMaxPictureSide * 4 || header.height > kMaxPictureSide * 4 ||
+        header.width * header.height * 4 > kMaxMetafileDibBytes) {
         return std::nullopt;
     }
     switch (header.bitCount) {
@@ -353,7 +353,7 @@ QImage decodeBitmap16(QByteArrayView bitmap, const QColor &foreground, const QCo
     const quint8 planes = reader.readUInt8();
     const quint8 bitsPixel = reader.readUInt8();
     if (!reader.ok() || width <= 0 || height <= 0 || planes != 1 ||
-        width * height * 4 > kMaxDibBytes) {
+        width * height * 4 > kMaxMetafileDibBytes) {
         return {};
     }
     if (bitsPixel != 1 && bitsPixel != 24 && bitsPixel != 32) {

@@ -14,7 +14,7 @@ namespace picture::metafile {
 // premultiplied when `withAlpha` and the bitmap has 32 bits a pixel. A null image when it is
 // malformed, truncated (run-length data too: it must reach its end-of-bitmap or its last
 // row), compressed as JPEG or PNG, uses palette indexes (DIB_PAL_COLORS), or would decode to
-// more than kMaxDibBytes.
+// more than kMaxMetafileDibBytes.
 QImage decodeDib(QByteArrayView info, QByteArrayView bits, quint32 colorUsage,
                  bool withAlpha = false);
 

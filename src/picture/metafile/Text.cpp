@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/metafile/Text.h"
 
-#include "picture/metafile/MetafileLimits.h"
+#include "picture/PictureLimits.h"
 
 #include <QFontMetricsF>
 #include <QStringDecoder>
@@ -242,7 +242,7 @@ int sizeWithin(double value, int low, int high) {
 } // namespace
 
 QFont makeFont(const FontRequest &request) {
-    const int maxPixels = int(kMaxTextPixels);
+    const int maxPixels = int(kMaxMetafileTextPixels);
     QFont font;
     font.setFamilies(fontFamilies(request.faceName, request.charset, request.pitchAndFamily));
     font.setPixelSize(sizeWithin(request.pixels, 1, maxPixels));
@@ -272,7 +272,7 @@ QString fontKey(const FontRequest &request) {
         .arg(request.faceName)
         .arg(request.charset)
         .arg(request.pitchAndFamily)
-        .arg(sizeWithin(request.pixels, 1, int(kMaxTextPixels)))
+        .arg(sizeWithin(request.pixels, 1, int(kMaxMetafileTextPixels)))
         .arg(request.cellHeight)
         .arg(request.weight)
         .arg(int(request.italic) | int(request.underline) << 1 | int(request.strikeOut) << 2)

@@ -33,7 +33,7 @@ struct FontRequest {
     QString faceName;
     quint8 charset = 0;
     quint8 pitchAndFamily = 0;
-    double pixels = 12;      // the height, within [0.5, kMaxTextPixels]
+    double pixels = 12;      // the height, within [0.5, kMaxMetafileTextPixels]
     bool cellHeight = false; // the height is the character cell's (ascent plus descent)
     double widthPixels = 0;  // the average character width wanted; 0: the font's own
     int weight = 400;

@@ -3,6 +3,8 @@
 // functions, object styles, modes, and the limits that keep hostile files in check.
 #pragma once
 
+#include "picture/PictureLimits.h"
+
 #include <QtGlobal>
 
 namespace picture::wmf {
@@ -144,18 +146,9 @@ enum TextAlign : quint16 {
 enum ExtTextOutOption : quint16 { ExtTextOutOpaque = 0x0002, ExtTextOutClipped = 0x0004 };
 
 // Limits against hostile files: beyond them playback stops or a file is refused.
-constexpr int kMaxWmfSide = 16384;         // pixels per side of a rendered metafile
 constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
-constexpr qsizetype kMaxRecords = 1 << 22; // records played from one file
-constexpr int kMaxSaveDepth = 1024;        // SAVEDC states kept; deeper ones are only counted
-constexpr int kMaxObjects = 65535;         // object table slots (indexes are 16-bit)
-constexpr qint64 kMaxEmbeddedDibBytes = qint64(256) << 20; // one decoded bitmap in a record
-// The work one playback may do, in units of one painted pixel (some 0.8 ns on the raster
-// engine), and what the other kinds of work cost in those units, as measured: a file that
-// needs more is refused at load (about 2 s of work) instead of keeping the program busy; a
-// later playback at another scale stops there.
-constexpr qint64 kWorkBudget = qint64(2500) * 1000 * 1000;
-constexpr qint64 kRecordCost = 20;          // reading and dispatching one record
+// What the kinds of work cost on the work budget (kMetafileWorkBudget), in units of one
+// painted pixel, as measured.
 constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
 constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
 constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
@@ -164,12 +157,7 @@ constexpr qint64 kTextByteCost = 800;       // and each of its bytes
 constexpr qint64 kFontCost = 300000;        // making a device font not made before
 // A region with more rectangles, or more rectangles times rows, is not used: Qt's raster
 // engine sizes its clip buffers by that product in an int.
-constexpr int kMaxRegionRects = 10000;
 constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
-// What a file's drawing is noted as, for snapping: closed shapes at most this many pixels a
-// side count as markers; at most this many vertices and as many markers are kept.
-constexpr double kMaxMarkerSide = 20;
-constexpr qsizetype kMaxVectorFeatures = qsizetype(1) << 20;
 // Distinct face names a file may ask for; beyond them text falls back to the default family.
 constexpr int kMaxFaceNames = 64;
 // Bounds of a window or viewport extent and of the resulting scale, so that mapping never
@@ -178,9 +166,5 @@ constexpr double kMinExtent = 1.0e-3;
 constexpr double kMaxExtent = 1.0e9;
 constexpr double kMaxScale = 1.0e6;
 constexpr double kMinScale = 1.0e-9;
-// Fonts taller than this many device pixels are not drawn.
-constexpr double kMaxTextPixels = 16384;
-// Device coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
-constexpr double kDeviceCoordinateLimit = 1.0e7;
 
 } // namespace picture::wmf

@@ -55,7 +55,7 @@ struct FirstWindow {
 FirstWindow findFirstWindow(QByteArrayView records) {
     FirstWindow window;
     WmfRecordWalker walker(records);
-    for (qsizetype count = 0; count < kMaxRecords; ++count) {
+    for (qsizetype count = 0; count < kMaxMetafileRecords; ++count) {
         const std::optional<WmfRecord> record = walker.next();
         if (!record) {
             break;
@@ -80,7 +80,8 @@ double plainScale(double width, double height) {
 }
 
 QSize roundedSize(double width, double height) {
-    return QSize(boundedInt(width, 1, kMaxWmfSide * 4), boundedInt(height, 1, kMaxWmfSide * 4));
+    return QSize(boundedInt(width, 1, kMaxPictureSide * 4),
+                 boundedInt(height, 1, kMaxPictureSide * 4));
 }
 
 } // namespace
@@ -92,10 +93,11 @@ bool WmfDocument::looksLikeMetafile(const QByteArray &bytes) {
     return isMetafileHeader(bytes);
 }
 
-std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError *error) {
-    const auto fail = [error](WmfError why) {
-        if (error) {
-            *error = why;
+std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
+                                              std::optional<PictureRefusal> *refusal) {
+    const auto fail = [refusal](PictureRefusal why) {
+        if (refusal) {
+            *refusal = why;
         }
         return std::nullopt;
     };
@@ -114,7 +116,7 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
         const qint16 bottom = placeable.readInt16();
         const quint16 inch = placeable.readUInt16();
         if (!placeable.ok()) {
-            return fail(WmfError::Malformed);
+            return fail(PictureRefusal::Malformed);
         }
         if (inch != 0) {
             unitsPerInch = inch;
@@ -127,13 +129,13 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
         headerAt = kPlaceableHeaderBytes;
     }
     if (!isMetafileHeader(view.sliced(std::min(headerAt, view.size())))) {
-        return fail(headerAt > 0 ? WmfError::Malformed : WmfError::NotAMetafile);
+        return fail(headerAt > 0 ? PictureRefusal::Malformed : PictureRefusal::NotThisKind);
     }
     // A file shorter than its header says was cut off: its drawing would be silently incomplete,
     // and a chart with points missing must not pass for the whole one. (A complete file whose
     // own records run wild still draws what it can.)
     if (declaredFileBytes(view.sliced(headerAt)) > view.size() - headerAt) {
-        return fail(WmfError::Malformed);
+        return fail(PictureRefusal::Malformed);
     }
     document.m_firstRecord = headerAt + kHeaderBytes;
     const QByteArrayView records = document.records();
@@ -162,11 +164,11 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
         WmfPlayer player(records, measure, nullptr);
         player.play();
         if (player.outOfWork()) {
-            return fail(WmfError::TooComplex);
+            return fail(PictureRefusal::TooComplex);
         }
         const QRectF drawn = player.drawnBounds();
         if (!(drawn.width() > 0 && drawn.height() > 0)) {
-            return fail(WmfError::Empty);
+            return fail(PictureRefusal::Empty);
         }
         const double scale = plainScale(drawn.width(), drawn.height());
         document.m_naturalSize = roundedSize(drawn.width() * scale, drawn.height() * scale);
@@ -174,13 +176,13 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes, WmfError 
         frame.deviceOffset = -drawn.topLeft() * scale;
     }
     const QSize size = document.m_naturalSize;
-    if (size.width() > kMaxWmfSide || size.height() > kMaxWmfSide ||
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         qint64(size.width()) * size.height() * 4 > kMaxImageBytes) {
-        return fail(WmfError::TooLarge);
+        return fail(PictureRefusal::TooLarge);
     }
     frame.canvas = QRectF(QPointF(0, 0), QSizeF(size));
-    if (error) {
-        *error = WmfError::None;
+    if (refusal) {
+        refusal->reset();
     }
     return document;
 }
@@ -217,10 +219,11 @@ bool WmfDocument::play(QPainter &painter, const QSize &target) const {
     return !player.outOfWork();
 }
 
-bool WmfDocument::play(QPainter &painter, VectorFeatures &features) const {
-    WmfPlayer player(records(), frameFor(m_naturalSize), &painter, &features);
+bool WmfDocument::play(QPainter &painter, VectorFeatures &features,
+                       const std::atomic_bool *stop) const {
+    WmfPlayer player(records(), frameFor(m_naturalSize), &painter, &features, stop);
     player.play();
-    return !player.outOfWork();
+    return !player.outOfWork() && !player.stopped();
 }
 
 bool WmfDocument::playPart(QPainter &painter, const QRectF &target, const QRectF &source) const {

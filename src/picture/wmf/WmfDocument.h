@@ -4,31 +4,26 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/PictureRefusal.h"
 #include "picture/wmf/WmfFrame.h"
 
 #include <QByteArray>
 #include <QSize>
+#include <atomic>
 #include <optional>
 
 class QPainter;
 
 namespace picture::wmf {
 
-enum class WmfError {
-    None,
-    NotAMetafile, // no metafile header
-    Malformed,    // the header is there but inconsistent
-    Empty,        // nothing to draw and no size to show
-    TooLarge,     // the natural size passes the limits
-    TooComplex,   // drawing it needs more work than one playback may do
-};
-
 class WmfDocument {
 public:
     // True when the bytes begin like a metafile (placeable or plain); cheap, for sniffing.
     static bool looksLikeMetafile(const QByteArray &bytes);
 
-    static std::optional<WmfDocument> parse(const QByteArray &bytes, WmfError *error = nullptr);
+    // The document, or none and why in `refusal` (none there when it was not refused).
+    static std::optional<WmfDocument> parse(const QByteArray &bytes,
+                                            std::optional<PictureRefusal> *refusal = nullptr);
 
     // Placeable files: the bounding box at their units per inch, shown at 96 dpi. Plain files:
     // their first window extent taken as pixels or, without one, the bounds of their drawing;
@@ -40,8 +35,10 @@ public:
     // playback stopped because the work budget ran out; what was drawn until then stays.
     bool play(QPainter &painter) const;
     bool play(QPainter &painter, const QSize &target) const;
-    // Plays at naturalSize() and notes what is drawn, in picture pixels, into `features`.
-    bool play(QPainter &painter, VectorFeatures &features) const;
+    // Plays at naturalSize() and notes what is drawn, in picture pixels, into `features`; also
+    // false when `stop` was set on the way.
+    bool play(QPainter &painter, VectorFeatures &features,
+              const std::atomic_bool *stop = nullptr) const;
     // Plays the part `source` (picture pixels at naturalSize()) into `target` (the painter's
     // coordinates) at the scale target/source, drawing nothing outside `target`.
     bool playPart(QPainter &painter, const QRectF &target, const QRectF &source) const;

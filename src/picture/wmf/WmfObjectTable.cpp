@@ -12,7 +12,7 @@ int WmfObjectTable::insert(WmfObject object) {
         m_slots[size_t(index)] = std::move(object);
         return index;
     }
-    if (m_slots.size() >= size_t(kMaxObjects)) {
+    if (m_slots.size() >= size_t(kMaxMetafileObjectSlots)) {
         return -1;
     }
     m_slots.emplace_back(std::move(object));

@@ -12,8 +12,8 @@
 namespace picture::wmf {
 
 WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
-                     VectorFeatures *features)
-    : m_records(records), m_frame(frame), m_painter(painter), m_features(features) {
+                     VectorFeatures *features, const std::atomic_bool *stop)
+    : m_records(records), m_frame(frame), m_painter(painter), m_features(features), m_budget(stop) {
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
@@ -39,12 +39,12 @@ void WmfPlayer::play() {
             m_stoppedEarly = walker.broken();
             break;
         }
-        if (m_recordsPlayed >= kMaxRecords) {
+        if (m_recordsPlayed >= kMaxMetafileRecords) {
             m_stoppedEarly = true;
             break;
         }
         ++m_recordsPlayed;
-        if (!spend(kRecordCost)) {
+        if (!spend(kMetafileRecordCost)) {
             break;
         }
         // Escapes, palettes, and records without a visible effect here have no handler.

@@ -5,10 +5,10 @@
 
 #include "picture/PictureDocument.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/WorkBudget.h"
 #include "picture/wmf/WmfDeviceContext.h"
 #include "picture/wmf/WmfFrame.h"
 #include "picture/wmf/WmfObjectTable.h"
-#include "picture/wmf/WmfWorkBudget.h"
 
 #include <QByteArrayView>
 #include <QPainterPath>
@@ -32,8 +32,9 @@ class WmfPlayer {
 public:
     // records: the bytes from the first record to the end of the file. With `features`, what
     // is drawn is also noted there, in device pixels.
+    // With `stop`, playback ends early once the load it belongs to was stopped.
     WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
-              VectorFeatures *features = nullptr);
+              VectorFeatures *features = nullptr, const std::atomic_bool *stop = nullptr);
 
     void play();
 
@@ -44,6 +45,8 @@ public:
     qsizetype recordsPlayed() const { return m_recordsPlayed; }
     // True when playback stopped because the file needed more work than one playback may do.
     bool outOfWork() const { return m_budget.exhausted(); }
+    // True when playback stopped because the load it belongs to was stopped.
+    bool stopped() const { return m_budget.stopped(); }
 
 private:
     using RecordHandler = void (WmfPlayer::*)(const WmfRecord &record);
@@ -137,7 +140,7 @@ private:
     qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched
     WmfObjectTable m_objects;
     QRectF m_drawnBounds;
-    WmfWorkBudget m_budget;
+    metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter
     qint64 m_clipSpans = 0;
     bool m_clipSetUpPending = false; // the clip is still to be handed to Qt

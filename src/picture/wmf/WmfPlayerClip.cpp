@@ -35,7 +35,7 @@ void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
         return;
     }
     const QPointF s = scale();
-    const int limit = int(kDeviceCoordinateLimit);
+    const int limit = int(kMaxMetafileCoordinate);
     const QPoint shift(boundedInt(offset->x() * s.x(), -limit, limit),
                        boundedInt(offset->y() * s.y(), -limit, limit));
     setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
@@ -116,7 +116,7 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
 
 QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double bottom) const {
     const QRectF rect = toDeviceRect(left, top, right, bottom);
-    const int limit = int(kDeviceCoordinateLimit);
+    const int limit = int(kMaxMetafileCoordinate);
     const QPoint topLeft(boundedInt(rect.left(), -limit, limit),
                          boundedInt(rect.top(), -limit, limit));
     const QPoint bottomRight(boundedInt(rect.right(), -limit, limit) - 1,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's shape records: lines, polylines, polygons, boxes, arcs and pixels, and the pen,
 // brush, raster operation and work limit every drawing goes through.
+#include "picture/VectorMarkers.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
@@ -252,7 +253,7 @@ QPen WmfPlayer::devicePen() const {
     QPen pen(m_dc.pen.color);
     const double width = std::abs(m_dc.pen.width * scale().x());
     // Windows draws a pen thinner than a device pixel one pixel wide.
-    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kDeviceCoordinateLimit));
+    pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxMetafileCoordinate));
     // Styles past the known ones (such as the inside-frame pen) draw solid.
     pen.setStyle(pick(kPenStyles, style, Qt::SolidLine));
     pen.setCapStyle(pick(kPenCaps, (m_dc.pen.style & PenCapMask) >> 8, Qt::RoundCap));
@@ -323,7 +324,7 @@ void WmfPlayer::noteVertices(const QPolygonF &devicePoints) {
         return;
     }
     std::vector<QPointF> &vertices = m_features->vertices;
-    const qsizetype room = kMaxVectorFeatures - qsizetype(vertices.size());
+    const qsizetype room = kMaxMetafileFeaturePoints - qsizetype(vertices.size());
     vertices.insert(vertices.end(), devicePoints.begin(),
                     devicePoints.begin() + std::clamp<qsizetype>(room, 0, devicePoints.size()));
 }
@@ -331,7 +332,7 @@ void WmfPlayer::noteVertices(const QPolygonF &devicePoints) {
 void WmfPlayer::noteMarker(const QRectF &deviceBounds) {
     if (m_features && deviceBounds.width() <= kMaxMarkerSide &&
         deviceBounds.height() <= kMaxMarkerSide &&
-        m_features->markerCentres.size() < size_t(kMaxVectorFeatures)) {
+        m_features->markerCentres.size() < size_t(kMaxMetafileFeaturePoints)) {
         m_features->markerCentres.push_back(deviceBounds.center());
     }
 }

@@ -14,7 +14,7 @@
 namespace picture::wmf {
 
 void WmfPlayer::saveDc(const WmfRecord &) {
-    if (m_saved.size() < size_t(kMaxSaveDepth)) {
+    if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
         m_saved.push_back(m_dc);
     } else {
         ++m_unsavedDepth;

@@ -31,7 +31,7 @@ double clampCoordinate(double value) {
     if (std::isnan(value)) {
         return 0;
     }
-    return std::clamp(value, -kDeviceCoordinateLimit, kDeviceCoordinateLimit);
+    return std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate);
 }
 
 int boundedInt(double value, int low, int high) {

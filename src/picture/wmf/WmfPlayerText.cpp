@@ -87,7 +87,7 @@ std::optional<QFont> WmfPlayer::deviceFont() {
     const WmfFont &logical = m_dc.font;
     const QPointF s = scale();
     const double pixels = logical.height == 0 ? 12.0 : std::abs(logical.height * s.y());
-    if (!(pixels >= 0.5 && pixels <= kMaxTextPixels)) {
+    if (!(pixels >= 0.5 && pixels <= kMaxMetafileTextPixels)) {
         return std::nullopt;
     }
     metafile::FontRequest request;

@@ -11,7 +11,7 @@ std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work) {
     rects.erase(std::remove_if(rects.begin(), rects.end(),
                                [](const QRect &rect) { return !rect.isValid(); }),
                 rects.end());
-    if (rects.size() > size_t(kMaxRegionRects)) {
+    if (rects.size() > size_t(kMaxMetafileRegionRects)) {
         return std::nullopt;
     }
     // In band order most rectangles are appended to the region, which Qt does in constant time;
@@ -25,7 +25,7 @@ std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work) {
         region += rect;
         const bool appended = region.rectCount() == before + 1 && *(region.end() - 1) == rect;
         work += appended ? 1 : region.rectCount();
-        if (region.rectCount() > kMaxRegionRects) {
+        if (region.rectCount() > kMaxMetafileRegionRects) {
             return std::nullopt;
         }
     }
@@ -37,7 +37,7 @@ std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work) {
 
 bool regionIsSimpleEnough(const QRegion &region) {
     const qint64 rects = region.rectCount();
-    return rects <= kMaxRegionRects &&
+    return rects <= kMaxMetafileRegionRects &&
            rects * qint64(region.boundingRect().height()) <= kMaxRegionSpans;
 }
 

@@ -14,8 +14,8 @@ namespace picture::wmf {
 // regionIsSimpleEnough() on the way. `work` grows by the rectangles the unions touched.
 std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work);
 
-// False for a region with more rectangles than kMaxRegionRects or more rectangles times rows
-// than kMaxRegionSpans.
+// False for a region with more rectangles than kMaxMetafileRegionRects or more rectangles times
+// rows than kMaxRegionSpans.
 bool regionIsSimpleEnough(const QRegion &region);
 
 // The rows of all its rectangles together: what Qt's raster engine walks when it clips to it.

@@ -11,19 +11,21 @@ namespace {
 
 // Plays the document at its natural size into a white image, noting what it draws when
 // `features` is given; a null image when the image cannot be made or the work runs out.
-QImage renderDocument(const WmfDocument &document, VectorFeatures *features, WmfError &why) {
+QImage renderDocument(const WmfDocument &document, VectorFeatures *features,
+                      std::optional<PictureRefusal> &why, const std::atomic_bool *stop = nullptr) {
     QImage image(document.naturalSize(), QImage::Format_RGB32);
     if (image.isNull()) {
-        why = WmfError::TooLarge;
+        why = PictureRefusal::TooLarge;
         return image;
     }
     image.fill(Qt::white);
     QPainter painter(&image);
-    const bool complete = features ? document.play(painter, *features) : document.play(painter);
+    const bool complete =
+        features ? document.play(painter, *features, stop) : document.play(painter);
     if (!complete) {
         // A picture cut short must not pass for the whole drawing.
         painter.end();
-        why = WmfError::TooComplex;
+        why = PictureRefusal::TooComplex;
         return QImage();
     }
     return image;
@@ -31,54 +33,37 @@ QImage renderDocument(const WmfDocument &document, VectorFeatures *features, Wmf
 
 } // namespace
 
-QString describeWmfError(WmfError kind) {
-    switch (kind) {
-    case WmfError::NotAMetafile:
-        return QStringLiteral("not a Windows metafile");
-    case WmfError::Malformed:
-        return QStringLiteral("malformed metafile header");
-    case WmfError::Empty:
-        return QStringLiteral("metafile draws nothing and has no size");
-    case WmfError::TooLarge:
-        return QStringLiteral("metafile is too large to render");
-    case WmfError::TooComplex:
-        return QStringLiteral("metafile needs too much work to render");
-    case WmfError::None:
-        break;
-    }
-    return {};
-}
-
-QImage renderWmf(const QByteArray &bytes, QString *error, WmfError *kind) {
-    WmfError why = WmfError::None;
+QImage renderWmf(const QByteArray &bytes, QString *error, std::optional<PictureRefusal> *refusal) {
+    std::optional<PictureRefusal> why;
     const std::optional<WmfDocument> document = WmfDocument::parse(bytes, &why);
     QImage image;
     if (document) {
         image = renderDocument(*document, nullptr, why);
     }
     if (error) {
-        *error = describeWmfError(why);
+        *error = why ? QString::fromLatin1(refusalName(*why)) : QString();
     }
-    if (kind) {
-        *kind = why;
+    if (refusal) {
+        *refusal = why;
     }
     return image;
 }
 
-PictureDocumentPtr loadWmfDocument(const QByteArray &bytes, WmfError *error) {
-    WmfError why = WmfError::None;
+PictureDocumentPtr loadWmfDocument(const QByteArray &bytes, std::optional<PictureRefusal> *refusal,
+                                   const std::atomic_bool *stop) {
+    std::optional<PictureRefusal> why;
     std::optional<WmfDocument> document = WmfDocument::parse(bytes, &why);
     PictureDocumentPtr loaded;
     if (document) {
         VectorFeatures features;
-        QImage image = renderDocument(*document, &features, why);
+        QImage image = renderDocument(*document, &features, why, stop);
         if (!image.isNull()) {
             loaded = std::make_shared<const WmfPictureDocument>(
                 std::move(*document), std::move(image), std::move(features));
         }
     }
-    if (error) {
-        *error = why;
+    if (refusal) {
+        *refusal = why;
     }
     return loaded;
 }

@@ -12,14 +12,15 @@
 namespace picture::wmf {
 
 // A white Format_RGB32 image with the drawing, or a null image and a reason in `error`
-// (English, for logs and tests) and `kind`.
-QImage renderWmf(const QByteArray &bytes, QString *error = nullptr, WmfError *kind = nullptr);
+// (English, for logs and tests) and `refusal`.
+QImage renderWmf(const QByteArray &bytes, QString *error = nullptr,
+                 std::optional<PictureRefusal> *refusal = nullptr);
 
 // The metafile as a document that draws itself again at any scale and lists what it draws,
 // from one playback at its natural size; none, and the reason in `error`, when it is refused.
-PictureDocumentPtr loadWmfDocument(const QByteArray &bytes, WmfError *error = nullptr);
-
-// English text for a reason, for logs and tests; empty for WmfError::None.
-QString describeWmfError(WmfError kind);
+// With `stop`, playback ends, refused, once it is set.
+PictureDocumentPtr loadWmfDocument(const QByteArray &bytes,
+                                   std::optional<PictureRefusal> *refusal = nullptr,
+                                   const std::atomic_bool *stop = nullptr);
 
 } // namespace picture::wmf
