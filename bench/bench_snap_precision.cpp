@@ -8,18 +8,30 @@
 // features computed from the chart's own data, and the chart written as a metafile and read
 // back through the player, measured against the file's own (rounded) centres and against the
 // data it was drawn from.
+//
+// Drawn-chart rows write charts of every marker shape (support/VectorSnapCharts) with Qt's own
+// SVG and PDF writers and load them as documents, so their features are what the recording
+// paint device noted under Qt SVG and Poppler; they are measured against the data drawn. The
+// axis-end rows snap with snapVectorAxisEnd near the corner and the ticks of the drawn frame.
+#include "picture/PdfDocument.h"
 #include "picture/RasterSnap.h"
+#include "picture/RecordingPaintDevice.h"
+#include "picture/SvgDocument.h"
+#include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
 #include "picture/wmf/WmfRender.h"
 #include "support/SnapChartMetafile.h"
 #include "support/SnapCharts.h"
+#include "support/VectorSnapCharts.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <poppler-qt6.h>
 #include <random>
 #include <string>
 #include <utility>
@@ -109,6 +121,7 @@ struct SnapCase {
 struct Row {
     std::string name;
     bool isLine = false;
+    bool axisEnds = false; // snapped as a calibration snaps
     std::vector<QImage> pictures;
     std::vector<picture::VectorFeatures> features; // vector rows only
     std::vector<SnapCase> cases;
@@ -201,6 +214,90 @@ Row vectorRow(const VectorSource &source, std::uint32_t seed) {
     return row;
 }
 
+enum class VectorFile { Svg, Pdf };
+
+const char *fileName(VectorFile kind) {
+    return kind == VectorFile::Svg ? "SVG (Qt's SVG writer)" : "PDF (Qt's PDF writer)";
+}
+
+// The chart written as a file of the kind and loaded as a document; null when it is refused.
+picture::PictureDocumentPtr loadDrawn(VectorFile kind, const bench::DrawnChart &chart) {
+    if (kind == VectorFile::Svg) {
+        return picture::loadSvgDocument(bench::writeChartSvg(chart));
+    }
+    const std::optional<picture::PdfFile> file =
+        picture::PdfFile::open(bench::writeChartPdf(chart));
+    return file ? file->page(0) : nullptr;
+}
+
+struct DrawnShapeName {
+    bench::DrawnMarker marker;
+    const char *name;
+};
+const DrawnShapeName kDrawnShapes[] = {
+    {bench::DrawnMarker::Square, "squares"},          {bench::DrawnMarker::Circle, "circles"},
+    {bench::DrawnMarker::Diamond, "diamonds"},        {bench::DrawnMarker::Triangle, "triangles"},
+    {bench::DrawnMarker::FilledStar, "filled stars"}, {bench::DrawnMarker::Plus, "plus strokes"},
+    {bench::DrawnMarker::Cross, "X strokes"},         {bench::DrawnMarker::Star, "star strokes"}};
+
+// What a drawn row measures: the markers, the series' vertices of a chart without markers, or
+// the frame's corner and tick crossings.
+enum class DrawnTruth { Markers, Vertices, AxisEnds };
+
+Row drawnRow(VectorFile kind, const std::string &what, bench::DrawnMarker marker, bool strips,
+             DrawnTruth truth, std::uint32_t seed) {
+    Row row;
+    row.name = std::string(fileName(kind)) + ", " + what;
+    row.axisEnds = truth == DrawnTruth::AxisEnds;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::DrawnMarker shape =
+            marker == bench::DrawnMarker::None && truth == DrawnTruth::AxisEnds
+                ? kDrawnShapes[k % std::size(kDrawnShapes)].marker
+                : marker;
+        const bench::DrawnChart chart = bench::makeDrawnChart(shape, strips, seed + k);
+        const picture::PictureDocumentPtr document = loadDrawn(kind, chart);
+        row.features.push_back(document ? document->vectorFeatures() : picture::VectorFeatures{});
+        std::vector<QPointF> truths;
+        if (truth == DrawnTruth::AxisEnds) {
+            truths.push_back(chart.plot.bottomLeft());
+            for (std::size_t i = 1; i < chart.xTicks.size(); ++i) {
+                truths.emplace_back(chart.xTicks[i], chart.plot.bottom());
+            }
+            for (std::size_t i = 1; i < chart.yTicks.size(); ++i) {
+                truths.emplace_back(chart.plot.left(), chart.yTicks[i]);
+            }
+        } else if (truth == DrawnTruth::Vertices) {
+            truths.assign(chart.points.begin() + 1, chart.points.end() - 1);
+        } else {
+            truths = chart.points;
+        }
+        for (const QPointF &t : truths) {
+            for (int n = 0; n < kSnapsPerTruth; ++n) {
+                row.cases.push_back({row.features.size() - 1, offAround(rng, t), t, {}});
+            }
+        }
+    }
+    return row;
+}
+
+void addDrawnRows(std::vector<Row> &made, std::uint32_t &seed) {
+    for (const VectorFile kind : {VectorFile::Svg, VectorFile::Pdf}) {
+        for (const DrawnShapeName &shape : kDrawnShapes) {
+            made.push_back(drawnRow(kind, std::string(shape.name) + " on a stroked series",
+                                    shape.marker, false, DrawnTruth::Markers, seed += 100));
+            made.push_back(drawnRow(
+                kind, std::string(shape.name) + ", series as filled strips through the markers",
+                shape.marker, true, DrawnTruth::Markers, seed += 100));
+        }
+        made.push_back(drawnRow(kind, "line vertices, no markers", bench::DrawnMarker::None, false,
+                                DrawnTruth::Vertices, seed += 100));
+        made.push_back(drawnRow(kind, "axis ends: corner and ticks of the frame (calibrating)",
+                                bench::DrawnMarker::None, false, DrawnTruth::AxisEnds,
+                                seed += 100));
+    }
+}
+
 std::vector<Row> &rows() {
     static std::vector<Row> all = [] {
         std::vector<Row> made;
@@ -216,6 +313,7 @@ std::vector<Row> &rows() {
         for (const VectorSource &source : vectorSources()) {
             made.push_back(vectorRow(source, seed += 100));
         }
+        addDrawnRows(made, seed);
         return made;
     }();
     return all;
@@ -226,7 +324,10 @@ std::optional<QPointF> snapOnce(const Row &row, const SnapCase &c) {
     const QPointF fromTwips = c.from * 15.0;
     if (!row.features.empty()) {
         const std::optional<QPointF> snapped =
-            picture::snapVector(row.features[c.picture], fromTwips, picture::kSnapRadiusPixels);
+            row.axisEnds ? picture::snapVectorAxisEnd(row.features[c.picture], fromTwips,
+                                                      picture::kSnapRadiusPixels)
+                         : picture::snapVector(row.features[c.picture], fromTwips,
+                                               picture::kSnapRadiusPixels);
         return snapped ? std::optional<QPointF>(*snapped / 15.0) : std::nullopt;
     }
     const std::optional<picture::RasterSnap> snapped =
@@ -294,6 +395,36 @@ void snapTiming(benchmark::State &state, std::size_t index) {
     }
 }
 
+// Recording what a one-page PDF chart draws, through Poppler's QPainter back-end, as a page
+// document does once at load; the page's raster render beside it for scale.
+void recordPdfChart(benchmark::State &state, bool record) {
+    const QByteArray bytes =
+        bench::writeChartPdf(bench::makeDrawnChart(bench::DrawnMarker::Circle, false, 7));
+    const std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(bytes);
+    const std::unique_ptr<Poppler::Page> page = document ? document->page(0) : nullptr;
+    if (!page) {
+        state.SkipWithError("the PDF chart did not open");
+        return;
+    }
+    document->setRenderBackend(record ? Poppler::Document::QPainterBackend
+                                      : Poppler::Document::SplashBackend);
+    std::size_t shapes = 0;
+    for (auto _ : state) {
+        if (record) {
+            const picture::VectorFeatures features =
+                picture::recordDrawing(bench::kDrawnChartSize, [&page](QPainter &painter) {
+                    page->renderToPainter(&painter, 96, 96);
+                });
+            shapes = features.shapes.size();
+            benchmark::DoNotOptimize(features.vertices.data());
+        } else {
+            const QImage image = page->renderToImage(96, 96);
+            benchmark::DoNotOptimize(image.constBits());
+        }
+    }
+    state.counters["shapes"] = double(shapes);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -310,6 +441,10 @@ int main(int argc, char **argv) {
         benchmark::RegisterBenchmark(("BM_Snap/" + rows()[index].name).c_str(), snapTiming, index)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("BM_RecordPdfChartFeatures", recordPdfChart, true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RenderPdfChartAt100", recordPdfChart, false)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

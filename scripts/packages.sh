@@ -23,5 +23,7 @@ QUORVANE_BENCH_PACKAGES="libbenchmark-dev xvfb x11-utils pkg-config"
 # Sanitizer build (the asan preset): clang with its sanitizer run-time, whose UBSan also sees
 # float-to-integer overflow; valgrind for the memcheck pass over the pictures (scripts/valgrind.sh).
 QUORVANE_CHECK_PACKAGES="clang-14 libclang-rt-14-dev valgrind"
+# Static analysis: clang-tidy for scripts/tidy.sh.
+QUORVANE_TIDY_PACKAGES="clang-tidy-14"
 # Fuzzing: libFuzzer for clang besides the sanitizer build's packages.
 QUORVANE_FUZZ_PACKAGES="clang-14 libfuzzer-14-dev libclang-rt-14-dev"

@@ -29,9 +29,19 @@ QString toEditorText(QString text) {
     return text;
 }
 
-QString toProgramText(QString text) {
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return text;
+QString toProgramText(const QString &text) {
+    // In one pass: a long list's line ends replaced one by one in place would move the rest of
+    // the text at each.
+    QString result;
+    result.reserve(text.size() + text.count(u'\n'));
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', from)) {
+        result.append(QStringView(text).mid(from, at - from));
+        result.append(QLatin1String("\r\n"));
+        from = at + 1;
+    }
+    result.append(QStringView(text).mid(from));
+    return result;
 }
 
 // The text box's text exactly as it holds it, lines ended by "\n". toPlainText() would also
@@ -91,6 +101,10 @@ PointListWindow::PointListWindow(model::Workspace &workspace, platform::Services
 }
 
 void PointListWindow::showPointList() {
+    // What the box itself handed over is in it already.
+    if (m_handingOver) {
+        return;
+    }
     const QString list = toEditorText(m_workspace.pointList());
     // A text box notifies a change only when its text really changes.
     if (list != editorText(*m_edit)) {
@@ -117,7 +131,9 @@ void PointListWindow::showAppendedPoint(const QString &line) {
 void PointListWindow::takeEditedText() {
     m_applyButton->setEnabled(true);
     if (!m_writing) {
+        m_handingOver = true;
         m_workspace.setPointList(toProgramText(editorText(*m_edit)));
+        m_handingOver = false;
     }
 }
 

@@ -52,6 +52,7 @@ private:
     platform::Services &m_services;
     // Set while the window itself writes the text box, so the change is not taken back.
     bool m_writing = false;
+    bool m_handingOver = false; // the box's own text is going to the workspace
     QPlainTextEdit *m_edit = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_cancelButton = nullptr;

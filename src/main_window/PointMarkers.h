@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
 #include <optional>
+#include <vector>
 
 class QAction;
 
@@ -39,13 +41,30 @@ public:
 
 private:
     void refresh();
+    // The list changed: only the lines around what changed are read again. knownPrefix: how
+    // much of the text as last read is known to have stayed (an appended line leaves it all);
+    // show: whether the markers are shown again (an appended one is added on its own).
+    void followList(qsizetype knownPrefix = 0, bool show = true);
     void addLine(const QString &pointLine);
     std::optional<QPointF> positionOnPicture(const model::PointValues &point) const;
+    std::optional<QPointF> positionOfLine(QStringView line) const;
+    // Reads the lines of text in [from, to) (to: the start of a line, or the text's end) into
+    // starts and positions.
+    void readLines(const QString &text, qsizetype from, qsizetype to,
+                   std::vector<qsizetype> &starts,
+                   std::vector<std::optional<QPointF>> &positions) const;
+    void showMarkers();
 
     model::Workspace &m_workspace;
     PictureSurface &m_surface;
     QAction &m_shown;
     QColor m_colour;
+    // The list as last read, where each of its lines starts and where its marker lies; kept
+    // while markers are shown, so that an edit reads only the lines it touched.
+    bool m_following = false;
+    QString m_text;
+    std::vector<qsizetype> m_lineStarts;
+    std::vector<std::optional<QPointF>> m_positions;
 };
 
 } // namespace mainwindow

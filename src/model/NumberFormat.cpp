@@ -115,8 +115,10 @@ void roundToDigits(Decimal &d, int keep) {
 // this stack buffer and turned into a QString once.
 constexpr std::size_t kBufferSize = 640;
 
-struct Writer {
-    std::array<char16_t, kBufferSize> text; // only the first size characters are meaningful
+// Its text is left unset: only the first size characters are meaningful, and clearing it on
+// every readout would cost more than the readout's own work.
+struct Writer { // NOLINT(cppcoreguidelines-pro-type-member-init)
+    std::array<char16_t, kBufferSize> text;
     std::size_t size = 0;
 
     void put(char c) { text[size++] = static_cast<char16_t>(c); }
@@ -152,7 +154,7 @@ void writeScientific(const Decimal &d, int decimals, Writer &w) {
     const bool zero = d.count == 0 || d.digitAt(0) == '0';
     const int exponent = zero ? 0 : d.exponent;
     w.put(exponent < 0 ? '-' : '+');
-    char digits[8];
+    char digits[8] = {};
     const auto result = std::to_chars(digits, digits + sizeof digits, std::abs(exponent));
     for (const char *p = digits; p < result.ptr; ++p) {
         w.put(*p);

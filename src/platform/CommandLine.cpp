@@ -17,8 +17,8 @@ namespace {
 // "--name" work. Only the style, style sheet and QML debugger options also take "=value".
 struct ToolkitOption {
     QLatin1StringView name;
-    bool takesValue;
-    bool takesEqualsValue;
+    bool takesValue = false;
+    bool takesEqualsValue = false;
 };
 
 constexpr ToolkitOption kToolkitOptions[] = {

@@ -163,7 +163,7 @@ void installJapaneseFontSubstitutes() {
 QString japaneseUiFontFamily() {
     const QStringList installed = QFontDatabase::families();
     // Where the face the captions name is installed (Windows), nothing matches them better.
-    const QString windowsFace = installedSpelling(QStringLiteral("MS PGothic"), installed);
+    QString windowsFace = installedSpelling(QStringLiteral("MS PGothic"), installed);
     if (!windowsFace.isEmpty()) {
         return windowsFace;
     }

@@ -59,7 +59,7 @@ QString writeBytesAtomically(const QString &path, const QByteArray &bytes) {
     // commit() does not notice when its own flush of the buffer fails (a full disk, QTBUG-75077)
     // and would put the cut temporary file in place of the target, so flush and check first.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString error = file.errorString();
+        QString error = file.errorString();
         file.cancelWriting();
         return error;
     }

@@ -49,7 +49,40 @@ std::vector<QPointF> markers(const StartedMainWindow &window) {
     return testing::pictureSurface(window)->markers();
 }
 
+// The markers a reading of the whole list gives.
+std::vector<QPointF> markersOfWholeList(const StartedMainWindow &window) {
+    std::vector<QPointF> expected;
+    const QSizeF picture = QSizeF(testing::pictureSurface(window)->document()->size()) * 15.0;
+    for (const model::PointValues &point : model::readPointLines(window.workspace().pointList())) {
+        if (const auto at = mainwindow::PointMarkers::positionFor(
+                point, window.workspace().calibration(), picture)) {
+            expected.push_back(*at);
+        }
+    }
+    return expected;
+}
+
+// One change of the list: remove characters at a place and insert others there, as the box
+// does, or a clicked point appended.
+struct ListEdit {
+    qsizetype at = 0; // negative: from the end
+    qsizetype remove = 0;
+    QString insert;
+    bool click = false;
+};
+using ListEdits = QList<ListEdit>;
+
+QString manyLines(int count, int from) {
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        text += QStringLiteral("%1.5,%2.25\r\n").arg(from + i).arg(i % 190);
+    }
+    return text;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ListEdits)
 
 class PointMarkersTest : public QObject {
     Q_OBJECT
@@ -63,6 +96,8 @@ private slots:
     void pointsOffThePicture_data();
     void pointsOffThePicture();
     void markersFollowWhatIsTypedInTheBox();
+    void markersFollowEditsAnywhereInTheList_data();
+    void markersFollowEditsAnywhereInTheList();
     void markersFollowTheZoom();
     void markersTakeTheLineColour();
     void deleteLastPointInTheOpenBox_data();
@@ -165,6 +200,69 @@ void PointMarkersTest::markersFollowWhatIsTypedInTheBox() {
     QCOMPARE(markers(window), (std::vector<QPointF>{QPointF(1500, 150), QPointF(3000, 2250)}));
     QVERIFY(markerSeenAt(window, QPoint(100, 10), colour));
     QVERIFY(markerSeenAt(window, QPoint(200, 150), colour));
+}
+
+void PointMarkersTest::markersFollowEditsAnywhereInTheList_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<ListEdits>("edits");
+    // The first point's line end: CR at 14, LF at 15; the second point's line starts at 16.
+    const QString list = u"X,Y\r\n100.,200.\r\n300.,400.\r\n500.,600.\r\n"_qs;
+    QTest::addRow("a line inserted in the middle")
+        << list << ListEdits{{16, 0, u"700.,800.\r\n"_qs}};
+    QTest::addRow("a line deleted in the middle") << list << ListEdits{{16, 11, {}}};
+    QTest::addRow("a digit changed in the middle") << list << ListEdits{{17, 1, u"7"_qs}};
+    QTest::addRow("a point spoiled and mended")
+        << list << ListEdits{{19, 1, u"x"_qs}, {19, 1, u"."_qs}};
+    QTest::addRow("a line end typed between CR and LF")
+        << list << ListEdits{{15, 0, u"\r\n"_qs}, {15, 0, u"9.,9."_qs}};
+    QTest::addRow("the LF of a line end deleted: a CR alone ends the line")
+        << list << ListEdits{{15, 1, {}}, {14, 0, u"\n"_qs}};
+    QTest::addRow("the CR of a line end deleted") << list << ListEdits{{14, 1, {}}};
+    QTest::addRow("a line end deleted: two lines joined")
+        << list << ListEdits{{14, 2, {}}, {14, 0, u"\r"_qs}};
+    QTest::addRow("the header edited") << list << ListEdits{{0, 3, u"1.,2."_qs}};
+    QTest::addRow("a last line without an end")
+        << list << ListEdits{{-1, 0, u"20.,30."_qs}, {-1, 1, u"5"_qs}, {-1, 0, u"\r\n"_qs}};
+    QTest::addRow("everything deleted and typed again")
+        << list << ListEdits{{0, list.size(), {}}, {0, 0, u"10.,20.\n30.,40."_qs}};
+    QTest::addRow("clicked points, then an edit before them")
+        << list
+        << ListEdits{
+               {0, 0, {}, true}, {0, 0, {}, true}, {16, 0, u"1.,1.\r\n"_qs}, {0, 0, {}, true}};
+    QTest::addRow("a thousand lines pasted in the middle and taken out")
+        << list
+        << ListEdits{{16, 0, manyLines(1000, 0)}, {16, 50 * 14, {}}, {-1, 0, manyLines(3, 9)}};
+    QTest::addRow("a long list edited near both ends")
+        << manyLines(2000, 0)
+        << ListEdits{{3, 1, u"9"_qs}, {-5, 1, u"0"_qs}, {14 * 1000, 14, {}}, {-2, 2, {}}};
+}
+
+void PointMarkersTest::markersFollowEditsAnywhereInTheList() {
+    QFETCH(QString, start);
+    QFETCH(ListEdits, edits);
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(showPicture(fakes, window));
+    window.workspace().setPointList(start);
+    QCOMPARE(markers(window), markersOfWholeList(window));
+    int step = 0;
+    for (const ListEdit &edit : std::as_const(edits)) {
+        ++step;
+        if (edit.click) {
+            window.workspace().appendPoint(u"150."_qs, u"75."_qs);
+        } else {
+            QString text = window.workspace().pointList();
+            const qsizetype at = edit.at < 0 ? text.size() + 1 + edit.at : edit.at;
+            text.remove(at, edit.remove);
+            text.insert(at, edit.insert);
+            window.workspace().setPointList(text);
+        }
+        QVERIFY2(markers(window) == markersOfWholeList(window),
+                 qPrintable(QStringLiteral("after step %1: %2 markers, %3 read")
+                                .arg(step)
+                                .arg(markers(window).size())
+                                .arg(markersOfWholeList(window).size())));
+    }
 }
 
 void PointMarkersTest::markersFollowTheZoom() {

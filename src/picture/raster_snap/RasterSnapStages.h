@@ -100,7 +100,7 @@ private:
 // The orientations strokes are looked for in, and the pixel offsets of each step along them.
 struct OrientationTable {
     std::array<Vec, kOrientations> directions;
-    std::array<std::array<std::array<int, 2>, kLineLength + 1>, kOrientations> steps;
+    std::array<std::array<std::array<int, 2>, kLineLength + 1>, kOrientations> steps{};
 };
 
 const OrientationTable &orientationTable();
