@@ -14,6 +14,7 @@
 // paint device noted under Qt SVG and Poppler; they are measured against the data drawn. The
 // axis-end rows snap with snapVectorAxisEnd near the corner and the ticks of the drawn frame.
 #include "picture/PdfDocument.h"
+#include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
 #include "picture/RecordingPaintDevice.h"
 #include "picture/SvgDocument.h"
@@ -122,6 +123,7 @@ struct Row {
     std::string name;
     bool isLine = false;
     bool axisEnds = false; // snapped as a calibration snaps
+    double markerHalf = 0; // hard cases: a snap farther than this left the marker
     std::vector<QImage> pictures;
     std::vector<picture::VectorFeatures> features; // vector rows only
     std::vector<SnapCase> cases;
@@ -190,6 +192,57 @@ Row lineRow(const Degradation &degradation, std::uint32_t seed) {
                 row.cases.push_back(
                     {row.pictures.size() - 1, truth + across * normal, truth, normal});
                 ++found;
+            }
+        }
+    }
+    return row;
+}
+
+struct HardName {
+    bench::HardCase hard;
+    const char *name;
+};
+const HardName kHardCases[] = {
+    {bench::HardCase::WallEdge, "hard: marks on a white / grey plot wall edge"},
+    {bench::HardCase::TouchingLabel, "hard: squares touching an axis label"},
+    {bench::HardCase::LineThroughSide, "hard: circles, a 2-3 px line leaving through one side"},
+    {bench::HardCase::ThinCross, "hard: thin-stroke X marks on a thin line"},
+    {bench::HardCase::ThinPlus, "hard: thin-stroke plus marks on a thin line"},
+};
+const Degradation kHardDegradations[] = {{"clean", 0, 0}, {"JPEG quality 75", 0, 75}};
+
+Row hardRow(const HardName &hard, const Degradation &degradation, std::uint32_t seed) {
+    Row row;
+    row.name = std::string(hard.name) + ", " + degradation.name;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::MarkerChart chart = bench::makeHardChart(hard.hard, seed + k);
+        row.markerHalf = row.markerHalf == 0 ? chart.markerSize / 2
+                                             : std::min(row.markerHalf, chart.markerSize / 2);
+        row.pictures.push_back(bench::degrade(chart.image, degradation.noiseSigma,
+                                              degradation.jpegQuality, seed + 1000 + k));
+        for (const QPointF &truth : chart.markers) {
+            for (int n = 0; n < kSnapsPerTruth; ++n) {
+                row.cases.push_back({row.pictures.size() - 1, offAround(rng, truth), truth, {}});
+            }
+        }
+    }
+    return row;
+}
+
+Row axisRow(bool ticksInside, const Degradation &degradation, std::uint32_t seed) {
+    Row row;
+    row.name = std::string("axis ends: framed chart corners, ticks ") +
+               (ticksInside ? "inside" : "outside") + ", labels at the corner, " + degradation.name;
+    row.axisEnds = true;
+    std::mt19937 rng(seed);
+    for (int k = 0; k < kCharts; ++k) {
+        const bench::FramedChart chart = bench::makeFramedChart(seed + k, ticksInside);
+        row.pictures.push_back(bench::degrade(chart.image, degradation.noiseSigma,
+                                              degradation.jpegQuality, seed + 1000 + k));
+        for (const QPointF &truth : chart.corners) {
+            for (int n = 0; n < kSnapsPerTruth; ++n) {
+                row.cases.push_back({row.pictures.size() - 1, offAround(rng, truth), truth, {}});
             }
         }
     }
@@ -314,6 +367,16 @@ std::vector<Row> &rows() {
             made.push_back(vectorRow(source, seed += 100));
         }
         addDrawnRows(made, seed);
+        for (const HardName &hard : kHardCases) {
+            for (const Degradation &degradation : kHardDegradations) {
+                made.push_back(hardRow(hard, degradation, seed += 100));
+            }
+        }
+        for (const bool inside : {false, true}) {
+            for (const Degradation &degradation : kHardDegradations) {
+                made.push_back(axisRow(inside, degradation, seed += 100));
+            }
+        }
         return made;
     }();
     return all;
@@ -330,6 +393,11 @@ std::optional<QPointF> snapOnce(const Row &row, const SnapCase &c) {
                                                picture::kSnapRadiusPixels);
         return snapped ? std::optional<QPointF>(*snapped / 15.0) : std::nullopt;
     }
+    if (row.axisEnds) {
+        const std::optional<QPointF> end = picture::snapRasterAxisEnd(
+            row.pictures[c.picture], fromTwips, picture::kSnapRadiusPixels);
+        return end ? std::optional<QPointF>(*end / 15.0) : std::nullopt;
+    }
     const std::optional<picture::RasterSnap> snapped =
         picture::snapRaster(row.pictures[c.picture], fromTwips);
     return snapped ? std::optional<QPointF>(snapped->positionTwips / 15.0) : std::nullopt;
@@ -341,6 +409,7 @@ struct Precision {
     double ninetieth = 0; // percentile
     int misses = 0;
     int snaps = 0;
+    int outside = 0; // hard cases: snaps that left the marker they started in, or found nothing
 };
 
 // Errors of the snaps that found their target; misses are counted apart. For a line only the
@@ -353,11 +422,15 @@ Precision measure(const Row &row) {
         const std::optional<QPointF> got = snapOnce(row, c);
         if (!got) {
             ++p.misses;
+            p.outside += row.markerHalf > 0;
             continue;
         }
         const QPointF off = *got - c.truth;
         const double error = row.isLine ? std::abs(QPointF::dotProduct(off, c.lineNormal))
                                         : std::hypot(off.x(), off.y());
+        if (row.markerHalf > 0 && error > row.markerHalf) {
+            ++p.outside;
+        }
         if (error > kMissPixels) {
             ++p.misses;
             continue;
@@ -381,6 +454,13 @@ void printPrecisionTable() {
         const Precision p = measure(row);
         std::printf("| %s | %d | %.4f | %.4f | %.4f | %d |\n", row.name.c_str(), p.snaps, p.worst,
                     p.ninetieth, p.median, p.misses);
+    }
+    std::printf("\n| Hard case | snaps | outside the marker (or nothing found) |\n|---|---|---|\n");
+    for (const Row &row : rows()) {
+        if (row.markerHalf > 0) {
+            const Precision p = measure(row);
+            std::printf("| %s | %d | %d |\n", row.name.c_str(), p.snaps, p.outside);
+        }
     }
     std::fflush(stdout);
 }

@@ -141,6 +141,119 @@ LineChart makeLineChart(std::uint32_t seed) {
     return chart;
 }
 
+MarkerChart makeHardChart(HardCase hard, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    MarkerChart chart;
+    chart.image = whitePicture();
+    QPainter painter(&chart.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Light marks on the wall: its grey then differs from the white more than a third of
+    // what the mark does, as with matplotlib's orange or olive on its grey styles.
+    const QColor colour = hard == HardCase::WallEdge
+                              ? (seed % 4 < 2 ? QColor(255, 192, 0) : QColor(188, 189, 34))
+                              : kSeriesColours[seed % 4];
+    const double size = uniform(rng, 6, 11);
+    chart.markerSize = size;
+    chart.shape = hard == HardCase::ThinCross ? MarkerShape::Cross : MarkerShape::Square;
+    const double stroke = uniform(rng, 1, 1.5);
+    for (int k = 0; k < 8; ++k) {
+        chart.markers.emplace_back(40 + k * 52 + uniform(rng, -5, 5),
+                                   hard == HardCase::WallEdge ? 0 : uniform(rng, 60, 300));
+    }
+    if (hard == HardCase::WallEdge) {
+        // One wall edge through every mark, at its own sub-pixel place within the mark.
+        const double edge = 120 + uniform(rng, 0, 1);
+        painter.fillRect(QRectF(0, edge, kChartSize.width(), kChartSize.height()),
+                         QColor(229, 229, 229));
+        for (QPointF &m : chart.markers) {
+            m.setY(edge + uniform(rng, -size / 3, size / 3));
+        }
+    }
+    const double h = size / 2;
+    for (const QPointF &c : chart.markers) {
+        switch (hard) {
+        case HardCase::WallEdge:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            if (seed % 2 == 0) {
+                painter.drawEllipse(c, h, h);
+            } else {
+                painter.drawRect(QRectF(c.x() - h, c.y() - h, size, size));
+            }
+            break;
+        case HardCase::TouchingLabel: {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawRect(QRectF(c.x() - h, c.y() - h, size, size));
+            painter.setPen(Qt::black);
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+            // The label's glyphs start about two pixels under the top of its box: they run into
+            // the mark's lower side.
+            painter.drawText(QRectF(c.x() - 12 + uniform(rng, -3, 3), c.y() + h - 3, 30, 14),
+                             Qt::AlignLeft | Qt::AlignTop, QStringLiteral("10"));
+            break;
+        }
+        case HardCase::LineThroughSide: {
+            const double a = uniform(rng, 0, 2 * kPi);
+            painter.setPen(QPen(colour, uniform(rng, 2, 3), Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(c, c + 40 * QPointF(std::cos(a), std::sin(a)));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(colour);
+            painter.drawEllipse(c, h, h);
+            break;
+        }
+        case HardCase::ThinCross:
+        case HardCase::ThinPlus: {
+            painter.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::FlatCap));
+            const double a = uniform(rng, 0, kPi);
+            painter.drawLine(c - 30 * QPointF(std::cos(a), std::sin(a)),
+                             c + 30 * QPointF(std::cos(a), std::sin(a)));
+            painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::FlatCap));
+            if (hard == HardCase::ThinCross) {
+                painter.drawLine(c + QPointF(-h, -h), c + QPointF(h, h));
+                painter.drawLine(c + QPointF(-h, h), c + QPointF(h, -h));
+            } else {
+                painter.drawLine(c + QPointF(-h, 0), c + QPointF(h, 0));
+                painter.drawLine(c + QPointF(0, -h), c + QPointF(0, h));
+            }
+            break;
+        }
+        }
+    }
+    return chart;
+}
+
+FramedChart makeFramedChart(std::uint32_t seed, bool ticksInside) {
+    std::mt19937 rng(seed);
+    FramedChart chart;
+    chart.image = whitePicture();
+    QPainter painter(&chart.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double width = uniform(rng, 1, 1.5);
+    const QRectF frame(QPointF(60 + uniform(rng, 0, 1), 20 + uniform(rng, 0, 1)),
+                       QPointF(440 + uniform(rng, 0, 1), 320 + uniform(rng, 0, 1)));
+    painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawRect(frame);
+    const double spacing = uniform(rng, 40, 60);
+    const double tick = (ticksInside ? -1 : 1) * uniform(rng, 3.5, 7);
+    for (double x = frame.left(); x <= frame.right(); x += spacing) {
+        painter.drawLine(QPointF(x, frame.bottom()), QPointF(x, frame.bottom() + tick));
+        painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.top() - tick));
+    }
+    for (double y = frame.bottom(); y >= frame.top(); y -= spacing) {
+        painter.drawLine(QPointF(frame.left(), y), QPointF(frame.left() - tick, y));
+        painter.drawLine(QPointF(frame.right(), y), QPointF(frame.right() + tick, y));
+    }
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    const double gap = std::max(tick, 0.0) + 2;
+    painter.drawText(QRectF(frame.left() - 15, frame.bottom() + gap, 30, 14), Qt::AlignCenter,
+                     QStringLiteral("0"));
+    painter.drawText(QRectF(frame.left() - gap - 40, frame.bottom() - 7, 40, 14),
+                     Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("10^0"));
+    chart.corners = {frame.bottomLeft(), frame.topLeft(), frame.topRight(), frame.bottomRight()};
+    return chart;
+}
+
 QImage degrade(const QImage &image, double noiseSigma, int jpegQuality, std::uint32_t seed) {
     QImage out = image.convertToFormat(QImage::Format_RGB32);
     if (noiseSigma > 0) {

@@ -48,6 +48,28 @@ MarkerChart makeMarkerChart(MarkerShape shape, std::uint32_t seed);
 // Three lines 1 to 3 pixels wide at random angles and sub-pixel places, anti-aliased.
 LineChart makeLineChart(std::uint32_t seed);
 
+// Marks whose outline is partly hidden, one kind a chart.
+enum class HardCase {
+    WallEdge,        // on the edge between a white margin above and a grey plot wall below
+    TouchingLabel,   // a square with an axis label touching its lower side
+    LineThroughSide, // a circle with a thick series line leaving through one side
+    ThinCross,       // an X of thin strokes on a thin series line
+    ThinPlus,        // a plus of thin strokes on a thin series line
+};
+
+// Eight marks of the case at random sub-pixel places, 6 to 11 pixels, anti-aliased; markerSize
+// is their size (the half of it bounds "inside the marker").
+MarkerChart makeHardChart(HardCase hard, std::uint32_t seed);
+
+// A framed plot as plotting programs draw it: a 1 to 1.5 pixel black frame at sub-pixel places,
+// ticks every 40 to 60 pixels inside or outside, and numeric tick labels next to the corner.
+// corners holds the frame's four corners (the true crossings of its centre lines).
+struct FramedChart {
+    QImage image;
+    std::vector<QPointF> corners;
+};
+FramedChart makeFramedChart(std::uint32_t seed, bool ticksInside);
+
 // Gaussian noise of the standard deviation (0 to 255 scale) on every channel, then, for a
 // quality from 1 to 100, a round trip through JPEG at that quality.
 QImage degrade(const QImage &image, double noiseSigma, int jpegQuality, std::uint32_t seed);

@@ -22,6 +22,15 @@
 
 namespace mainwindow {
 
+namespace {
+
+// While an axis end is being calibrated, a snap looks for the axis, not for the marks.
+SnapTarget snapTarget(bool calibrating) {
+    return calibrating ? SnapTarget::AxisEnds : SnapTarget::Marks;
+}
+
+} // namespace
+
 void MainWindow::updateReadout(QPointF twips) {
     clearSnapNote();
     // The readout takes single precision, as picture positions always were.
@@ -84,7 +93,8 @@ void MainWindow::snapAndPress(QPointF twips) {
     // The snap starts from the pointer itself, not from the last reading: where the readout
     // fails that is still the previous place, which the click must never take. With nothing in
     // reach the click is the pointer's.
-    const std::optional<QPointF> snapped = snappedReading(*document, twips);
+    const std::optional<QPointF> snapped =
+        snappedReading(*document, twips, snapTarget(isCalibrationOpen()));
     pressOnPicture(Qt::LeftButton, snapped.value_or(twips));
     if (!snapped) {
         showSnapNote();
@@ -113,9 +123,8 @@ void MainWindow::snapReading() {
     if (!document) {
         return;
     }
-    // While an axis end is being calibrated, a snap looks for the axis, not for the marks.
-    const SnapTarget target = isCalibrationOpen() ? SnapTarget::AxisEnds : SnapTarget::Marks;
-    const std::optional<QPointF> snapped = snappedReading(*document, m_reading, target);
+    const std::optional<QPointF> snapped =
+        snappedReading(*document, m_reading, snapTarget(isCalibrationOpen()));
     if (!snapped) {
         showSnapNote();
         return;

@@ -2,6 +2,7 @@
 #include "main_window/ReadingPosition.h"
 
 #include "picture/PictureDocument.h"
+#include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
 #include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
@@ -25,7 +26,14 @@ std::optional<QPointF> snappedReading(const picture::PictureDocument &document, 
                    : picture::snapVector(document.vectorFeatures(), position,
                                          picture::kSnapRadiusPixels);
     }
-    // A raster reads its axis ends as it reads its marks.
+    if (target == SnapTarget::AxisEnds) {
+        if (const std::optional<QPointF> end = picture::snapRasterAxisEnd(
+                document.image(), position, picture::kSnapRadiusPixels)) {
+            return end;
+        }
+        // With no axis line in reach a reference mark (a known point of the chart) is still a
+        // mark.
+    }
     if (const std::optional<picture::RasterSnap> raster =
             picture::snapRaster(document.image(), position)) {
         return raster->positionTwips;

@@ -23,9 +23,10 @@ enum class SnapTarget { Marks, AxisEnds };
 
 // The position a snap from position lands on. For marks: on a raster the centre of the mark
 // under it, or across a thin line to its centre line; on a vector picture the centre of the
-// marker under it or nearest, else the nearest point it draws. For axis ends on a vector
-// picture: the centre line of the nearest axis line or tick, their crossing where one meets it
-// in reach. Empty when nothing lies within reach.
+// marker under it or nearest, else the nearest point it draws. For axis ends: the centre line
+// of the nearest axis line across it, of its nearest tick along it, their crossing at a corner;
+// on a raster with no axis line in reach, the mark as for marks. Empty when nothing lies
+// within reach.
 std::optional<QPointF> snappedReading(const picture::PictureDocument &document, QPointF position,
                                       SnapTarget target = SnapTarget::Marks);
 

@@ -49,6 +49,8 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     const StrokeMap strokes(ink, kInkShare * strongest, strongest, position, reach);
 
     std::optional<MarkCandidate> best;
+    Pixels bestPart;
+    bool bestFilled = false;
     double bestDistance = 0;
     std::vector<char> seen(std::size_t(ink.width()) * std::size_t(ink.height()), 0);
     std::vector<char> member(seen.size(), 0);
@@ -84,12 +86,15 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
                 const double d = distance(mark->centre, position);
                 if (!best || d < bestDistance) {
                     best = mark;
+                    bestPart = part;
+                    bestFilled = filled;
                     bestDistance = d;
                 }
             }
         }
     }
     if (best) {
+        best->centre = modelledCentre(ink, strokes, bestPart, *best, bestFilled);
         return RasterSnap{QPointF(best->centre.x * kTwipsPerPixel, best->centre.y * kTwipsPerPixel),
                           RasterSnap::Target::Mark};
     }

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -67,6 +68,23 @@ bool readyAt(testing::FakeServices &fakes, StartedMainWindow &window, const QIma
     return window.surface()->hasFocus();
 }
 
+// A framed chart: the corner of its frame at (40.4, 170.7) pixels, ticks below the bottom axis,
+// and the tick label "0" just below and left of the corner.
+QImage framedChart() {
+    QImage image(QSize(300, 200), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.0, Qt::SolidLine, Qt::FlatCap));
+    painter.drawRect(QRectF(QPointF(40.4, 20.3), QPointF(260.6, 170.7)));
+    for (double x = 40.4; x < 261; x += 44) {
+        painter.drawLine(QPointF(x, 170.7), QPointF(x, 176.2));
+    }
+    painter.setFont(QFont(u"DejaVu Sans"_qs, 9));
+    painter.drawText(QRectF(20, 175, 18, 14), Qt::AlignRight | Qt::AlignTop, u"0"_qs);
+    return image;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Disc)
@@ -83,6 +101,7 @@ private slots:
     void theNearerOfTwoMarksWins_data();
     void theNearerOfTwoMarksWins();
     void shiftClickCollectsTheSnappedPoint();
+    void calibrationSnapsToTheAxisCorner();
     void shiftClickWhereTheReadoutFails_data();
     void shiftClickWhereTheReadoutFails();
     void metafileSnapsToTheNumbersItWasDrawnFrom_data();
@@ -159,6 +178,32 @@ void SnappingTest::shiftClickCollectsTheSnappedPoint() {
     // A plain click collects where the pointer is.
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(147, 78));
     QVERIFY(window.workspace().pointList().endsWith(u"2257.5,1207.5\r\n2205.0,1170.0\r\n"_qs));
+}
+
+// With the calibration dialog open a snap takes what an axis end is: Shift+click and S from the
+// tick label at the corner land where the two axis lines cross, not on the label.
+void SnappingTest::calibrationSnapsToTheAxisCorner() {
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(readyAt(fakes, window, framedChart(), QPoint(34, 180)));
+    window.action(u"calibrationAction"_qs)->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(&*window.calibration()));
+    auto *row = window.calibration()->findChild<QRadioButton *>(u"rowChoice_0"_qs);
+    auto *position = window.calibration()->findChild<QLabel *>(u"positionLabel_0"_qs);
+    QVERIFY(row && position);
+    QTest::mouseClick(row, Qt::LeftButton);
+    QVERIFY(row->isChecked());
+
+    testing::movePointer(window.surface(), QPoint(34, 180));
+    QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::ShiftModifier, QPoint(34, 180));
+    const QPointF corner(40.4, 170.7);
+    QVERIFY2(std::abs(position->text().toDouble() / picture::kTwipsPerPixel - corner.x()) < 0.1,
+             qPrintable(position->text()));
+    QVERIFY2(pixelsApart(readTwips(window), corner) < 0.1, qPrintable(testing::readout(window)));
+
+    testing::movePointer(window.surface(), QPoint(36, 178));
+    QTest::keyClick(window.surface(), Qt::Key_S);
+    QVERIFY2(pixelsApart(readTwips(window), corner) < 0.1, qPrintable(testing::readout(window)));
 }
 
 void SnappingTest::shiftClickWhereTheReadoutFails_data() {

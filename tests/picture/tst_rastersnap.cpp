@@ -21,6 +21,8 @@ class TestRasterSnap : public QObject {
 private slots:
     void snaps_data();
     void snaps();
+    void centresHardMarks_data();
+    void centresHardMarks();
     void findsNothing_data();
     void findsNothing();
     void keepsPositionAlongSlantedLine();
@@ -175,6 +177,60 @@ void TestRasterSnap::snaps() {
                             .arg(got.x(), 0, 'f', 4)
                             .arg(got.y(), 0, 'f', 4)));
     QCOMPARE(snap->target, target);
+}
+
+// Marks whose outline is partly hidden by what touches them, each snapped from four sides.
+void TestRasterSnap::centresHardMarks_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QPointF>("centre"); // picture pixels
+    QTest::addColumn<double>("tolerance");
+
+    QTest::addRow("circle on the edge of a grey plot wall below a white margin")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     p.fillRect(QRectF(0, 40, 80, 40), QColor(229, 229, 229));
+                     circleMarker(p, {40.3, 40.2}, 8, QColor(255, 192, 0));
+                 })
+        << QPointF(40.3, 40.2) << 0.1;
+    QTest::addRow("square touched by an axis label below it") << drawn({80, 80}, [](QPainter &p) {
+        squareMarker(p, {40.4, 30.6}, 7, Qt::red);
+        p.setPen(Qt::black);
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        p.drawText(QRectF(32, 31.5, 30, 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("10"));
+    }) << QPointF(40.4, 30.6) << 0.1;
+    QTest::addRow("circle with the series line leaving through one side")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     stroke(p, {{40.35, 40.6}, {80, 46}}, 2.5, Qt::blue);
+                     circleMarker(p, {40.35, 40.6}, 7);
+                 })
+        << QPointF(40.35, 40.6) << 0.1;
+    QTest::addRow("thin-stroke plus crossed by a gridline") << drawn({80, 80}, [](QPainter &p) {
+        stroke(p, {{0, 39.8}, {80, 39.8}}, 1, QColor(180, 180, 180));
+        p.setPen(QPen(Qt::darkGreen, 1.4, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(35.6, 40.3), QPointF(45.6, 40.3));
+        p.drawLine(QPointF(40.6, 35.3), QPointF(40.6, 45.3));
+    }) << QPointF(40.6, 40.3) << 0.1;
+}
+
+void TestRasterSnap::centresHardMarks() {
+    QFETCH(QImage, picture);
+    QFETCH(QPointF, centre);
+    QFETCH(double, tolerance);
+
+    for (const QPointF off :
+         {QPointF(0, -2.5), QPointF(2.5, 0), QPointF(0, 2.5), QPointF(-2.5, 0), QPointF(0, 0)}) {
+        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
+        QVERIFY(snap.has_value());
+        const QPointF got = snap->positionTwips / 15.0;
+        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= tolerance,
+                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(got.x(), 0, 'f', 4)
+                                .arg(got.y(), 0, 'f', 4)));
+        QCOMPARE(snap->target, Target::Mark);
+    }
 }
 
 void TestRasterSnap::findsNothing_data() {

@@ -6,6 +6,20 @@
 
 namespace picture::raster_snap {
 
+namespace {
+
+double lumaOf(double r, double g, double b) {
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+
+// The mean luminance of the colours in one bin of the window's histogram.
+double binLuma(const std::vector<int> &counts, const std::vector<std::array<long, 3>> &sums,
+               std::size_t bin) {
+    return lumaOf(double(sums[bin][0]), double(sums[bin][1]), double(sums[bin][2])) / counts[bin];
+}
+
+} // namespace
+
 InkWindow::InkWindow(const QImage &picture, Vec centre, int half) {
     const int cx = int(std::floor(centre.x));
     const int cy = int(std::floor(centre.y));
@@ -41,19 +55,19 @@ InkWindow::InkWindow(const QImage &picture, Vec centre, int half) {
         }
     }
     const auto mode = std::size_t(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    std::array<double, 3> background{};
-    for (std::size_t k = 0; k < 3; ++k) {
-        background[k] = double(sums[mode][k]) / counts[mode];
-    }
-    m_ink.resize(colours.size());
+    auto levels = std::make_shared<std::vector<Levels>>(colours.size());
     for (std::size_t n = 0; n < colours.size(); ++n) {
         // Luminance: JPEG keeps it at full resolution, while its colour is coarser and would
         // blur and shift coloured marks.
-        const double luma = 0.299 * (colours[n][0] - background[0]) +
-                            0.587 * (colours[n][1] - background[1]) +
-                            0.114 * (colours[n][2] - background[2]);
-        m_ink[n] = float(std::abs(luma) / 255.0);
+        (*levels)[n] = {float(lumaOf(colours[n][0], colours[n][1], colours[n][2])),
+                        float(binLuma(counts, sums, mode))};
     }
+    takeSideBackgrounds(counts, sums, mode, *levels);
+    m_ink.resize(colours.size());
+    for (std::size_t n = 0; n < colours.size(); ++n) {
+        m_ink[n] = std::abs((*levels)[n].luma - (*levels)[n].background) / 255.0f;
+    }
+    m_levels = std::move(levels);
     // Most of a window is background, so its median strength is the noise; a few times that
     // is taken off every pixel (a constant off a symmetric mark leaves its centre in place).
     std::vector<float> sorted = m_ink;
@@ -63,6 +77,76 @@ InkWindow::InkWindow(const QImage &picture, Vec centre, int half) {
     for (float &v : m_ink) {
         v = std::max(0.0f, v - floor);
     }
+}
+
+// A second colour that covers a fifth of the window, clearly apart from the first in
+// luminance, is a background too. Pixels close to either level are background of that side;
+// every other pixel takes the side of the nearest such pixel, so a mark lying across the
+// boundary has each half of its edge measured against the background next to it.
+void InkWindow::takeSideBackgrounds(const std::vector<int> &counts,
+                                    const std::vector<std::array<long, 3>> &sums, std::size_t mode,
+                                    std::vector<Levels> &levels) {
+    const double first = binLuma(counts, sums, mode);
+    std::size_t second = counts.size();
+    for (std::size_t bin = 0; bin < counts.size(); ++bin) {
+        if (counts[bin] > 0 &&
+            std::abs(binLuma(counts, sums, bin) - first) >= kSecondBackgroundStep &&
+            (second == counts.size() || counts[bin] > counts[second])) {
+            second = bin;
+        }
+    }
+    if (second == counts.size() ||
+        double(counts[second]) < kSecondBackgroundShare * double(levels.size())) {
+        return;
+    }
+    const double other = binLuma(counts, sums, second);
+    const double tolerance = std::clamp(std::abs(other - first) / 4, 3.0, 10.0);
+    std::vector<int> side(levels.size(), -1);
+    std::vector<std::size_t> queue;
+    queue.reserve(levels.size());
+    // A pixel is surely background when it and its four neighbours are at one level: the
+    // anti-aliased edge of a mark can pass through the other background's level on its way.
+    const auto levelOf = [&](int i, int j) {
+        const float v = levels[index(i, j)].luma;
+        return std::abs(v - first) <= tolerance ? 0 : std::abs(v - other) <= tolerance ? 1 : -1;
+    };
+    for (int j = 0; j < m_height; ++j) {
+        for (int i = 0; i < m_width; ++i) {
+            const int level = levelOf(i, j);
+            if (level < 0 || (i > 0 && levelOf(i - 1, j) != level) ||
+                (j > 0 && levelOf(i, j - 1) != level) ||
+                (i + 1 < m_width && levelOf(i + 1, j) != level) ||
+                (j + 1 < m_height && levelOf(i, j + 1) != level)) {
+                continue;
+            }
+            side[index(i, j)] = level;
+            queue.push_back(index(i, j));
+        }
+    }
+    // Breadth first from every background pixel at once: the nearest one's side.
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::size_t n = queue[head];
+        const int i = int(n % std::size_t(m_width));
+        const int j = int(n / std::size_t(m_width));
+        for (int dj = -1; dj <= 1; ++dj) {
+            for (int di = -1; di <= 1; ++di) {
+                const int x = i + di;
+                const int y = j + dj;
+                if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+                    continue;
+                }
+                const std::size_t m = index(x, y);
+                if (side[m] < 0) {
+                    side[m] = side[n];
+                    queue.push_back(m);
+                }
+            }
+        }
+    }
+    for (std::size_t n = 0; n < levels.size(); ++n) {
+        levels[n].background = float(side[n] == 1 ? other : first);
+    }
+    m_twoBackgrounds = true;
 }
 
 float InkWindow::sample(Vec p) const {

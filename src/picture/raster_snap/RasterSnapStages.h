@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,24 @@ inline constexpr double kChordSlack = 0.75;
 inline constexpr double kThinMarkRefine = 0.35;
 // A row's ink past a mark at up to this share of the mark's is a gridline to take out.
 inline constexpr float kLineLevelShare = 0.6f;
+// A second background covers at least this share of the window ...
+inline constexpr double kSecondBackgroundShare = 0.2;
+// ... and lies at least this far from the first in luminance (0 to 255).
+inline constexpr double kSecondBackgroundStep = 12.0;
+// A pixel with more ink than the mark's model by this share of its contrast has something
+// else drawn on it (a stroke, a label) and is left out of the fit.
+inline constexpr double kExtraInkShare = 0.25;
+// Next to such ink, or to a thin stroke, a pixel with more ink than the model by this share is
+// its anti-aliased fringe and is left out too.
+inline constexpr double kFringeShare = 0.04;
+// A row or column whose luminance past the mark on both sides stays this far (0 to 255) from
+// the background holds a straight gridline or axis.
+inline constexpr double kStraightLineLevel = 4.0;
+// A fitted model is taken when its misfit (squared, over the contrast squared and the pixels)
+// stays below this ...
+inline constexpr double kModelMisfit = 0.02;
+// ... and when this many edge pixels' worth hold its centre along an axis.
+inline constexpr double kModelSupport = 1.5;
 
 struct Vec {
     double x = 0;
@@ -53,7 +72,9 @@ inline double distance(Vec a, Vec b) {
 }
 
 // The ink strength of a square of the picture around the position: 0 for background, up to 1
-// for full contrast, with the noise floor taken off.
+// for full contrast, with the noise floor taken off. The background is the window's most common
+// colour; where a second colour covers a large part of the window too (a plot's wall below a
+// white margin), each pixel takes the background of the side it lies on.
 class InkWindow {
 public:
     InkWindow(const QImage &picture, Vec centre, int half);
@@ -89,12 +110,32 @@ public:
         }
     }
 
+    // The pixel's luminance and its background's (0 to 255), as drawn.
+    float luma(int i, int j) const { return (*m_levels)[index(i, j)].luma; }
+    float backgroundLuma(int i, int j) const { return (*m_levels)[index(i, j)].background; }
+    // Whether the window holds two backgrounds.
+    bool twoBackgrounds() const { return m_twoBackgrounds; }
+
 private:
+    struct Levels {
+        float luma = 0;
+        float background = 0;
+    };
+    std::size_t index(int i, int j) const {
+        return std::size_t(j) * std::size_t(m_width) + std::size_t(i);
+    }
+    void takeSideBackgrounds(const std::vector<int> &counts,
+                             const std::vector<std::array<long, 3>> &sums, std::size_t mode,
+                             std::vector<Levels> &levels);
+
     int m_left = 0;
     int m_top = 0;
     int m_width = 0;
     int m_height = 0;
+    bool m_twoBackgrounds = false;
     std::vector<float> m_ink;
+    // Shared by the copies later stages make of the window.
+    std::shared_ptr<const std::vector<Levels>> m_levels;
 };
 
 // The orientations strokes are looked for in, and the pixel offsets of each step along them.
@@ -207,6 +248,44 @@ InkWindow withoutStraightLines(const InkWindow &ink, Vec start, double extent, f
 // Starts from start and returns where the rows and columns agree.
 Vec chordCentre(const InkWindow &ink, const StrokeMap &strokes, double extent, float strength,
                 Vec start);
+
+// The shapes marks are drawn in, as a model to fit to the pixels.
+enum class MarkShape { Square, Circle, Diamond, TriangleUp, TriangleDown, Plus, Cross };
+
+struct MarkModel {
+    MarkShape shape = MarkShape::Square;
+    Vec centre;        // the centre of its bounding square
+    double half = 0;   // half the side, the radius, half the diagonal, or an arm's length
+    double stroke = 0; // half the width of a plus's or a cross's arms
+};
+
+// The share of the pixel centred at p that the model covers, anti-aliased like a painter does.
+double markCoverage(const MarkModel &model, Vec p);
+
+struct MarkFit {
+    MarkModel model;
+    double misfit = 0;
+    std::array<double, 2> support{}; // along x and y
+};
+
+// The model of the mark whose rough centre is start, fitted in least squares to the
+// luminance of the pixels around it over their backgrounds: the shape (filled ones for a filled
+// mark, a plus or a cross for one of thin strokes) and its size from its clean parts, the
+// centre to a hundredth of a pixel. Strokes, labels and marks touching it are left out where
+// they put more ink than the model draws.
+std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
+                                    const Pixels &part, double extent, float strength, Vec start,
+                                    bool filled);
+
+// Whether nothing but the mark's own piece is drawn near it, on one background: there its
+// symmetry and chords place it exactly and no model is needed.
+bool standsAlone(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part, Vec centre,
+                 double extent);
+
+// The centre of a mark found roughly at mark.centre: kept where the mark stands alone, else the
+// fitted model's where the model fits and stays within the mark's own extent of it.
+Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part,
+                   const MarkCandidate &mark, bool filled);
 
 // The centre line of the stroke through line pixel (i, j), straight across from the position:
 // the ink-weighted mean across a short stretch of the stroke around the position, its
