@@ -22,24 +22,6 @@ namespace picture::emf {
 
 namespace {
 
-constexpr quint32 kPenStyleMask = 0x0000000F;
-constexpr quint32 kPenNull = 5;
-constexpr quint32 kPenUserStyle = 7;
-constexpr quint32 kPenGeometric = 0x00010000;
-constexpr quint32 kBrushSolid = 0;
-constexpr quint32 kBrushNull = 1;
-constexpr quint32 kBrushHatched = 2;
-constexpr quint32 kTextAlignUpdateCp = 0x0001;
-constexpr quint32 kTextAlignHorizontal = 0x0006;
-constexpr quint32 kTextAlignRight = 0x0002;
-constexpr quint32 kTextAlignCenter = 0x0006;
-constexpr quint32 kTextAlignVertical = 0x0018;
-constexpr quint32 kTextAlignBottom = 0x0008;
-constexpr quint32 kTextAlignBaseline = 0x0018;
-constexpr quint32 kEtoOpaque = 0x0002;
-constexpr quint32 kEtoClipped = 0x0004;
-constexpr quint32 kEtoGlyphIndex = 0x0010;
-constexpr quint32 kEtoPdy = 0x2000;
 constexpr quint32 kRgnAnd = 1;
 constexpr quint32 kRgnOr = 2;
 constexpr quint32 kRgnXor = 3;
@@ -51,22 +33,6 @@ constexpr quint32 kMaxTextChars = 1 << 16;
 constexpr std::size_t kMaxFonts = 256;
 constexpr int kMaxUserDashes = 16;
 const QColor kPatternFallback(128, 128, 128);
-
-QColor colorRef(quint32 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-bool isFinite(const QRectF &rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height());
-}
-
-double clampCoordinate(double value) {
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    return std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate);
-}
 
 // An integer from a float the file controls, or the fallback when it is not a number.
 int checkedInt(double value, int fallback = 0) {
@@ -85,25 +51,6 @@ bool usableTransform(const QTransform &t) {
     }
     const double det = t.m11() * t.m22() - t.m12() * t.m21();
     return std::isfinite(det) && det != 0;
-}
-
-template <typename T, std::size_t N>
-T pick(const std::array<T, N> &table, unsigned index, T fallback) {
-    return index < N ? table[index] : fallback;
-}
-
-constexpr std::array kHatchStyles{Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-constexpr std::array kPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                Qt::DashDotDotLine};
-constexpr std::array kPenCaps{Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
-constexpr std::array kPenJoins{Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
-
-// The parametric angle, in degrees as Qt counts them, of the point where the ray from the
-// centre through `point` leaves the ellipse inscribed in `rect`.
-double ellipseAngle(const QRectF &rect, const QPointF &point) {
-    const QPointF d = point - rect.center();
-    return qRadiansToDegrees(std::atan2(-d.y() / (rect.height() / 2), d.x() / (rect.width() / 2)));
 }
 
 // A source rectangle within a bitmap, or an empty one for coordinates no bitmap has.
@@ -825,38 +772,15 @@ void EmfPlayer::arcRecord(const EmfRecord &record) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
-    // Angles are taken in logical space, where the file measured them.
-    const double startAngle = ellipseAngle(rect, start);
-    const double endAngle = ellipseAngle(rect, end);
-    // Counter-clockwise from start to end unless the arc direction says otherwise (as seen in
-    // logical space with y down); equal ends make the whole ellipse.
-    double sweep = endAngle - startAngle;
-    if (m_dc.arcClockwise) {
-        while (sweep >= 0) {
-            sweep -= 360;
-        }
-    } else {
-        while (sweep <= 0) {
-            sweep += 360;
-        }
-    }
-    QPainterPath logical;
-    if (record.type == EmrPie) {
-        logical.moveTo(rect.center());
-        logical.arcTo(rect, startAngle, sweep);
-        logical.closeSubpath();
-    } else {
-        logical.arcMoveTo(rect, startAngle);
-        if (record.type == EmrArcTo) {
-            QPainterPath line(m_dc.currentPosition);
-            line.lineTo(logical.currentPosition());
-            logical = line;
-        }
-        logical.arcTo(rect, startAngle, sweep);
-        if (record.type == EmrChord) {
-            logical.closeSubpath();
-        }
-    }
+    // Angles are taken in logical space, where the file measured them, counter-clockwise
+    // unless the arc direction says otherwise (as seen in logical space with y down).
+    const ArcKind kind = record.type == EmrPie     ? ArcKind::Pie
+                         : record.type == EmrChord ? ArcKind::Chord
+                                                   : ArcKind::Arc;
+    // ARCTO draws a line from the current position to the arc's start first.
+    const std::optional<QPointF> from =
+        record.type == EmrArcTo ? std::optional(m_dc.currentPosition) : std::nullopt;
+    const QPainterPath logical = arcPath(rect, start, end, kind, m_dc.arcClockwise, from);
     if (record.type == EmrArcTo) {
         m_dc.currentPosition = logical.currentPosition();
     }
@@ -902,7 +826,7 @@ void EmfPlayer::angleArc(metafile::Reader &r) {
 // --- Drawing ---------------------------------------------------------------------------------
 
 bool EmfPlayer::admit(const QRectF &bounds, qint64 extraCost) {
-    if (!isFinite(bounds)) {
+    if (!isFiniteRect(bounds)) {
         return false;
     }
     const QRectF visible = bounds.intersected(QRectF(m_setup.canvas));
@@ -925,15 +849,16 @@ bool EmfPlayer::admit(const QRectF &bounds, qint64 extraCost) {
 
 QPen EmfPlayer::outputPen() const {
     const EmfPen &logical = m_dc.pen;
-    if (!logical.visible || (logical.style & kPenStyleMask) == kPenNull) {
+    if (!logical.visible || (logical.style & PenStyleMask) == PenNull) {
         return Qt::NoPen;
     }
     QPen pen(logical.color);
     const double width = logical.cosmetic ? 0 : logical.width * lengthOf(QPointF(1, 0));
     // Windows draws a pen thinner than a device pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxPenWidth));
-    const quint32 style = logical.style & kPenStyleMask;
-    if (style == kPenUserStyle && !logical.dashes.empty() && pen.widthF() > 0) {
+    applyPenStyle(pen, logical.style);
+    const quint32 style = logical.style & PenStyleMask;
+    if (style == PenUserStyle && !logical.dashes.empty() && pen.widthF() > 0) {
         QVector<qreal> pattern;
         for (const double dash : logical.dashes) {
             pattern.append(std::clamp(dash / std::max(logical.width, 1.0), 0.01, 1.0e4));
@@ -942,11 +867,7 @@ QPen EmfPlayer::outputPen() const {
             pattern.append(pattern.back());
         }
         pen.setDashPattern(pattern);
-    } else {
-        pen.setStyle(pick(kPenStyles, style, Qt::SolidLine));
     }
-    pen.setCapStyle(pick(kPenCaps, (logical.style & 0x0F00) >> 8, Qt::RoundCap));
-    pen.setJoinStyle(pick(kPenJoins, (logical.style & 0xF000) >> 12, Qt::RoundJoin));
     return pen;
 }
 
@@ -955,7 +876,7 @@ QBrush EmfPlayer::outputBrush(const EmfBrush &brush) const {
     case EmfBrush::Kind::Null:
         return Qt::NoBrush;
     case EmfBrush::Kind::Hatched:
-        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
+        return QBrush(brush.color, hatchStyle(brush.hatch));
     case EmfBrush::Kind::Pattern: {
         QImage image = brush.pattern;
         if (brush.mono) {
@@ -979,35 +900,11 @@ QBrush EmfPlayer::outputBrush(const EmfBrush &brush) const {
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.
 bool EmfPlayer::prepareRop2(QPen &pen, QBrush &brush) {
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    switch (m_dc.rop2) {
-    case 1:    // R2_BLACK
-    case 16: { // R2_WHITE
-        const QColor color = m_dc.rop2 == 1 ? QColor(Qt::black) : QColor(Qt::white);
-        pen.setColor(color);
-        if (brush.style() != Qt::NoBrush) {
-            brush = QBrush(color);
-        }
-        break;
-    }
-    case 6: // R2_NOT
-        mode = QPainter::RasterOp_NotDestination;
-        break;
-    case 7: // R2_XORPEN
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case 9: // R2_MASKPEN
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case 11: // R2_NOP
+    const std::optional<QPainter::CompositionMode> mode = rop2Composition(m_dc.rop2, pen, brush);
+    if (!mode) {
         return false;
-    case 15: // R2_MERGEPEN
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
-    default:
-        break;
     }
-    m_painter.setCompositionMode(mode);
+    m_painter.setCompositionMode(*mode);
     return true;
 }
 
@@ -1176,10 +1073,10 @@ void EmfPlayer::extCreatePen(const EmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    pen.cosmetic = !(pen.style & kPenGeometric) || width == 0;
+    pen.cosmetic = !(pen.style & PenGeometric) || width == 0;
     pen.width = std::min<double>(width, 0x7FFFFFFF);
-    pen.visible = brushStyle != kBrushNull;
-    if ((pen.style & kPenStyleMask) == kPenUserStyle && entries <= quint32(kMaxUserDashes) &&
+    pen.visible = brushStyle != BrushNull;
+    if ((pen.style & PenStyleMask) == PenUserStyle && entries <= quint32(kMaxUserDashes) &&
         qint64(entries) * 4 <= r.remaining()) {
         for (quint32 i = 0; i < entries; ++i) {
             pen.dashes.push_back(r.readUInt32());
@@ -1198,12 +1095,12 @@ void EmfPlayer::createBrush(metafile::Reader &r) {
     }
     EmfBrush brush;
     brush.color = colorRef(color);
-    if (style == kBrushNull) {
+    if (style == BrushNull) {
         brush.kind = EmfBrush::Kind::Null;
-    } else if (style == kBrushHatched) {
+    } else if (style == BrushHatched) {
         brush.kind = EmfBrush::Kind::Hatched;
         brush.hatch = hatch;
-    } else if (style != kBrushSolid) {
+    } else if (style != BrushSolid) {
         brush.color = kPatternFallback;
     }
     m_objects.insert(index, brush);
@@ -1543,7 +1440,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     const QRectF logicalBox =
         QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized();
     const bool hasBox = !logicalBox.isEmpty();
-    if ((options & kEtoOpaque) && hasBox) {
+    if ((options & ExtTextOutOpaque) && hasBox) {
         const QPainterPath area = mapPath([&] {
             QPainterPath p;
             p.addRect(logicalBox);
@@ -1553,7 +1450,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
             m_painter.fillPath(area, m_dc.bkColor);
         }
     }
-    if (chars == 0 || (options & kEtoGlyphIndex)) {
+    if (chars == 0 || (options & ExtTextOutGlyphIndex)) {
         return; // glyph numbers mean nothing without the font they index
     }
     const EmfFont &logical = m_dc.font;
@@ -1585,14 +1482,14 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
     }
     // Advances per character, when the record gives them (one per code unit or byte).
     std::vector<double> dx;
-    const quint32 dxEntries = (options & kEtoPdy) ? chars * 2 : chars;
+    const quint32 dxEntries = (options & ExtTextOutPdy) ? chars * 2 : chars;
     if (offDx != 0) {
         const QByteArrayView dxBytes = record.part(offDx, dxEntries * 4);
         if (!dxBytes.isEmpty()) {
             metafile::Reader d(dxBytes);
             for (quint32 i = 0; i < chars; ++i) {
                 dx.push_back(d.readInt32());
-                if (options & kEtoPdy) {
+                if (options & ExtTextOutPdy) {
                     d.readInt32();
                 }
             }
@@ -1632,35 +1529,35 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         offsets.push_back(0);
         width = metrics.horizontalAdvance(text);
     }
-    const bool updateCp = m_dc.textAlign & kTextAlignUpdateCp;
+    const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
     const QPointF ref = map(updateCp ? m_dc.currentPosition : QPointF(reference));
     double x0 = 0;
-    switch (m_dc.textAlign & kTextAlignHorizontal) {
-    case kTextAlignRight:
+    switch (m_dc.textAlign & TextAlignHorizontalMask) {
+    case TextAlignRight:
         x0 = -width;
         break;
-    case kTextAlignCenter:
+    case TextAlignCenter:
         x0 = -width / 2;
         break;
     default:
         break;
     }
     double baseline = metrics.ascent();
-    switch (m_dc.textAlign & kTextAlignVertical) {
-    case kTextAlignBottom:
+    switch (m_dc.textAlign & TextAlignVerticalMask) {
+    case TextAlignBottom:
         baseline = -metrics.descent();
         break;
-    case kTextAlignBaseline:
+    case TextAlignBaseline:
         baseline = 0;
         break;
     default:
         break;
     }
     if (updateCp && scaleX > 0) {
-        const quint32 horizontal = m_dc.textAlign & kTextAlignHorizontal;
-        const double shift = horizontal == kTextAlignCenter  ? 0
-                             : horizontal == kTextAlignRight ? -width
-                                                             : width;
+        const quint32 horizontal = m_dc.textAlign & TextAlignHorizontalMask;
+        const double shift = horizontal == TextAlignCenter  ? 0
+                             : horizontal == TextAlignRight ? -width
+                                                            : width;
         m_dc.currentPosition.rx() += shift / scaleX;
     }
     QTransform placement;
@@ -1683,7 +1580,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record, bool wide) {
         }
     }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const bool clipped = (options & kEtoClipped) && hasBox;
+    const bool clipped = (options & ExtTextOutClipped) && hasBox;
     if (clipped) {
         // The text's own clip is set up once more on top of the current one, and the
         // current one again after it.
@@ -1916,7 +1813,7 @@ void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source,
                                       placement.mapRect(QRectF(source)).top());
         const QRectF target = partToOutput.mapRect(QRectF(part.rect()));
         const QRectF visible = target.intersected(QRectF(m_setup.canvas));
-        if (!visible.isEmpty() && isFinite(visible)) {
+        if (!visible.isEmpty() && isFiniteRect(visible)) {
             const QRectF from = partToOutput.inverted().mapRect(visible);
             m_painter.drawImage(visible, part, from);
         }
