@@ -30,6 +30,10 @@ public:
     double share(QRgb pixel) const;
     // share(), or 0 when the pixel's colour lies farther than the tolerance from that blend.
     double shareWithin(QRgb pixel) const;
+    // The CIE76 difference between the pixel and the blend its share stands for.
+    double blendDifference(QRgb pixel) const;
+    // The difference allowed from a blend of this share.
+    double toleranceAt(double share) const;
     // Whether ink and background are too near to tell apart at this tolerance.
     bool indistinct() const { return m_indistinct; }
 
