@@ -29,6 +29,7 @@ class CalibrationDialog;
 class DisplayFormatDialog;
 class LoupeWindow;
 class PointListWindow;
+class ToolWindowPlaces;
 class SeriesExtractionWindow;
 } // namespace dialogs
 namespace model {
@@ -48,6 +49,7 @@ class PictureSources;
 class PictureSurface;
 class PointMarkers;
 class StatusPanels;
+class ViewportFrame;
 class WorkRecovery;
 enum class StatusPanel;
 
@@ -207,13 +209,14 @@ private:
     MainMenus m_menus;
     QWidget *m_client = nullptr;
     MainToolbar *m_toolBar = nullptr;
-    QFrame *m_viewportFrame = nullptr;
+    ViewportFrame *m_viewportFrame = nullptr;
     QWidget *m_viewport = nullptr;
     PictureSurface *m_surface = nullptr;
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     bool m_showingPicture = false; // the surface showed a picture before its last change
+    dialogs::ToolWindowPlaces *m_toolPlaces = nullptr; // a child of this window
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
