@@ -29,6 +29,7 @@ class CalibrationDialog;
 class DisplayFormatDialog;
 class LoupeWindow;
 class PointListWindow;
+class ToolWindowPlaces;
 class SeriesExtractionWindow;
 } // namespace dialogs
 namespace model {
@@ -214,6 +215,7 @@ private:
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     bool m_showingPicture = false; // the surface showed a picture before its last change
+    dialogs::ToolWindowPlaces *m_toolPlaces = nullptr; // a child of this window
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's 表示 side: the crosshair, the zoom, the loupe and the scrolled viewport.
 #include "dialogs/LoupeWindow.h"
+#include "dialogs/ToolWindowPlaces.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
@@ -115,6 +116,7 @@ void MainWindow::connectView() {
     connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
     connect(m_surface, &PictureSurface::snapRequested, this, &MainWindow::snapReading);
     connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
+    m_toolPlaces = new dialogs::ToolWindowPlaces(*this);
     m_pointMarkers = new PointMarkers(m_workspace, *m_surface, *m_menus.pointMarkersAction, this);
     m_pointMarkers->setColour(m_horizontalLine->color());
     connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
@@ -288,6 +290,9 @@ void MainWindow::toggleLoupe(bool on) {
     m_loupe->setDocument(m_surface->document());
     m_loupe->setLineColour(m_horizontalLine->color());
     m_loupe->showAt(m_reading, m_statusBar->panelText(StatusPanel::Readout));
+    if (!m_loupe->isVisible()) {
+        m_toolPlaces->place(*m_loupe);
+    }
     m_loupe->show();
 }
 

@@ -17,6 +17,7 @@
 
 namespace picture::wmf {
 
+// [MS-WMF] 2.3.3.10 META_LINETO
 void WmfPlayer::lineTo(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
@@ -31,6 +32,7 @@ void WmfPlayer::lineTo(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.14 META_POLYLINE, 2.3.3.15 META_POLYGON
 void WmfPlayer::polyline(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const bool closed = record.function == Polygon;
@@ -54,6 +56,7 @@ void WmfPlayer::polyline(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.16 META_POLYPOLYGON
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
@@ -89,6 +92,7 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.17 META_RECTANGLE, 2.3.3.3 META_ELLIPSE, 2.3.3.18 META_ROUNDRECT
 void WmfPlayer::boxShape(const WmfRecord &record) {
     metafile::Reader r(record.params);
     qint16 cornerHeight = 0;
@@ -124,6 +128,7 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.1 META_ARC, 2.3.3.13 META_PIE, 2.3.3.2 META_CHORD
 void WmfPlayer::arcLike(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 yEnd = r.readInt16();
@@ -145,6 +150,7 @@ void WmfPlayer::arcLike(const WmfRecord &record) {
     drawShape(path, record.function != Arc, true, DrawnShape::Kind::Path);
 }
 
+// [MS-WMF] 2.3.3.19 META_SETPIXEL
 void WmfPlayer::setPixel(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint32 color = r.readUInt32();
