@@ -12,46 +12,17 @@ namespace {
 constexpr double kSqrt2 = 1.41421356237309504880;
 constexpr double kSqrt5 = 2.23606797749978969641;
 
-// The share of a one-pixel box lying below x along the unit direction (nx, ny), x measured
-// from the box's centre: the box's extent along the direction is the sum of two uniform
-// spreads, |nx| and |ny| wide, whose distribution this integrates. Exact box filtering of a
-// straight edge at any angle, as a painter's anti-aliasing covers pixels.
-double boxBelow(double x, double nx, double ny) {
-    double a = std::abs(nx);
-    double b = std::abs(ny);
-    if (a < b) {
-        std::swap(a, b);
-    }
-    const double outer = (a + b) / 2;
-    const double inner = (a - b) / 2;
-    if (x <= -outer) {
-        return 0;
-    }
-    if (x >= outer) {
-        return 1;
-    }
-    if (b < 1e-9) {
-        return 0.5 + x / a;
-    }
-    if (x < -inner) {
-        return (x + outer) * (x + outer) / (2 * a * b);
-    }
-    if (x <= inner) {
-        return 0.5 + x / a;
-    }
-    return 1 - (outer - x) * (outer - x) / (2 * a * b);
+// The share of a one-pixel box centred at distance a from a band's middle that the band of
+// half width w covers, measured across the band.
+double bandCover(double a, double w) {
+    const double low = std::max(a - 0.5, -w);
+    const double high = std::min(a + 0.5, w);
+    return std::clamp(high - low, 0.0, 1.0);
 }
 
-// Coverage of the pixel whose centre lies at signed distance d from a straight outline
-// (negative inside), the outline's normal (nx, ny).
-double edgeCover(double d, double nx, double ny) {
-    return boxBelow(-d, nx, ny);
-}
-
-// Coverage of a band of half width w whose middle lies at distance t from the pixel's centre,
-// across the band along (nx, ny).
-double bandCover(double t, double w, double nx, double ny) {
-    return std::max(0.0, boxBelow(w - t, nx, ny) - boxBelow(-w - t, nx, ny));
+// Coverage from a signed distance to an outline (negative inside): a one-pixel ramp.
+double rampCover(double signedDistance) {
+    return std::clamp(0.5 - signedDistance, 0.0, 1.0);
 }
 
 // One pixel of the picture near the mark, as the fit sees it.
@@ -507,21 +478,17 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
 double markCoverage(const MarkModel &m, Vec p) {
     const double dx = p.x - m.centre.x;
     const double dy = p.y - m.centre.y;
-    const double sx = dx < 0 ? -1 : 1;
-    const double sy = dy < 0 ? -1 : 1;
     switch (m.shape) {
     case MarkShape::Square:
-        return bandCover(dx, m.half, 1, 0) * bandCover(dy, m.half, 0, 1);
-    case MarkShape::Circle: {
-        const double r = std::hypot(dx, dy);
-        return r > 0 ? edgeCover(r - m.half, dx / r, dy / r) : (m.half > 0.5 ? 1.0 : 0.0);
-    }
+        return bandCover(dx, m.half) * bandCover(dy, m.half);
+    case MarkShape::Circle:
+        return rampCover(std::hypot(dx, dy) - m.half);
     case MarkShape::Diamond: {
         // Each side's share, multiplied: near a corner two sides cut the pixel.
         double c = 1;
         for (const double ex : {-1.0, 1.0}) {
             for (const double ey : {-1.0, 1.0}) {
-                c *= edgeCover((ex * dx + ey * dy - m.half) / kSqrt2, ex / kSqrt2, ey / kSqrt2);
+                c *= rampCover((ex * dx + ey * dy - m.half) / kSqrt2);
             }
         }
         return c;
@@ -529,31 +496,20 @@ double markCoverage(const MarkModel &m, Vec p) {
     case MarkShape::TriangleUp:
     case MarkShape::TriangleDown: {
         // Apex up (or down), base at the other side of the bounding square the centre is in.
-        const double flip = m.shape == MarkShape::TriangleUp ? 1 : -1;
-        const double y = flip * dy;
-        double c = edgeCover(y - m.half, 0, flip);
-        for (const double ex : {-1.0, 1.0}) {
-            c *= edgeCover((2 * ex * dx - y - m.half) / kSqrt5, 2 * ex / kSqrt5, -flip / kSqrt5);
-        }
-        return c;
+        const double y = m.shape == MarkShape::TriangleUp ? dy : -dy;
+        return rampCover(y - m.half) * rampCover((2 * dx - y - m.half) / kSqrt5) *
+               rampCover((-2 * dx - y - m.half) / kSqrt5);
     }
-    case MarkShape::Plus: {
-        // Two bars; where they cross, the pixel's share of their common square counts once.
-        const double across = bandCover(dy, m.stroke, 0, 1);
-        const double along = bandCover(dx, m.stroke, 1, 0);
-        const double a = across * edgeCover(std::abs(dx) - m.half, sx, 0);
-        const double b = along * edgeCover(std::abs(dy) - m.half, 0, sy);
-        return std::clamp(a + b - across * along, std::max(a, b), 1.0);
-    }
+    case MarkShape::Plus:
     case MarkShape::Cross: {
-        const double u = (dx + dy) / kSqrt2;
-        const double v = (dx - dy) / kSqrt2;
-        const double su = u < 0 ? -1 : 1;
-        const double sv = v < 0 ? -1 : 1;
-        const double acrossU = bandCover(v, m.stroke, 1 / kSqrt2, -1 / kSqrt2);
-        const double acrossV = bandCover(u, m.stroke, 1 / kSqrt2, 1 / kSqrt2);
-        const double a = acrossU * edgeCover(std::abs(u) - m.half, su / kSqrt2, su / kSqrt2);
-        const double b = acrossV * edgeCover(std::abs(v) - m.half, sv / kSqrt2, -sv / kSqrt2);
+        // Two bars; where they cross, the pixel's share of their common square counts once.
+        const bool plus = m.shape == MarkShape::Plus;
+        const double u = plus ? dx : (dx + dy) / kSqrt2;
+        const double v = plus ? dy : (dx - dy) / kSqrt2;
+        const double acrossU = bandCover(v, m.stroke);
+        const double acrossV = bandCover(u, m.stroke);
+        const double a = acrossU * rampCover(std::abs(u) - m.half);
+        const double b = acrossV * rampCover(std::abs(v) - m.half);
         return std::clamp(a + b - acrossU * acrossV, std::max(a, b), 1.0);
     }
     }
