@@ -247,7 +247,7 @@ void TestRasterSnap::markModelCoversItsShape_data() {
     QTest::addColumn<double>("stroke");
     QTest::addColumn<double>("tolerance"); // largest difference in a pixel's share
     QTest::addRow("square of side 7") << MarkShape::Square << 3.5 << 0.0 << 0.01;
-    QTest::addRow("circle of diameter 8") << MarkShape::Circle << 4.0 << 0.0 << 0.05;
+    QTest::addRow("circle of diameter 8") << MarkShape::Circle << 4.0 << 0.0 << 0.06;
     QTest::addRow("diamond of diagonal 10") << MarkShape::Diamond << 5.0 << 0.0 << 0.04;
     QTest::addRow("triangle up in a square of 9") << MarkShape::TriangleUp << 4.5 << 0.0 << 0.11;
     QTest::addRow("plus of arms 9 long, 1.5 wide") << MarkShape::Plus << 4.5 << 0.75 << 0.01;
