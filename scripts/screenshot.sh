@@ -95,7 +95,8 @@ mkdir -m 700 "$work/runtime"
 # The program runs in a folder of measurements, which the save dialog shows.
 mkdir -p "$work/measurements"
 printf '\r\nX,Y\r\n1.0,28.3\r\n\r\n' >"$work/measurements/earlier.csv"
-(cd "$work/measurements" && XDG_RUNTIME_DIR="$work/runtime" LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
+(cd "$work/measurements" && XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
+    LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb \
     exec "$program" "$work/chart.bmp" >"$work/program.log" 2>&1) &
 program_pid=$!
 

@@ -6,12 +6,15 @@
 #include "platform/CommandLine.h"
 #include "platform/JapaneseFonts.h"
 #include "platform/LazyIcon.h"
+#include "platform/RecoveryFile.h"
 #include "platform/Services.h"
+#include "platform/TerminationSignals.h"
 #include "platform/ToolkitTranslations.h"
 #include "platform/WindowRoles.h"
 #include "resources/Resources.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <optional>
 
 int main(int argc, char *argv[]) {
@@ -36,6 +39,7 @@ int main(int argc, char *argv[]) {
     // not part of the picture path.
     mainwindow::StartFacts facts;
     facts.commandLine = platform::parseCommandLine(QCoreApplication::arguments()).pictureText;
+    facts.recoveryFolder = platform::recoveryFolder();
 
     // The program ends when the main window is gone, not when its last window closes: the
     // main window closes every other window and then itself.
@@ -45,5 +49,15 @@ int main(int argc, char *argv[]) {
     mainwindow::MainWindow *window = mainwindow::MainWindow::start(workspace, services, facts);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A closed terminal, a logout, kill or Ctrl+C: the work is kept for the next start, then
+    // the program ends as the signal says.
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::received, &app,
+                     [shown = QPointer<mainwindow::MainWindow>(window)](int signal) {
+                         if (shown) {
+                             shown->keepWorkForRecovery();
+                         }
+                         platform::TerminationSignals::endBy(signal);
+                     });
     return QApplication::exec();
 }

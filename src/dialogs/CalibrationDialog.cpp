@@ -13,11 +13,13 @@
 #include "platform/Services.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 
 namespace dialogs {
 
@@ -125,6 +127,30 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
     // Row 0 starts selected; the option's toggle gives every row its look.
     m_rowChoices[0]->setChecked(true);
     loadFromWorkspace();
+    fitPositionColumn();
+}
+
+void CalibrationDialog::fitPositionColumn() {
+    // A click writes at most nine significant digits and a point ("11538.485", "0.06666667"
+    // for a fifteenth of a twip); 795 twips held six. A longer text (a tiny fraction) widens
+    // the column further when it comes.
+    constexpr double kRightMargin = 135; // the dialog's margin right of the column, in twips
+    const QFontMetrics metrics = m_positionLabels[0]->fontMetrics();
+    int text = metrics.horizontalAdvance(QStringLiteral("0.00000000"));
+    for (const QLabel *label : m_positionLabels) {
+        text = std::max(text, metrics.horizontalAdvance(label->text()));
+    }
+    // The frame on both sides, and the indent a framed label keeps on its aligned side.
+    const int needed =
+        text + 2 * m_positionLabels[0]->frameWidth() + metrics.horizontalAdvance(QLatin1Char('x'));
+    const int width = std::max(needed, picture::twipsToPixels(795));
+    for (QLabel *label : m_positionLabels) {
+        label->resize(width, label->height());
+    }
+    const int right = m_positionLabels[0]->x() + width + picture::twipsToPixels(kRightMargin);
+    if (right > this->width()) {
+        setFixedWidth(right);
+    }
 }
 
 void CalibrationDialog::loadFromWorkspace() {
@@ -166,6 +192,7 @@ void CalibrationDialog::receivePicturePosition(float x, float y) {
     const auto row = static_cast<std::size_t>(selectedRow());
     const float position = row < 2 ? x : y;
     m_positionLabels[row]->setText(model::shortestFloatText(position));
+    fitPositionColumn();
     activateWindow();
     // The old value is selected, so what the user types replaces it instead of joining it.
     m_valueFields[row]->setFocus(Qt::OtherFocusReason);

@@ -43,6 +43,8 @@ public:
 
 private:
     void loadFromWorkspace();
+    // Widens the position column (and the dialog with it) so that every position shows whole.
+    void fitPositionColumn();
     void showSelectedRow();
     void showExponent(int row);
     // OK: calibrates from the rows; a refusal is shown and the window stays open.

@@ -6,7 +6,6 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -289,23 +288,6 @@ QWidget *LoupeWindow::view() const {
 
 QPoint LoupeWindow::viewCentre() const {
     return m_view->centre();
-}
-
-void LoupeWindow::showEvent(QShowEvent *event) {
-    // The first time beside the owner's top-right corner, on its screen; afterwards where the
-    // user left it.
-    if (!m_placed && parentWidget() != nullptr) {
-        m_placed = true;
-        const QRect owner = parentWidget()->window()->frameGeometry();
-        QPoint at = owner.topRight() + QPoint(8, 0);
-        if (const QScreen *screen = parentWidget()->screen()) {
-            const QRect area = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
-            at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-        }
-        move(at);
-    }
-    QWidget::showEvent(event);
 }
 
 void LoupeWindow::hideEvent(QHideEvent *event) {

@@ -46,13 +46,11 @@ signals:
     void hidden();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     LoupeView *m_view = nullptr;
-    bool m_placed = false;
 };
 
 } // namespace dialogs

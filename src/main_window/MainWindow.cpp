@@ -11,6 +11,8 @@
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "main_window/ViewportFrame.h"
+#include "main_window/WorkRecovery.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
 #include "platform/ProgramFacts.h"
@@ -98,7 +100,7 @@ void MainWindow::buildControls() {
 
     m_toolBar = new MainToolbar(m_menus, m_client);
 
-    m_viewportFrame = new QFrame(m_client);
+    m_viewportFrame = new ViewportFrame(m_client);
     m_viewportFrame->setObjectName(QStringLiteral("viewportFrame"));
     m_viewportFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     m_viewportFrame->setBackgroundRole(QPalette::Button);
@@ -117,6 +119,7 @@ void MainWindow::buildControls() {
 
     m_surface = new PictureSurface(m_viewport);
     m_surface->installEventFilter(this);
+    m_viewportFrame->showFocusOf(*m_surface);
     m_surface->setGeometry(picture::twipsRect(120, 120, 6975, 3735));
     m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
     m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
@@ -227,6 +230,8 @@ void MainWindow::connectCommands() {
 
 void MainWindow::startUp(const StartFacts &facts) {
     m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
+    // Whether this copy holds the lock, and so the one recovery file named after it.
+    bool holdsLock = true;
     if (m_singleInstance->anotherInstanceRunning()) {
         using Handover = platform::SingleInstance::Handover;
         const Handover handover =
@@ -237,6 +242,7 @@ void MainWindow::startUp(const StartFacts &facts) {
             exitProgram();
             return;
         }
+        holdsLock = handover == Handover::BecameRunningCopy;
         if (handover == Handover::Failed) {
             // A picture nobody took is opened here rather than lost.
             qWarning().noquote() << QStringLiteral(
@@ -257,6 +263,10 @@ void MainWindow::startUp(const StartFacts &facts) {
     m_sources->takeCommandLine(facts.commandLine);
     show();
     centreOnScreen();
+    if (!facts.recoveryFolder.isEmpty()) {
+        startRecovery(facts.recoveryFolder, facts.instanceLockName,
+                      holdsLock && m_singleInstance->ruleInForce());
+    }
     // The window icon and the colour panel's picture are decoded once the window is on its
     // way to the screen: reading the first PNG loads the image plugins, which would otherwise
     // delay the first showing.
@@ -272,6 +282,9 @@ void MainWindow::closeEvent(QCloseEvent *event) {
         return;
     }
     event->accept();
+    if (!m_exiting && m_recovery) {
+        m_recovery->endNormally();
+    }
     exitProgram();
 }
 

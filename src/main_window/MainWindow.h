@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +29,7 @@ class CalibrationDialog;
 class DisplayFormatDialog;
 class LoupeWindow;
 class PointListWindow;
+class ToolWindowPlaces;
 class SeriesExtractionWindow;
 } // namespace dialogs
 namespace model {
@@ -47,6 +49,8 @@ class PictureSources;
 class PictureSurface;
 class PointMarkers;
 class StatusPanels;
+class ViewportFrame;
+class WorkRecovery;
 enum class StatusPanel;
 
 class MainWindow final : public QMainWindow {
@@ -101,6 +105,11 @@ public:
     void loadCalibrationFromProject();
     // The work as a project file keeps it.
     model::Project currentProject() const;
+    // The program is about to be ended from outside (a signal): the recovery copy is written
+    // now, when one is kept.
+    void keepWorkForRecovery();
+    // The recovery copy's keeper, null when none is kept.
+    const WorkRecovery *workRecovery() const { return m_recovery.get(); }
 
     // ---- 入力, 設定 and ﾍﾙﾌﾟ (MainWindowTools.cpp)
     void showPointList();
@@ -170,6 +179,12 @@ private:
     // The project at path, or nothing after telling the user why not.
     std::optional<model::Project> readProject(const QString &path);
     void showProject(const model::Project &project);
+    // Opens project: its picture first, then the rest once the picture is shown; done runs
+    // after that.
+    void openProjectContent(const model::Project &project, std::function<void()> done);
+    // Starts keeping the recovery copy in folder and offers what an earlier run left there;
+    // a copy that does not hold its lock keeps a file of its own.
+    void startRecovery(const QString &folder, const QString &lockName, bool holdsLock);
     void connectView();
     // The wheel over the viewport, at (viewport coordinates): Ctrl zooms about that point,
     // Shift scrolls sideways.
@@ -194,13 +209,14 @@ private:
     MainMenus m_menus;
     QWidget *m_client = nullptr;
     MainToolbar *m_toolBar = nullptr;
-    QFrame *m_viewportFrame = nullptr;
+    ViewportFrame *m_viewportFrame = nullptr;
     QWidget *m_viewport = nullptr;
     PictureSurface *m_surface = nullptr;
     // Where the last reading was taken, in the picture's twips.
     QPointF m_reading;
     int m_wheelZoomAngle = 0;
     bool m_showingPicture = false; // the surface showed a picture before its last change
+    dialogs::ToolWindowPlaces *m_toolPlaces = nullptr; // a child of this window
     PointMarkers *m_pointMarkers = nullptr;
     CrosshairLine *m_horizontalLine = nullptr;
     CrosshairLine *m_verticalLine = nullptr;
@@ -209,6 +225,7 @@ private:
     StatusPanels *m_statusBar = nullptr;
     std::unique_ptr<PictureSources> m_sources;
     std::unique_ptr<platform::SingleInstance> m_singleInstance;
+    std::unique_ptr<WorkRecovery> m_recovery;
     // The tool windows, each made on its first opening and held the same way: a QPointer, with
     // this window as Qt parent. The display-format window is the one without a parent, by
     // design (it stands on its own); this window deletes it. The calibration dialog is

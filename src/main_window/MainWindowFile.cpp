@@ -8,6 +8,7 @@
 #include "dialogs/SeriesExtractionWindow.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
+#include "main_window/WorkRecovery.h"
 #include "model/Workspace.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
@@ -30,6 +31,9 @@ void MainWindow::closePicture() {
 void MainWindow::savePointList() {
     if (dialogs::savePointList(m_workspace, m_services, m_sources->pictureFolder())) {
         m_workspace.markPointListSaved();
+        if (m_recovery) {
+            m_recovery->discard();
+        }
     }
 }
 
@@ -52,6 +56,9 @@ bool MainWindow::mayQuit() {
 
 void MainWindow::quitProgram() {
     if (!m_exiting && mayQuit()) {
+        if (m_recovery) {
+            m_recovery->endNormally();
+        }
         exitProgram();
     }
 }

@@ -4,6 +4,7 @@
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
+#include "main_window/WorkRecovery.h"
 #include "main_window/ZoomLevels.h"
 #include "model/ProjectFormat.h"
 #include "model/Workspace.h"
@@ -11,7 +12,9 @@
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
 #include "platform/ProjectFile.h"
+#include "platform/RecoveryFile.h"
 #include "platform/Services.h"
+#include "platform/SingleInstance.h"
 
 #include <QRectF>
 #include <QWidget>
@@ -41,7 +44,7 @@ std::optional<QString> MainWindow::chooseProjectFile() {
     platform::FileDialogRequest request;
     request.filter = projectFilter();
     request.filterIndex = 1;
-    const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
+    std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen || chosen->isEmpty()) {
         return std::nullopt;
     }
@@ -80,21 +83,57 @@ void MainWindow::openProjectFile(const QString &path) {
             platform::MsgIcon::Warning, platform::applicationTitle())) {
         return;
     }
-    if (!project->picture) {
+    openProjectContent(*project, [this] {
+        m_workspace.markWorkSaved();
+        if (m_recovery) {
+            m_recovery->discard();
+        }
+    });
+}
+
+void MainWindow::openProjectContent(const model::Project &project, std::function<void()> done) {
+    if (!project.picture) {
         m_sources->closePicture();
-        showProject(*project);
+        showProject(project);
+        done();
         return;
     }
     // Everything else changes only once the picture has passed its checks and is shown.
-    m_sources->openProjectPicture(*project->picture,
-                                  [this, kept = *project] { showProject(kept); });
+    m_sources->openProjectPicture(*project.picture, [this, project, done = std::move(done)] {
+        showProject(project);
+        done();
+    });
 }
 
 void MainWindow::showProject(const model::Project &project) {
     m_workspace.restoreWork(project.calibration, project.referenceRows, project.format,
                             project.pointList);
     zoomAbout(project.zoom, QRectF(m_viewport->rect()).center());
-    m_workspace.markWorkSaved();
+}
+
+void MainWindow::startRecovery(const QString &folder, const QString &lockName, bool holdsLock) {
+    m_recovery = std::make_unique<WorkRecovery>(
+        m_workspace, platform::RecoveryFile(folder, lockName, !holdsLock),
+        [this] { return currentProject(); });
+    const std::optional<model::Project> left = m_recovery->leftOver();
+    if (!left) {
+        return;
+    }
+    if (!m_services.messageBox().askYesNo(
+            QStringLiteral("前回の作業が保存されずに終了しました。復元しますか？"),
+            platform::MsgIcon::Warning, platform::applicationTitle(),
+            platform::DefaultAnswer::Yes)) {
+        m_recovery->keepLeftOver();
+        return;
+    }
+    // The work comes back as it was: never saved, so quitting asks about it again.
+    openProjectContent(*left, [] {});
+}
+
+void MainWindow::keepWorkForRecovery() {
+    if (m_recovery) {
+        m_recovery->writeNow();
+    }
 }
 
 void MainWindow::saveProject() {
@@ -114,6 +153,9 @@ void MainWindow::saveProject() {
         return;
     }
     m_workspace.markWorkSaved();
+    if (m_recovery) {
+        m_recovery->discard();
+    }
 }
 
 void MainWindow::loadCalibrationFromProject() {

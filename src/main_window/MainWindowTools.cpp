@@ -7,6 +7,7 @@
 #include "dialogs/HelpContents.h"
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
+#include "dialogs/ToolWindowPlaces.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "platform/ColorDialog.h"
@@ -52,6 +53,9 @@ void MainWindow::showPointList() {
     if (!m_pointList) {
         m_pointList = new dialogs::PointListWindow(m_workspace, m_services, this);
     }
+    if (!m_pointList->isVisible()) {
+        m_toolPlaces->place(*m_pointList);
+    }
     showOwnedModeless(*m_pointList);
 }
 
@@ -59,6 +63,9 @@ void MainWindow::showCalibration() {
     if (!m_calibration) {
         m_calibration = new dialogs::CalibrationDialog(m_workspace, m_services, this);
         connect(m_calibration, &QDialog::finished, this, &MainWindow::discardCalibration);
+    }
+    if (!m_calibration->isVisible()) {
+        m_toolPlaces->place(*m_calibration);
     }
     showOwnedModeless(*m_calibration);
 }
@@ -76,6 +83,9 @@ void MainWindow::showDisplayFormat() {
     if (!m_displayFormat) {
         // Without a Qt parent by design; deleted by this window (see ~MainWindow).
         m_displayFormat = new dialogs::DisplayFormatDialog(m_workspace);
+    }
+    if (!m_displayFormat->isVisible()) {
+        m_toolPlaces->place(*m_displayFormat);
     }
     m_displayFormat->showInFront();
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's 表示 side: the crosshair, the zoom, the loupe and the scrolled viewport.
 #include "dialogs/LoupeWindow.h"
+#include "dialogs/ToolWindowPlaces.h"
 #include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/PointMarkers.h"
 #include "main_window/StatusPanels.h"
+#include "main_window/ViewportFrame.h"
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
 #include "model/Workspace.h"
@@ -15,6 +17,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -106,6 +109,17 @@ void MainWindow::scrollVertically(int value) {
 }
 
 void MainWindow::connectView() {
+    // The view's keys work from every window of the program (a click in the point list or the
+    // calibration dialog leaves the focus there); a text field that takes the key, S typed in
+    // a value field or the list, keeps it, since it claims the key before any shortcut.
+    for (QAction *action : {m_menus.zoomInAction, m_menus.zoomOutAction, m_menus.actualSizeAction,
+                            m_menus.fitAction, m_menus.loupeAction}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    auto *snapKey = new QShortcut(QKeySequence(Qt::Key_S), this);
+    snapKey->setObjectName(QStringLiteral("snapShortcut"));
+    snapKey->setContext(Qt::ApplicationShortcut);
+    connect(snapKey, &QShortcut::activated, this, &MainWindow::snapReading);
     connect(m_menus.zoomInAction, &QAction::triggered, this, &MainWindow::zoomIn);
     connect(m_menus.zoomOutAction, &QAction::triggered, this, &MainWindow::zoomOut);
     connect(m_menus.actualSizeAction, &QAction::triggered, this, &MainWindow::zoomToActualSize);
@@ -115,6 +129,7 @@ void MainWindow::connectView() {
     connect(m_surface, &PictureSurface::readingClicked, this, &MainWindow::clickReading);
     connect(m_surface, &PictureSurface::snapRequested, this, &MainWindow::snapReading);
     connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
+    m_toolPlaces = new dialogs::ToolWindowPlaces(*this);
     m_pointMarkers = new PointMarkers(m_workspace, *m_surface, *m_menus.pointMarkersAction, this);
     m_pointMarkers->setColour(m_horizontalLine->color());
     connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
@@ -288,6 +303,9 @@ void MainWindow::toggleLoupe(bool on) {
     m_loupe->setDocument(m_surface->document());
     m_loupe->setLineColour(m_horizontalLine->color());
     m_loupe->showAt(m_reading, m_statusBar->panelText(StatusPanel::Readout));
+    if (!m_loupe->isVisible()) {
+        m_toolPlaces->place(*m_loupe);
+    }
     m_loupe->show();
 }
 

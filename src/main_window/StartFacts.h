@@ -14,6 +14,8 @@ struct StartFacts {
     // How long a second copy tries to hand its picture to the running copy before it opens
     // the picture itself.
     int handoverMilliseconds = 5000;
+    // Where the recovery copy of the work is kept; empty: none is kept or offered.
+    QString recoveryFolder;
 };
 
 } // namespace mainwindow

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/ColourDifference.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -78,16 +79,24 @@ double InkShare::share(QRgb pixel) const {
     return s <= 0 ? 0 : (s >= 1 ? 1 : s);
 }
 
-double InkShare::shareWithin(QRgb pixel) const {
+double InkShare::blendDifference(QRgb pixel) const {
     const double s = share(pixel);
-    if (s <= 0) {
-        return 0;
-    }
     // The blend the share stands for, in linear light for the difference only.
     const Lab blend = labOfLinear(linearOf(m_background[0] + s * m_span[0]),
                                   linearOf(m_background[1] + s * m_span[1]),
                                   linearOf(m_background[2] + s * m_span[2]));
-    return colourDifference(toLab(pixel), blend) <= m_tolerance ? s : 0;
+    return colourDifference(toLab(pixel), blend);
+}
+
+double InkShare::shareWithin(QRgb pixel) const {
+    const double s = share(pixel);
+    return s > 0 && blendDifference(pixel) <= toleranceAt(s) ? s : 0;
+}
+
+double InkShare::toleranceAt(double share) const {
+    // A faint blend lies near the background, where a grey and a pale shade of the ink are
+    // already far apart: the difference allowed shrinks with the share.
+    return m_tolerance * (0.4 + 0.6 * std::clamp(share, 0.0, 1.0));
 }
 
 } // namespace picture

@@ -30,13 +30,17 @@ public:
     double share(QRgb pixel) const;
     // share(), or 0 when the pixel's colour lies farther than the tolerance from that blend.
     double shareWithin(QRgb pixel) const;
+    // The CIE76 difference between the pixel and the blend its share stands for.
+    double blendDifference(QRgb pixel) const;
+    // The difference allowed from a blend of this share.
+    double toleranceAt(double share) const;
     // Whether ink and background are too near to tell apart at this tolerance.
     bool indistinct() const { return m_indistinct; }
 
 private:
     int m_ink[3];
     int m_background[3];
-    double m_span[3];
+    double m_span[3] = {};
     double m_spanSquared = 0;
     double m_tolerance = 0;
     bool m_indistinct = false;

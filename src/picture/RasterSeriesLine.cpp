@@ -46,9 +46,18 @@ public:
                 weights.push_back(run.weight);
             }
         }
-        // Most columns cross the line where it is not steep: the typical run is the stroke.
+        // Most columns cross the line where it is not steep: the typical run is the stroke,
+        // and its weight is that of the runs no longer than it (markers and steep parts are
+        // longer).
         m_strokeExtent = median(extents);
-        m_strokeWeight = median(weights);
+        std::vector<double> typical;
+        for (std::size_t k = 0; k < extents.size(); ++k) {
+            if (extents[k] <= m_strokeExtent) {
+                typical.push_back(weights[k]);
+            }
+        }
+        m_strokeWeight = median(typical);
+        m_typicalWeight = m_strokeWeight;
         m_flatExtent = std::max(2 * m_strokeExtent + 1, m_strokeExtent + 3);
     }
 
@@ -57,9 +66,9 @@ public:
         if (!seed) {
             return {};
         }
-        startStroke(seed->second);
+        startStroke(seed->first, seed->second);
         std::vector<QPointF> left = walk(seed->first, seed->second, -1);
-        startStroke(seed->second);
+        startStroke(seed->first, seed->second);
         std::vector<QPointF> right = walk(seed->first, seed->second, +1);
         std::reverse(left.begin(), left.end());
         if (keepsPoint(seed->second, 0)) {
@@ -77,11 +86,26 @@ private:
 
     // The stroke as the trace meets it, from the seed on: its weight and extent across, as
     // they would be where it runs level.
-    void startStroke(const InkRun &seed) {
+    void startStroke(int i, const InkRun &seed) {
         m_seenWeights.clear();
         m_seenExtents.clear();
-        m_strokeWeight = seed.weight;
-        m_strokeExtent = extent(seed);
+        // The slope at the seed, from the runs it touches either side.
+        const auto beside = [&](int at) -> const InkRun * {
+            if (at < 0 || at >= m_map.width()) {
+                return nullptr;
+            }
+            for (const InkRun &run : runs(at)) {
+                if (touches(seed, run)) {
+                    return &run;
+                }
+            }
+            return nullptr;
+        };
+        const InkRun *before = beside(i - 1);
+        const InkRun *after = beside(i + 1);
+        const double slope = before && after ? (after->centre - before->centre) / 2 : 0;
+        m_strokeWeight = seed.weight / std::sqrt(1 + slope * slope);
+        m_strokeExtent = std::max(1.0, extent(seed) - std::abs(slope));
     }
 
     void learnStroke(const InkRun &run, double slope) {
@@ -118,18 +142,32 @@ private:
         if (m_query.seed) {
             const double sx = m_query.seed->x() - m_map.left();
             const double sy = m_query.seed->y() - m_map.top();
-            std::optional<std::pair<int, InkRun>> best;
-            double bestDistance = 6;
+            // Of the stroke-like runs near the seed, the one as strong as most of them: not a
+            // marker's column, not a fragment that compression split off the stroke.
+            std::vector<std::pair<int, InkRun>> near;
             for (int i = std::max(0, int(sx) - 12); i < std::min(width, int(sx) + 13); ++i) {
                 for (const InkRun &run : runs(i)) {
-                    if (!isFlat(run)) {
-                        continue;
+                    // A marker's column is far heavier than the line's.
+                    if (isFlat(run) && run.weight <= 2 * m_typicalWeight + 1 &&
+                        std::hypot(i + 0.5 - sx, run.centre - sy) < 6) {
+                        near.emplace_back(i, run);
                     }
-                    const double d = std::hypot(i + 0.5 - sx, run.centre - sy);
-                    if (d < bestDistance) {
-                        bestDistance = d;
-                        best = std::make_pair(i, run);
-                    }
+                }
+            }
+            std::vector<double> weights;
+            for (const auto &candidate : near) {
+                weights.push_back(candidate.second.weight);
+            }
+            const double typical = median(weights);
+            std::optional<std::pair<int, InkRun>> best;
+            double bestScore = 0;
+            for (const auto &candidate : near) {
+                const double d =
+                    std::hypot(candidate.first + 0.5 - sx, candidate.second.centre - sy);
+                const double score = std::abs(candidate.second.weight - typical) + 0.02 * d;
+                if (!best || score < bestScore) {
+                    bestScore = score;
+                    best = candidate;
                 }
             }
             if (best) {
@@ -177,6 +215,11 @@ private:
         std::vector<std::pair<int, InkRun>> stretch;
         int i = i0;
         bool skipNext = false;
+        // Past a gap the first column is a cut end: it stands in for the course only until
+        // the next column gives a whole one.
+        bool provisional = false;
+        bool cameAcross = false;   // current was reached from the column before
+        bool heavyStretch = false; // the stretch holds a run heavier than the line
         int lastColumn = i0;
         // The last column point goes when it was the last column of ink before a cut.
         const auto dropCutEnd = [&] {
@@ -212,7 +255,7 @@ private:
                 // A gap (a dash, a crossing that hides the line): the nearest run on the
                 // course further on.
                 const int reach = int(std::ceil(m_query.longestGapPixels));
-                for (int g = connected ? 0 : 0; g <= reach && !next; ++g) {
+                for (int g = 0; g <= reach && !next; ++g) {
                     const int at = i + g * dir;
                     if (at < 0 || at >= m_map.width()) {
                         break;
@@ -232,22 +275,41 @@ private:
                 if (!next) {
                     break;
                 }
-                // The columns either side of a gap hold a cut end of the stroke.
+                // The columns either side of a gap hold a cut end of the stroke, and the course
+                // goes on from the far side, where the line may bend otherwise.
                 dropCutEnd();
                 skipNext = true;
+                recent.clear();
+                recent.push_back({i, next->centre});
+                provisional = true;
+                cameAcross = false;
             }
             connected = true;
+            const double step = cameAcross ? next->centre - current.centre : slope;
+            cameAcross = true;
             current = *next;
-            if (!isFlat(current)) {
+            // Where the line runs so steeply that no whole pixel of a column lies inside it,
+            // the column's ink no longer tells its centre: such parts are read row by row.
+            const bool steep = current.weight - std::abs(step) < 0.5;
+            if (!isFlat(current) || steep) {
+                const double expected = m_strokeWeight * std::sqrt(1 + step * step);
+                heavyStretch =
+                    heavyStretch || !isFlat(current) || current.weight > 1.5 * expected + 1;
                 stretch.emplace_back(i, current);
                 continue;
             }
             if (!stretch.empty()) {
-                const bool bridged =
-                    std::abs(current.centre - predicted(i)) <= gate(i - recent.back().i, slope);
+                // A stretch only steep is the line itself; a heavy one may be a marker or a
+                // crossing the course goes across.
+                const bool bridged = heavyStretch && std::abs(current.centre - predicted(i)) <=
+                                                         gate(i - recent.back().i, slope);
+                heavyStretch = false;
                 if (!bridged) {
+                    // A new course begins past the bend; its first column holds the corner.
                     sampleRows(stretch, recent.back().y, current.centre, out);
                     recent.clear();
+                    recent.push_back({i, current.centre});
+                    skipNext = true;
                 }
                 stretch.clear();
             }
@@ -257,16 +319,24 @@ private:
             const int since = std::abs(i - recent.back().i);
             const bool onCourse = recent.size() < 3 || std::abs(current.centre - predicted(i)) <=
                                                            0.35 + 0.02 * since * since;
-            if (keepsPoint(current, slope) && onCourse) {
-                if (!skipNext) {
+            if (onCourse) {
+                // The run's own slope, from the column before, tells how thick it should be.
+                if (keepsPoint(current, step) && !skipNext) {
                     out.push_back(columnPoint(i, current));
                     lastColumn = i;
+                    learnStroke(current, step);
                 }
-                recent.push_back({i, current.centre});
+                if (recent.back().i == i) {
+                    recent.back().y = current.centre;
+                } else if (provisional) {
+                    recent.back() = {i, current.centre};
+                    provisional = false;
+                } else {
+                    recent.push_back({i, current.centre});
+                }
                 while (recent.size() > 4) {
                     recent.pop_front();
                 }
-                learnStroke(current, slope);
             } else if (since > 8) {
                 // Too long off course to judge by it: start again from here.
                 recent.clear();
@@ -329,6 +399,7 @@ private:
     double m_strokeExtent = 1;
     double m_strokeWeight = 1;
     double m_flatExtent = 3;
+    double m_typicalWeight = 1;
     std::deque<double> m_seenWeights;
     std::deque<double> m_seenExtents;
 };

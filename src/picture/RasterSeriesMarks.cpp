@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace picture {
 
@@ -50,7 +51,9 @@ public:
         std::vector<QPointF> marks;
         if (extents.empty()) {
             for (const Piece &piece : compact) {
-                marks.push_back(centreOf(piece));
+                if (const auto centre = centreOf(piece)) {
+                    marks.push_back(*centre);
+                }
             }
             return marks;
         }
@@ -62,7 +65,9 @@ public:
             const bool solid = deepest(piece) >= ridge + 1;
             const bool open = std::min(piece.width(), piece.height()) >= 2 * stroke + 3;
             if (solid || open) {
-                marks.push_back(centreOf(piece));
+                if (const auto centre = centreOf(piece)) {
+                    marks.push_back(*centre);
+                }
             }
         }
         for (const Piece &piece : strokes) {
@@ -70,7 +75,9 @@ public:
                 return {};
             }
             for (const Piece &core : coresOf(piece, ridge + 1)) {
-                marks.push_back(centreOf(grown(core, ridge + 1)));
+                if (const auto centre = centreOf(grown(core, ridge + 1))) {
+                    marks.push_back(*centre);
+                }
             }
         }
         return marks;
@@ -214,8 +221,10 @@ private:
         return mark;
     }
 
-    QPointF centreOf(const Piece &piece) const {
-        // The share-weighted centre of the piece's box and its fringe, as a first guess.
+    // The mark's centre as a snap finds it; empty when the snap sees no mark there (a blot
+    // of compression on the line, the line's own bend).
+    std::optional<QPointF> centreOf(const Piece &piece) const {
+        // The share-weighted centre of the piece's box and its fringe: where the snap starts.
         double weight = 0, sx = 0, sy = 0;
         for (int j = piece.top - 1; j <= piece.bottom + 1; ++j) {
             for (int i = piece.left - 1; i <= piece.right + 1; ++i) {
@@ -237,7 +246,7 @@ private:
                 return centre;
             }
         }
-        return guess;
+        return std::nullopt;
     }
 
     const QImage &m_picture;

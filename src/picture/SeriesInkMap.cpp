@@ -4,6 +4,7 @@
 #include "picture/ColourDifference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace picture {
@@ -43,7 +44,8 @@ QRgb dominantColour(const QImage &picture, const QRect &area) {
             }
         }
     }
-    return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+    return qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)),
+                int(std::lround(sum[2] / n)));
 }
 
 // Below this share a pixel's colour is too faint to test; it counts only as a body's fringe.
@@ -89,12 +91,16 @@ SeriesInkMap::SeriesInkMap(const QImage &source, const SeriesQuery &query,
                 if (found != known.end()) {
                     s = found->second;
                 } else {
-                    s = ink.shareWithin(p);
-                    // A pixel that is plainly some other colour holds none of this one, fringe
-                    // or not, and may hide part of it.
-                    if (s == 0 && colourDifference(p, m_background) > query.tolerance) {
-                        s = -1;
-                    }
+                    const double off = ink.blendDifference(p);
+                    // A pixel plainly of another ink (far from every blend, and no near shade
+                    // of the background either) holds none of this one, fringe or not, and may
+                    // hide part of it. Colours that compression only pushed aside count as
+                    // nothing.
+                    s = off <= ink.toleranceAt(s) ? s
+                        : off > 2 * query.tolerance &&
+                                colourDifference(p, m_background) > query.tolerance
+                            ? -1
+                            : 0;
                     if (known.size() < 1u << 20) {
                         known.emplace(p, float(s));
                     }
@@ -125,7 +131,9 @@ template <class Share> std::vector<InkRun> runsAlong(int from, int to, Share sha
         }
         InkRun run;
         run.first = k;
-        while (k <= to && share(k) >= kBodyShare) {
+        // A one-pixel dip inside a stroke (compression's ringing) does not split it.
+        while (k <= to && (share(k) >= kBodyShare ||
+                           (share(k) >= 0.1f && k + 1 <= to && share(k + 1) >= kBodyShare))) {
             ++k;
         }
         run.last = k - 1;

@@ -32,10 +32,11 @@ void QtMessageBoxService::show(const QString &text, MsgIcon icon, const QString 
     box.exec();
 }
 
-bool QtMessageBoxService::askYesNo(const QString &text, MsgIcon icon, const QString &caption) {
+bool QtMessageBoxService::askYesNo(const QString &text, MsgIcon icon, const QString &caption,
+                                   DefaultAnswer answer) {
     QMessageBox box(qtIcon(icon), caption.isEmpty() ? applicationTitle() : caption, text,
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(answer == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -53,6 +53,10 @@ QString SingleInstance::displayKey() {
     return QString::fromLatin1(QUrl::toPercentEncoding(display, ":"));
 }
 
+QString SingleInstance::instanceName(const QString &lockName) {
+    return nameForDisplay(lockName);
+}
+
 QString SingleInstance::lockFilePath(const QString &lockName) {
     return pathInPrivateFolder(nameForDisplay(lockName) + QStringLiteral(".lock"));
 }

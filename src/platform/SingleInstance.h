@@ -48,6 +48,8 @@ public:
     // is free, listening from then on.
     Handover handOver(const QString &picturePath, int timeoutMs = 5000);
 
+    // The name of the lock as this display's copies share it: lockName and the display key.
+    static QString instanceName(const QString &lockName);
     // Empty when this user has no private folder to keep them in.
     static QString lockFilePath(const QString &lockName);
     static QString socketPath(const QString &lockName);

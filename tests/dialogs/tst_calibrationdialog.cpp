@@ -20,6 +20,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 using testing::child;
@@ -101,7 +102,13 @@ private slots:
         dialogs::CalibrationDialog &dialog = openDialog();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("ＸＹ座標入力"));
         QCOMPARE(dialog.parentWidget(), &m_owner->window());
-        QCOMPARE(dialog.size(), QSize(250, 209));
+        // 3750 x 3135 twips, wider only by what the position column needs beyond its 795 twips
+        // to show a whole position, and with the same 135 twips right of it.
+        QCOMPARE(dialog.height(), 209);
+        QVERIFY(dialog.width() >= 250);
+        const QLabel *column = child<QLabel>(dialog, indexed("positionLabel", 0));
+        QCOMPARE(column->x(), 188);
+        QCOMPARE(dialog.width(), std::max(250, column->x() + column->width() + 9));
         for (int row = 0; row < 4; ++row) {
             QCOMPARE(field(dialog, row)->text(), QStringLiteral("0"));
             QCOMPARE(child<QLabel>(dialog, indexed("positionLabel", row))->text(),
@@ -231,6 +238,41 @@ private slots:
             QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, QString(ch), Qt::NoModifier);
         }
         QCOMPARE(text->text(), shown);
+    }
+
+    void positionColumnShowsTheWholeValue_data() {
+        QTest::addColumn<float>("position");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("four decimals") << 799.0517f << QStringLiteral("799.0517");
+        QTest::addRow("five integer digits") << 11538.485f << QStringLiteral("11538.485");
+        QTest::addRow("a fifteenth of a twip") << 1.0f / 15 << QStringLiteral("0.06666667");
+        QTest::addRow("six integer digits") << 491504.97f << QStringLiteral("491504.97");
+        QTest::addRow("a tiny fraction widens the dialog")
+            << 1.2345679e-7f << QStringLiteral("0.00000012345679");
+    }
+
+    // The position label shows its whole text inside the dialog, however wide the position.
+    void positionColumnShowsTheWholeValue() {
+        QFETCH(float, position);
+        QFETCH(QString, shown);
+        dialogs::CalibrationDialog &dialog = openDialog();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int row = 0; row < 4; ++row) {
+            QTest::mouseClick(child<QRadioButton>(dialog, indexed("rowChoice", row)),
+                              Qt::LeftButton);
+            dialog.receivePicturePosition(position, position);
+            QLabel *label = child<QLabel>(dialog, indexed("positionLabel", row));
+            QCOMPARE(label->text(), shown);
+            const int textWidth = label->fontMetrics().horizontalAdvance(shown);
+            QVERIFY2(label->contentsRect().width() - label->indent() >= textWidth ||
+                         label->contentsRect().width() -
+                                 label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 >=
+                             textWidth,
+                     qPrintable(QStringLiteral("%1 px for %2 px")
+                                    .arg(label->contentsRect().width())
+                                    .arg(textWidth)));
+            QVERIFY(label->geometry().right() < dialog.width());
+        }
     }
 
     void backspaceAndPasteStillWork() {

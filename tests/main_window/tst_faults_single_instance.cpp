@@ -21,6 +21,8 @@ public:
     explicit Copy(const QString &runtimeDir) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+        // The copies' recovery files stay in the test's folder, out of the user's.
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), runtimeDir + u"/state"_qs);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(environment);
         m_process.setProgram(programPath());

@@ -5,9 +5,11 @@
 #include "MainWindowFixture.h"
 #include "support/FakeServices.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 class OwnedWindowsTest : public QObject {
@@ -20,7 +22,80 @@ private slots:
     void hidingKeepsThePointListAndItsContents();
     void calibrationIsDiscardedAndBuiltAfresh_data();
     void calibrationIsDiscardedAndBuiltAfresh();
+    void toolWindowsOpenBesideTheMainWindow_data();
+    void toolWindowsOpenBesideTheMainWindow();
+    void aMovedWindowOpensWhereItWasLeft();
 };
+
+void OwnedWindowsTest::toolWindowsOpenBesideTheMainWindow_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::addRow("calibration") << u"calibrationAction"_qs << u"calibrationDialog"_qs;
+    QTest::addRow("point list") << u"pointListAction"_qs << u"pointListWindow"_qs;
+    QTest::addRow("display format") << u"displayFormatAction"_qs << u"displayFormatDialog"_qs;
+}
+
+// With the main window at the screen's left edge, each tool window opens right of it, clear of
+// the chart and whole on the screen; never over the picture.
+void OwnedWindowsTest::toolWindowsOpenBesideTheMainWindow() {
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    testing::StartedMainWindow window;
+    QVERIFY(window.exposed());
+    const QRect area = window->screen()->availableGeometry();
+    window->move(area.topLeft());
+    QTRY_COMPARE(window->frameGeometry().topLeft(), area.topLeft());
+    window.action(action)->trigger();
+    QWidget *tool = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible()) {
+            tool = top;
+        }
+    }
+    QVERIFY(tool != nullptr);
+    const QRect frame = tool->frameGeometry();
+    const QRect main = window->frameGeometry();
+    // Whole on the screen, title bar included, in any case.
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    if (main.right() + 8 + frame.width() <= area.right()) {
+        QVERIFY(frame.left() > main.right());
+    } else if (main.bottom() + 8 + frame.height() <= area.bottom()) {
+        QVERIFY(frame.top() > main.bottom());
+    } else {
+        QSKIP("this screen has no room beside the main window; the window stays on it");
+    }
+    QVERIFY(!frame.intersects(main));
+}
+
+// The calibration dialog is made afresh at each opening; the place the user gave the last one
+// is kept for the run, and so is the point list's.
+void OwnedWindowsTest::aMovedWindowOpensWhereItWasLeft() {
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    window->showCalibration();
+    QVERIFY(window.calibration() != nullptr);
+    const QPoint moved = window.calibration()->pos() + QPoint(-40, 25);
+    window.calibration()->move(moved);
+    QTest::mouseClick(window.calibration()->findChild<QPushButton *>(u"cancelButton"_qs),
+                      Qt::LeftButton);
+    testing::flushDeletes();
+    QVERIFY(window.calibration() == nullptr);
+    window->showCalibration();
+    QVERIFY(window.calibration() != nullptr);
+    QCOMPARE(window.calibration()->pos(), moved);
+
+    window.action(u"pointListAction"_qs)->trigger();
+    const QPoint listMoved = window.pointList()->pos() + QPoint(10, 10);
+    window.pointList()->move(listMoved);
+    window.pointList()->hide();
+    window.action(u"pointListAction"_qs)->trigger();
+    QCOMPARE(window.pointList()->pos(), listMoved);
+}
 
 void OwnedWindowsTest::askingWhetherOpenMakesNothing() {
     testing::StartedMainWindow window;

@@ -69,6 +69,8 @@ QProcess *SingleInstanceTest::startCopy() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    // The copies' recovery files stay in the test's folder, out of the user's.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_runtime.filePath(u"state"_qs));
     copy->setProcessEnvironment(environment);
     copy->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     copy->start(programPath(), {});

@@ -117,8 +117,17 @@ private slots:
     void decimalsChosenInTheFormatDialogShowInTheReadout();
     void clickedPointsAreSavedToTheChosenFile();
     void quittingWithUnsavedPointsAsksFirst();
+    void aLongReadoutStaysInItsPanelAndTheBarFitsAgain();
+    void panelOneComesBackAfterEveryNote();
 
 private:
+    // Sets the decimals of both axes in the display format dialog, by clicks on the bars'
+    // arrows, from what they are (from) to decimals.
+    bool chooseDecimals(int from, int decimals, QString *error);
+    // The status bar's place, and its panels' and its size grip's names and places, left to
+    // right.
+    std::optional<QRect> statusBarPlace();
+    QList<std::pair<QString, QRect>> statusPanelPlaces();
     // The program under test, started afresh for every test with the fixture picture.
     bool startProgram(QString *error);
     bool focusMainWindow(QString *error);
@@ -220,6 +229,9 @@ bool tst_realwindow::startProgram(QString *error) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // So is the recovery copy's state folder: no test meets another's copy.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                       m_testFolder->filePath(QStringLiteral("state")));
 
     // The pointer waits off the window, so the first move onto the picture is a real motion.
     if (!pointAt(kOffWindow, error)) {
@@ -353,6 +365,88 @@ bool tst_realwindow::clickAt(const AccessibleNode &control, QString *error) {
         return false;
     }
     return pointAt(box.center(), error) && click(error);
+}
+
+bool tst_realwindow::chooseDecimals(int from, int decimals, QString *error) {
+    if (!focusMainWindow(error) || !key(QStringLiteral("ctrl+w"), error)) {
+        return false;
+    }
+    std::optional<AccessibleRef> dialog;
+    if (!waitFor([&] { return (dialog = shownWindow(kFormatCaption)).has_value(); })) {
+        *error = QStringLiteral("Ctrl+W shows no display format dialog");
+        return false;
+    }
+    const QList<AccessibleNode> bars = m_accessibility->findAll(
+        *dialog, [](const AccessibleNode &n) { return n.role == u"scroll bar"; });
+    if (bars.size() != 2) {
+        *error = QStringLiteral("%1 scroll bars in the format dialog").arg(bars.size());
+        return false;
+    }
+    // Each bar's value grows downwards: its lower arrow adds a decimal, its upper one takes
+    // one away.
+    for (const AccessibleNode &bar : bars) {
+        const QRect place = m_accessibility->extents(bar.ref);
+        const QPoint arrow(place.center().x(),
+                           decimals > from ? place.bottom() - 2 : place.top() + 2);
+        for (int i = 0; i < std::abs(decimals - from); ++i) {
+            if (!pointAt(arrow, error) || !click(error)) {
+                return false;
+            }
+        }
+    }
+    const QString pattern =
+        decimals == 0 ? QStringLiteral("0.") : QStringLiteral("0.") + QString(decimals, u'0');
+    if (!waitFor([&] {
+            return m_accessibility
+                       ->findAll(*dialog,
+                                 [&](const AccessibleNode &n) {
+                                     return n.role == u"label" && n.name == pattern;
+                                 })
+                       .size() == 2;
+        })) {
+        *error = QStringLiteral("the patterns do not both read ") + pattern;
+        return false;
+    }
+    return clickAccessible(kFormatCaption, QStringLiteral("push button"), QStringLiteral("ＯＫ"),
+                           error) &&
+           waitFor([&] { return !shownWindow(kFormatCaption).has_value(); });
+}
+
+std::optional<QRect> tst_realwindow::statusBarPlace() {
+    const std::optional<AccessibleRef> main = shownWindow(kMainCaption);
+    if (!main) {
+        return std::nullopt;
+    }
+    const std::optional<AccessibleNode> bar = m_accessibility->find(
+        *main, [](const AccessibleNode &node) { return node.role == u"status bar"; });
+    if (!bar) {
+        return std::nullopt;
+    }
+    return m_accessibility->extents(bar->ref);
+}
+
+QList<std::pair<QString, QRect>> tst_realwindow::statusPanelPlaces() {
+    QList<std::pair<QString, QRect>> panels;
+    const std::optional<AccessibleRef> main = shownWindow(kMainCaption);
+    if (!main) {
+        return panels;
+    }
+    const std::optional<AccessibleNode> bar = m_accessibility->find(
+        *main, [](const AccessibleNode &node) { return node.role == u"status bar"; });
+    if (!bar) {
+        return panels;
+    }
+    // The colour panel shows a picture; the size grip ends the bar.
+    for (const AccessibleNode &node :
+         m_accessibility->findAll(bar->ref, [](const AccessibleNode &n) {
+             return n.role == u"label" || n.role == u"graphic" || n.role == u"grip";
+         })) {
+        const QString name = node.name.isEmpty() ? m_accessibility->text(node.ref) : node.name;
+        panels.append({name, m_accessibility->extents(node.ref)});
+    }
+    std::sort(panels.begin(), panels.end(),
+              [](const auto &a, const auto &b) { return a.second.left() < b.second.left(); });
+    return panels;
 }
 
 std::optional<AccessibleRef> tst_realwindow::windowSaying(const QString &text) {
@@ -765,6 +859,84 @@ void tst_realwindow::quittingWithUnsavedPointsAsksFirst() {
     QVERIFY2(m_program->process().waitForFinished(kWaitMs), "Yes leaves the program running");
     QCOMPARE(m_program->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_program->process().exitCode(), 0);
+}
+
+// Eight decimals on both axes in the window's first size: the readout is cut at its own
+// panel's edge, never drawn under the colour, date and time panels; back to no decimals, the
+// readout panel narrows to its text again and panel 1 has its room back.
+void tst_realwindow::aLongReadoutStaysInItsPanelAndTheBarFitsAgain() {
+    QString error;
+    QVERIFY2(pointAtPicture({97, 20}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=1455.  Y=300."), &error), qPrintable(error));
+    const QList<std::pair<QString, QRect>> before = statusPanelPlaces();
+    QCOMPARE(before.size(), 6);
+    QCOMPARE(before.at(0).first, QStringLiteral("ｽﾃｰﾀｽ"));
+
+    QVERIFY2(chooseDecimals(0, 8, &error), qPrintable(error));
+    QVERIFY2(pointAtPicture({98, 20}, &error), qPrintable(error));
+    const QString wide = QStringLiteral("X=1470.00000000  Y=300.00000000");
+    QVERIFY2(waitForReadout(wide, &error), qPrintable(error));
+    const std::optional<QRect> bar = statusBarPlace();
+    QVERIFY(bar.has_value());
+    QList<std::pair<QString, QRect>> panels;
+    QVERIFY(waitFor([&] {
+        panels = statusPanelPlaces();
+        return panels.size() == 6 && panels.at(1).first == wide;
+    }));
+    for (int i = 0; i < panels.size(); ++i) {
+        const QRect place = panels.at(i).second;
+        QVERIFY2(bar->contains(place), qPrintable(panels.at(i).first));
+        if (i > 0) {
+            QVERIFY2(place.left() > panels.at(i - 1).second.right(),
+                     qPrintable(panels.at(i).first));
+        }
+    }
+    QVERIFY(panels.at(1).second.width() > before.at(1).second.width());
+    QCOMPARE(panels.at(2).first, QStringLiteral("色の設定パネル"));
+
+    QVERIFY2(chooseDecimals(8, 0, &error), qPrintable(error));
+    QVERIFY2(pointAtPicture({97, 20}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=1455.  Y=300."), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] {
+                 panels = statusPanelPlaces();
+                 return panels.size() == 6 && panels.at(1).second == before.at(1).second &&
+                        panels.at(0).second == before.at(0).second;
+             }),
+             "the readout panel does not narrow again");
+}
+
+// Panel 1 says "ｽﾃｰﾀｽ" at 100 %, the zoom otherwise, and a note only while it lasts: after
+// each, what is in force is back, whatever came in between.
+void tst_realwindow::panelOneComesBackAfterEveryNote() {
+    QString error;
+    QVERIFY2(pointAtPicture({300, 120}, &error), qPrintable(error));
+    QVERIFY2(waitForReadout(QStringLiteral("X=4500.  Y=1800."), &error), qPrintable(error));
+    // The picture takes the keys once clicked; with no tool window open a click collects
+    // nothing.
+    QVERIFY2(click(&error), qPrintable(error));
+    const auto panelOneReads = [&](const QString &text) {
+        return waitFor([&] {
+            const QList<std::pair<QString, QRect>> panels = statusPanelPlaces();
+            return !panels.isEmpty() && panels.first().first == text;
+        });
+    };
+    QVERIFY(panelOneReads(QStringLiteral("ｽﾃｰﾀｽ")));
+    QVERIFY2(key(QStringLiteral("ctrl+equal"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("141%")), "a zoom step does not show the zoom");
+    // The reading is on white, far from every line: S finds nothing.
+    QVERIFY2(key(QStringLiteral("s"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("近くに吸着先がありません")), "S says nothing");
+    // A zoom step ends the note: the zoom, not what was there before the note.
+    QVERIFY2(key(QStringLiteral("ctrl+1"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("ｽﾃｰﾀｽ")), "back at 100 %, panel 1 is not ｽﾃｰﾀｽ");
+    QVERIFY2(key(QStringLiteral("s"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("近くに吸着先がありません")), "S says nothing");
+    QVERIFY2(key(QStringLiteral("ctrl+equal"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("141%")), "the zoom does not come back");
+    QVERIFY2(key(QStringLiteral("s"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("近くに吸着先がありません")), "S says nothing");
+    // Left alone, the note goes by itself, and the zoom is back.
+    QVERIFY2(panelOneReads(QStringLiteral("141%")), "the note does not end by itself");
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)

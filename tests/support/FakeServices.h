@@ -21,6 +21,7 @@ struct ShownMessage {
     QString text;
     platform::MsgIcon icon;
     QString caption;
+    platform::DefaultAnswer defaultAnswer = platform::DefaultAnswer::No; // of a question
 };
 
 class RecordingMessageBox final : public platform::MessageBoxService {
@@ -28,11 +29,12 @@ public:
     void show(const QString &text, platform::MsgIcon icon, const QString &caption) override {
         shown.append({text, icon, caption});
     }
-    // Answers in order, true for Yes; with no answer left, No (the box's default button).
-    bool askYesNo(const QString &text, platform::MsgIcon icon, const QString &caption) override {
-        asked.append({text, icon, caption});
+    // Answers in order, true for Yes; with no answer left, the box's default button.
+    bool askYesNo(const QString &text, platform::MsgIcon icon, const QString &caption,
+                  platform::DefaultAnswer answer = platform::DefaultAnswer::No) override {
+        asked.append({text, icon, caption, answer});
         if (answers.empty()) {
-            return false;
+            return answer == platform::DefaultAnswer::Yes;
         }
         const bool yes = answers.front();
         answers.pop_front();

@@ -4,10 +4,14 @@
 #pragma once
 
 #include "picture/PictureLimits.h"
+#include "picture/metafile/Gdi.h"
 
 #include <QtGlobal>
 
 namespace picture::emf {
+
+// The records speak the graphics interface's numbers, which the core holds.
+using namespace picture::metafile;
 
 enum RecordType : quint32 {
     EmrHeader = 1,
@@ -92,34 +96,6 @@ enum RecordType : quint32 {
     EmrCreateDibPatternBrushPt = 94,
     EmrExtCreatePen = 95,
     EmrAlphaBlend = 114,
-};
-
-// Raster operations of the blit records that the player distinguishes.
-enum RasterOperation : quint32 {
-    Blackness = 0x00000042,
-    NotSrcErase = 0x001100A6,
-    NotSrcCopy = 0x00330008,
-    DstInvert = 0x00550009,
-    PatInvert = 0x005A0049,
-    SrcInvert = 0x00660046,
-    SrcAnd = 0x008800C6,
-    NoOperation = 0x00AA0029,
-    MergePaint = 0x00BB0226,
-    SrcCopy = 0x00CC0020,
-    SrcPaint = 0x00EE0086,
-    PatCopy = 0x00F00021,
-    Whiteness = 0x00FF0062,
-};
-
-enum MapMode : quint32 {
-    MapText = 1,
-    MapLoMetric = 2,
-    MapHiMetric = 3,
-    MapLoEnglish = 4,
-    MapHiEnglish = 5,
-    MapTwips = 6,
-    MapIsotropic = 7,
-    MapAnisotropic = 8,
 };
 
 constexpr quint32 kStockObjectFlag = 0x80000000;

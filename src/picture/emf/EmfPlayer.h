@@ -53,9 +53,25 @@ public:
     bool drewSomething() const { return m_drewSomething; }
 
 private:
-    void playRecord(const EmfRecord &record);
+    using RecordHandler = void (EmfPlayer::*)(const EmfRecord &record);
+    static RecordHandler handlerFor(quint32 type);
 
-    // Mapping.
+    // The definition is split by record family: EmfPlayer.cpp (playback and dispatch),
+    // EmfPlayerState.cpp (device state and mapping), EmfPlayerObjects.cpp,
+    // EmfPlayerShapes.cpp (shapes, paths and drawing), EmfPlayerClip.cpp, EmfPlayerText.cpp
+    // and EmfPlayerBitmaps.cpp.
+
+    // Device state and mapping.
+    void saveDc(const EmfRecord &record);
+    void restoreDcRecord(const EmfRecord &record);
+    void setColor(const EmfRecord &record);
+    void setMode(const EmfRecord &record);
+    void setExtent(const EmfRecord &record);
+    void setOrigin(const EmfRecord &record);
+    void scaleExtent(const EmfRecord &record);
+    void worldTransform(const EmfRecord &record);
+    void moveTo(const EmfRecord &record);
+    void restoreDc(qint32 which);
     void updateTransform();
     QTransform pageTransform() const;
     QPointF map(const QPointF &logical) const;
@@ -63,14 +79,31 @@ private:
     bool transformUsable() const { return m_transformValid; }
     double lengthOf(const QPointF &logicalVector) const;
 
-    // Shapes.
-    std::vector<QPointF> readPoints(metafile::Reader &reader, bool sixteenBit, quint32 count);
-    void polyRecord(const EmfRecord &record, bool sixteenBit);
-    void polyPolyRecord(const EmfRecord &record, bool sixteenBit);
+    // Objects.
+    void createPen(const EmfRecord &record);
+    void extCreatePen(const EmfRecord &record);
+    void createBrush(const EmfRecord &record);
+    void createPatternBrush(const EmfRecord &record);
+    void createFont(const EmfRecord &record);
+    void createPalette(const EmfRecord &record);
+    void selectObjectRecord(const EmfRecord &record);
+    void deleteObject(const EmfRecord &record);
+    void selectObject(quint32 index);
+
+    // Shapes and paths.
+    void lineToRecord(const EmfRecord &record);
+    void polyRecord(const EmfRecord &record);
+    void polyPolyRecord(const EmfRecord &record);
     void boxRecord(const EmfRecord &record);
     void arcRecord(const EmfRecord &record);
-    void angleArc(metafile::Reader &reader);
-    void appendToPath(const QPainterPath &logicalPath, bool connect);
+    void angleArc(const EmfRecord &record);
+    void setPixel(const EmfRecord &record);
+    void beginPath(const EmfRecord &record);
+    void endPath(const EmfRecord &record);
+    void abortPath(const EmfRecord &record);
+    void closeFigure(const EmfRecord &record);
+    void drawPath(const EmfRecord &record);
+    std::vector<QPointF> readPoints(metafile::Reader &reader, bool sixteenBit, quint32 count);
     void lineTo(const QPointF &logical);
 
     // Drawing.
@@ -89,9 +122,25 @@ private:
     void noteMarker(const QRectF &outputBounds);
     void noteClosedFigures(const QPainterPath &outputPath);
 
-    // Text and bitmaps.
-    void extTextOut(const EmfRecord &record, bool wide);
+    // Clipping and regions.
+    void clipRect(const EmfRecord &record);
+    void offsetClip(const EmfRecord &record);
+    void setMetaRegion(const EmfRecord &record);
+    void selectClipRegion(const EmfRecord &record);
+    void selectClipPath(const EmfRecord &record);
+    void regionRecord(const EmfRecord &record);
+    std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);
+    void combineClip(const QRegion &region, quint32 mode);
+    void clipPathRecord(quint32 mode);
+    void applyClip();
+    qint64 clipSetUpCost() const;
+    QRegion clipOrCanvas() const;
+
+    // Text.
+    void extTextOut(const EmfRecord &record);
     std::optional<QFont> outputFont(double pixels, double widthPixels);
+
+    // Bitmaps.
     void blit(const EmfRecord &record);
     void stretchDiBits(const EmfRecord &record);
     void blitWithoutSource(quint32 rop, const QRectF &logicalDest);
@@ -99,25 +148,6 @@ private:
                     double opacity = 1.0);
     QImage decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 cbBmi, quint32 offBits,
                         quint32 cbBits, quint32 usage, bool alpha);
-
-    // Objects and state.
-    void createPen(metafile::Reader &reader);
-    void extCreatePen(const EmfRecord &record);
-    void createBrush(metafile::Reader &reader);
-    void createPatternBrush(const EmfRecord &record, bool mono);
-    void createFont(metafile::Reader &reader);
-    void selectObject(quint32 index);
-    void restoreDc(qint32 which);
-    void setWorldTransform(metafile::Reader &reader, bool modify);
-
-    // Clipping.
-    std::optional<QRegion> regionFromData(QByteArrayView data, const QTransform &toOutput);
-    void combineClip(const QRegion &region, quint32 mode);
-    void clipPathRecord(quint32 mode);
-    void applyClip();
-    qint64 clipSetUpCost() const;
-    QRegion clipOrCanvas() const;
-    void regionRecord(const EmfRecord &record);
 
     QByteArrayView m_file;
     EmfPlaySetup m_setup;
@@ -134,6 +164,7 @@ private:
     std::vector<QPointF> m_pathVertices;
     std::map<QString, QFont> m_fonts;
     qsizetype m_recordsPlayed = 0;
+    qsizetype m_recordsSkipped = 0; // records without a handler
     bool m_broken = false;
     bool m_drewSomething = false;
     bool m_clipSetUpPending = true;

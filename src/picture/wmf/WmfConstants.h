@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers of the Windows Metafile format that the parser and the player share: record
-// functions, object styles, modes, and the limits that keep hostile files in check.
+// functions and the limits and costs of this kind.
 #pragma once
 
 #include "picture/PictureLimits.h"
+#include "picture/metafile/Gdi.h"
 
 #include <QtGlobal>
 
 namespace picture::wmf {
+
+// The records speak the graphics interface's numbers, which the core holds.
+using namespace picture::metafile;
 
 enum RecordFunction : quint16 {
     EndOfFile = 0x0000,
@@ -81,69 +85,6 @@ enum RecordFunction : quint16 {
     SetDibToDev = 0x0D33,
     StretchDib = 0x0F43,
 };
-
-// Raster operations of the blit records that the player distinguishes.
-enum RasterOperation : quint32 {
-    Blackness = 0x00000042,
-    NotSrcErase = 0x001100A6,
-    NotSrcCopy = 0x00330008,
-    DstInvert = 0x00550009,
-    SrcInvert = 0x00660046,
-    SrcAnd = 0x008800C6,
-    MergePaint = 0x00BB0226,
-    NoOperation = 0x00AA0029,
-    SrcCopy = 0x00CC0020,
-    SrcPaint = 0x00EE0086,
-    PatCopy = 0x00F00021,
-    PatInvert = 0x005A0049,
-    Whiteness = 0x00FF0062,
-};
-
-enum MapMode : quint16 { MapText = 1, MapIsotropic = 7, MapAnisotropic = 8 };
-
-// Binary raster operations of SETROP2 that the player distinguishes.
-enum BinaryRasterOperation : quint16 {
-    Rop2Black = 1,
-    Rop2Not = 6,
-    Rop2XorPen = 7,
-    Rop2MaskPen = 9,
-    Rop2Nop = 11,
-    Rop2CopyPen = 13,
-    Rop2MergePen = 15,
-    Rop2White = 16,
-};
-
-enum PenStyle : quint16 {
-    PenNull = 5,
-    PenStyleMask = 0x000F,
-    PenCapMask = 0x0F00,
-    PenJoinMask = 0xF000
-};
-
-enum BrushStyle : quint16 {
-    BrushSolid = 0,
-    BrushNull = 1,
-    BrushHatched = 2,
-    BrushPattern = 3,
-    BrushDibPattern = 5,
-};
-
-enum BackgroundMode : quint16 { BackgroundTransparent = 1, BackgroundOpaque = 2 };
-
-enum PolyFillMode : quint16 { PolyFillAlternate = 1, PolyFillWinding = 2 };
-
-// Bits of SETTEXTALIGN: the horizontal and vertical choices are fields, not single flags.
-enum TextAlign : quint16 {
-    TextAlignUpdateCp = 0x0001,
-    TextAlignRight = 0x0002,
-    TextAlignCenter = 0x0006,
-    TextAlignHorizontalMask = 0x0006,
-    TextAlignBottom = 0x0008,
-    TextAlignBaseline = 0x0018,
-    TextAlignVerticalMask = 0x0018,
-};
-
-enum ExtTextOutOption : quint16 { ExtTextOutOpaque = 0x0002, ExtTextOutClipped = 0x0004 };
 
 // Limits against hostile files: beyond them playback stops or a file is refused.
 constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayer.h"
 
+#include "picture/PictureLog.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfRecord.h"
@@ -50,7 +51,17 @@ void WmfPlayer::play() {
         // Escapes, palettes, and records without a visible effect here have no handler.
         if (const RecordHandler handler = handlerFor(record->function)) {
             (this->*handler)(*record);
+        } else {
+            ++m_recordsSkipped;
         }
+    }
+    if (m_recordsSkipped > 0) {
+        qCDebug(pictureLog) << "Windows metafile:" << m_recordsSkipped << "of" << m_recordsPlayed
+                            << "records skipped";
+    }
+    if (m_budget.exhausted()) {
+        qCInfo(pictureLog) << "Windows metafile: work budget spent after" << m_recordsPlayed
+                           << "records";
     }
     if (m_stop) {
         m_stoppedEarly = true;

@@ -147,6 +147,7 @@ private:
     QSet<QString> m_faceNames;       // face names admitted so far
     QSet<QString> m_fontsMade;       // device fonts asked for so far, by their description
     qsizetype m_recordsPlayed = 0;
+    qsizetype m_recordsSkipped = 0; // records without a handler
     bool m_stoppedEarly = false;
     bool m_stop = false;
 };

@@ -14,6 +14,7 @@
 
 namespace picture::wmf {
 
+// [MS-WMF] 2.3.3.12 META_PATBLT
 void WmfPlayer::patBlt(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint32 rop = r.readUInt32();
@@ -26,6 +27,8 @@ void WmfPlayer::patBlt(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.1.1 META_BITBLT, 2.3.1.2 META_DIBBITBLT, 2.3.1.3 META_DIBSTRETCHBLT,
+// 2.3.1.5 META_STRETCHBLT, 2.3.1.6 META_STRETCHDIB
 void WmfPlayer::dibBlit(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 function = record.function;
@@ -99,6 +102,7 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
     drawBitmap(rop, dest, source, image);
 }
 
+// [MS-WMF] 2.3.1.4 META_SETDIBTODEV
 void WmfPlayer::setDibToDev(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 usage = r.readUInt16();

@@ -14,6 +14,7 @@
 
 namespace picture::wmf {
 
+// [MS-WMF] 2.3.5 META_INTERSECTCLIPRECT, META_EXCLUDECLIPRECT
 void WmfPlayer::clipRect(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const LogicalBox box = readBox(r);
@@ -28,6 +29,7 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
     setClip(record.function == IntersectClipRect ? base.intersected(rect) : base.subtracted(rect));
 }
 
+// [MS-WMF] 2.3.5 META_OFFSETCLIPRGN
 void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const auto offset = readPoint(r);
@@ -41,6 +43,7 @@ void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
     setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
 }
 
+// [MS-WMF] 2.3.4.9 META_SELECTCLIPREGION
 void WmfPlayer::selectClipRegion(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 index = r.readUInt16();
@@ -55,6 +58,8 @@ void WmfPlayer::selectClipRegion(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.6 META_FILLREGION, 2.3.3.8 META_FRAMEREGION, 2.3.3.9 META_INVERTREGION,
+// 2.3.3.11 META_PAINTREGION
 void WmfPlayer::regionRecord(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 function = record.function;

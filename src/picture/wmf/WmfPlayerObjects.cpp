@@ -20,6 +20,7 @@ const QColor kPatternFallback(128, 128, 128);
 
 } // namespace
 
+// [MS-WMF] 2.3.4.5 META_CREATEPENINDIRECT
 void WmfPlayer::createPenIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
     WmfPen pen;
@@ -31,6 +32,7 @@ void WmfPlayer::createPenIndirect(const WmfRecord &record) {
     m_objects.insert(r.ok() ? WmfObject(pen) : WmfObject(WmfPlaceholder{}));
 }
 
+// [MS-WMF] 2.3.4.1 META_CREATEBRUSHINDIRECT
 void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
     WmfBrush brush;
@@ -44,6 +46,7 @@ void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
     m_objects.insert(r.ok() ? WmfObject(brush) : WmfObject(WmfPlaceholder{}));
 }
 
+// [MS-WMF] 2.3.4.8 META_DIBCREATEPATTERNBRUSH
 void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
     metafile::Reader r(record.params);
     WmfBrush brush;
@@ -59,12 +62,14 @@ void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
     m_objects.insert(brush);
 }
 
+// [MS-WMF] 2.3.4.4 META_CREATEPATTERNBRUSH
 void WmfPlayer::createPatternBrush(const WmfRecord &) {
     WmfBrush brush;
     brush.color = kPatternFallback;
     m_objects.insert(brush);
 }
 
+// [MS-WMF] 2.3.4.2 META_CREATEFONTINDIRECT
 void WmfPlayer::createFontIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
     WmfFont font;
@@ -88,6 +93,7 @@ void WmfPlayer::createFontIndirect(const WmfRecord &record) {
     m_objects.insert(font);
 }
 
+// [MS-WMF] 2.3.4.6 META_CREATEREGION
 void WmfPlayer::createRegion(const WmfRecord &record) {
     metafile::Reader r(record.params);
     r.skip(10); // chain, object type, object count, region size
@@ -140,10 +146,12 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
     m_objects.insert(region ? WmfObject(*region) : WmfObject(WmfPlaceholder{}));
 }
 
+// [MS-WMF] 2.3.4.3 META_CREATEPALETTE
 void WmfPlayer::createPalette(const WmfRecord &) {
     m_objects.insert(WmfPlaceholder{});
 }
 
+// [MS-WMF] 2.3.4.10 META_SELECTOBJECT
 void WmfPlayer::selectObject(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const std::optional<quint16> index = readWord(r);
@@ -162,6 +170,7 @@ void WmfPlayer::selectObject(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.4.7 META_DELETEOBJECT
 void WmfPlayer::deleteObject(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto index = readWord(r)) {

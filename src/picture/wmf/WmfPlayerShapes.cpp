@@ -17,26 +17,7 @@
 
 namespace picture::wmf {
 
-namespace {
-
-// Qt's counterparts of the pen's line style, end cap and join numbers, in the order Windows
-// numbers them.
-constexpr std::array kPenStyles{Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
-                                Qt::DashDotDotLine};
-constexpr std::array kPenCaps{Qt::RoundCap, Qt::SquareCap, Qt::FlatCap};
-constexpr std::array kPenJoins{Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin};
-
-// The parametric angle, in degrees as Qt counts them, of the point where the ray from the
-// centre through `point` leaves the ellipse inscribed in `rect`.
-double ellipseAngle(const QRectF &rect, const QPointF &point) {
-    const QPointF d = point - rect.center();
-    const double rx = rect.width() / 2;
-    const double ry = rect.height() / 2;
-    return qRadiansToDegrees(std::atan2(-d.y() / ry, d.x() / rx));
-}
-
-} // namespace
-
+// [MS-WMF] 2.3.3.10 META_LINETO
 void WmfPlayer::lineTo(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
@@ -51,6 +32,7 @@ void WmfPlayer::lineTo(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.14 META_POLYLINE, 2.3.3.15 META_POLYGON
 void WmfPlayer::polyline(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const bool closed = record.function == Polygon;
@@ -74,6 +56,7 @@ void WmfPlayer::polyline(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.16 META_POLYPOLYGON
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
@@ -109,6 +92,7 @@ void WmfPlayer::polyPolygon(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.17 META_RECTANGLE, 2.3.3.3 META_ELLIPSE, 2.3.3.18 META_ROUNDRECT
 void WmfPlayer::boxShape(const WmfRecord &record) {
     metafile::Reader r(record.params);
     qint16 cornerHeight = 0;
@@ -144,6 +128,7 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.1 META_ARC, 2.3.3.13 META_PIE, 2.3.3.2 META_CHORD
 void WmfPlayer::arcLike(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 yEnd = r.readInt16();
@@ -158,28 +143,14 @@ void WmfPlayer::arcLike(const WmfRecord &record) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
-    const double startAngle = ellipseAngle(rect, toDevice(xStart, yStart));
-    const double endAngle = ellipseAngle(rect, toDevice(xEnd, yEnd));
-    // Counter-clockwise from the start to the end; equal ends make the whole ellipse.
-    double sweep = endAngle - startAngle;
-    while (sweep <= 0) {
-        sweep += 360;
-    }
-    QPainterPath path;
-    if (record.function == Pie) {
-        path.moveTo(rect.center());
-        path.arcTo(rect, startAngle, sweep);
-        path.closeSubpath();
-    } else {
-        path.arcMoveTo(rect, startAngle);
-        path.arcTo(rect, startAngle, sweep);
-        if (record.function == Chord) {
-            path.closeSubpath();
-        }
-    }
+    const ArcKind kind = record.function == Pie     ? ArcKind::Pie
+                         : record.function == Chord ? ArcKind::Chord
+                                                    : ArcKind::Arc;
+    const QPainterPath path = arcPath(rect, toDevice(xStart, yStart), toDevice(xEnd, yEnd), kind);
     drawShape(path, record.function != Arc, true, DrawnShape::Kind::Path);
 }
 
+// [MS-WMF] 2.3.3.19 META_SETPIXEL
 void WmfPlayer::setPixel(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint32 color = r.readUInt32();
@@ -254,44 +225,17 @@ QPen WmfPlayer::devicePen() const {
     const double width = std::abs(m_dc.pen.width * scale().x());
     // Windows draws a pen thinner than a device pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxMetafileCoordinate));
-    // Styles past the known ones (such as the inside-frame pen) draw solid.
-    pen.setStyle(pick(kPenStyles, style, Qt::SolidLine));
-    pen.setCapStyle(pick(kPenCaps, (m_dc.pen.style & PenCapMask) >> 8, Qt::RoundCap));
-    pen.setJoinStyle(pick(kPenJoins, (m_dc.pen.style & PenJoinMask) >> 12, Qt::RoundJoin));
+    applyPenStyle(pen, m_dc.pen.style);
     return pen;
 }
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.
 bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    switch (m_dc.rop2) {
-    case Rop2Black:
-    case Rop2White: {
-        const QColor color = m_dc.rop2 == Rop2Black ? QColor(Qt::black) : QColor(Qt::white);
-        pen.setColor(color);
-        if (brush.style() != Qt::NoBrush) {
-            brush = QBrush(color);
-        }
-        break;
-    }
-    case Rop2Not:
-        mode = QPainter::RasterOp_NotDestination;
-        break;
-    case Rop2XorPen:
-        mode = QPainter::RasterOp_SourceXorDestination;
-        break;
-    case Rop2MaskPen:
-        mode = QPainter::RasterOp_SourceAndDestination;
-        break;
-    case Rop2Nop:
+    const std::optional<QPainter::CompositionMode> mode = rop2Composition(m_dc.rop2, pen, brush);
+    if (!mode) {
         return false;
-    case Rop2MergePen:
-        mode = QPainter::RasterOp_SourceOrDestination;
-        break;
-    default:
-        break;
     }
-    m_painter->setCompositionMode(mode);
+    m_painter->setCompositionMode(*mode);
     return true;
 }
 

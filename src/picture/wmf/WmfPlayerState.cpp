@@ -13,6 +13,7 @@
 
 namespace picture::wmf {
 
+// [MS-WMF] 2.3.5 META_SAVEDC
 void WmfPlayer::saveDc(const WmfRecord &) {
     if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
         m_saved.push_back(m_dc);
@@ -21,6 +22,7 @@ void WmfPlayer::saveDc(const WmfRecord &) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_RESTOREDC
 void WmfPlayer::restoreDc(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 which = r.readInt16();
@@ -41,6 +43,7 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     applyClip();
 }
 
+// [MS-WMF] 2.3.5 META_SETTEXTCOLOR
 void WmfPlayer::setTextColor(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto color = readColor(r)) {
@@ -48,6 +51,7 @@ void WmfPlayer::setTextColor(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETBKCOLOR
 void WmfPlayer::setBkColor(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto color = readColor(r)) {
@@ -55,6 +59,7 @@ void WmfPlayer::setBkColor(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETBKMODE
 void WmfPlayer::setBkMode(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
@@ -62,6 +67,7 @@ void WmfPlayer::setBkMode(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETPOLYFILLMODE
 void WmfPlayer::setPolyFillMode(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
@@ -69,6 +75,7 @@ void WmfPlayer::setPolyFillMode(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETTEXTALIGN
 void WmfPlayer::setTextAlign(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto align = readWord(r)) {
@@ -76,6 +83,7 @@ void WmfPlayer::setTextAlign(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETROP2
 void WmfPlayer::setRop2(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto rop = readWord(r)) {
@@ -83,6 +91,7 @@ void WmfPlayer::setRop2(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETMAPMODE
 void WmfPlayer::setMapMode(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto mode = readWord(r)) {
@@ -90,6 +99,7 @@ void WmfPlayer::setMapMode(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETWINDOWORG
 void WmfPlayer::setWindowOrg(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto origin = readPoint(r)) {
@@ -97,6 +107,7 @@ void WmfPlayer::setWindowOrg(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETWINDOWEXT
 void WmfPlayer::setWindowExt(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto ext = readPoint(r); ext && ext->x() != 0 && ext->y() != 0) {
@@ -104,6 +115,7 @@ void WmfPlayer::setWindowExt(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETVIEWPORTORG
 void WmfPlayer::setViewportOrg(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto origin = readPoint(r)) {
@@ -111,6 +123,7 @@ void WmfPlayer::setViewportOrg(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SETVIEWPORTEXT
 void WmfPlayer::setViewportExt(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const auto ext = readPoint(r);
@@ -127,6 +140,7 @@ void WmfPlayer::setViewportExt(const WmfRecord &record) {
     m_dc.viewportExt = QSizeF(ext->x(), ext->y());
 }
 
+// [MS-WMF] 2.3.5 META_OFFSETWINDOWORG
 void WmfPlayer::offsetWindowOrg(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto offset = readPoint(r)) {
@@ -134,6 +148,7 @@ void WmfPlayer::offsetWindowOrg(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_OFFSETVIEWPORTORG
 void WmfPlayer::offsetViewportOrg(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto offset = readPoint(r)) {
@@ -141,6 +156,7 @@ void WmfPlayer::offsetViewportOrg(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_SCALEWINDOWEXT, META_SCALEVIEWPORTEXT
 void WmfPlayer::scaleExt(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 yDenom = r.readInt16();
@@ -161,6 +177,7 @@ void WmfPlayer::scaleExt(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.5 META_MOVETO
 void WmfPlayer::moveTo(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {

@@ -10,37 +10,6 @@
 
 namespace picture::wmf {
 
-namespace {
-
-// Qt's counterparts of the Windows hatch numbers, in the order Windows numbers them.
-constexpr std::array kHatchStyles{Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                  Qt::BDiagPattern, Qt::CrossPattern};
-
-} // namespace
-
-QColor colorRef(quint32 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-bool isFiniteRect(const QRectF &rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height());
-}
-
-double clampCoordinate(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    return std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate);
-}
-
-int boundedInt(double value, int low, int high) {
-    if (std::isnan(value)) {
-        value = 0;
-    }
-    return int(std::round(std::clamp(value, double(low), double(high))));
-}
-
 std::optional<QPointF> readPoint(metafile::Reader &r) {
     const qint16 y = r.readInt16();
     const qint16 x = r.readInt16();
@@ -80,7 +49,7 @@ QBrush qtBrush(const WmfBrush &brush) {
     case BrushNull:
         return Qt::NoBrush;
     case BrushHatched:
-        return QBrush(brush.color, pick(kHatchStyles, brush.hatch, Qt::DiagCrossPattern));
+        return QBrush(brush.color, hatchStyle(brush.hatch));
     case BrushDibPattern:
         return QBrush(brush.pattern);
     default:

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small pieces the player's record families share: parameters read as records store them,
-// colours and brushes as Qt wants them, and checks on device coordinates.
+// and brushes as Qt wants them.
 #pragma once
 
+#include "picture/metafile/Gdi.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfObject.h"
 
@@ -14,20 +15,6 @@
 #include <optional>
 
 namespace picture::wmf {
-
-QColor colorRef(quint32 value);
-bool isFiniteRect(const QRectF &rect);
-// Clamps a device coordinate into the range Qt rasterises; NaN becomes 0.
-double clampCoordinate(double value);
-// The nearest integer to value within [low, high]; NaN becomes the one nearest to 0. Every
-// conversion of a computed coordinate or size to int goes through here.
-int boundedInt(double value, int low, int high);
-
-// The entry of a table indexed by a Windows number, or fallback for a number it does not list.
-template <typename T, std::size_t N>
-T pick(const std::array<T, N> &table, unsigned index, T fallback) {
-    return index < N ? table[index] : fallback;
-}
 
 // A point as records store it, y before x; empty when the record ends before it.
 std::optional<QPointF> readPoint(metafile::Reader &r);

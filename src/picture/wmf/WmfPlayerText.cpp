@@ -17,6 +17,7 @@
 
 namespace picture::wmf {
 
+// [MS-WMF] 2.3.3.20 META_TEXTOUT
 void WmfPlayer::textOut(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 count = r.readInt16();
@@ -34,6 +35,7 @@ void WmfPlayer::textOut(const WmfRecord &record) {
     }
 }
 
+// [MS-WMF] 2.3.3.5 META_EXTTEXTOUT
 void WmfPlayer::extTextOut(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const qint16 y = r.readInt16();

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The player's device state records: saved and restored states, colours and modes, and the
+// mapping from logical units to output pixels, the world transform its general case.
+#include "picture/MetafileRules.h"
+#include "picture/emf/EmfConstants.h"
+#include "picture/emf/EmfPlayer.h"
+#include "picture/emf/EmfPlayerSupport.h"
+#include "picture/emf/EmfRecord.h"
+#include "picture/metafile/Reader.h"
+
+#include <cmath>
+
+namespace picture::emf {
+
+QTransform EmfPlayer::pageTransform() const {
+    double sx = 1;
+    double sy = 1;
+    const QPointF perMm = m_setup.devicePixelsPerMm;
+    switch (m_dc.mapMode) {
+    case MapLoMetric:
+        sx = perMm.x() / 10;
+        sy = -perMm.y() / 10;
+        break;
+    case MapHiMetric:
+        sx = perMm.x() / 100;
+        sy = -perMm.y() / 100;
+        break;
+    case MapLoEnglish:
+        sx = perMm.x() * 0.254;
+        sy = -perMm.y() * 0.254;
+        break;
+    case MapHiEnglish:
+        sx = perMm.x() * 0.0254;
+        sy = -perMm.y() * 0.0254;
+        break;
+    case MapTwips:
+        sx = perMm.x() * 25.4 / 1440;
+        sy = -perMm.y() * 25.4 / 1440;
+        break;
+    case MapIsotropic:
+    case MapAnisotropic:
+        sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
+        sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
+        if (m_dc.mapMode == MapIsotropic) {
+            // Isotropic mapping keeps units square by shrinking the larger extent.
+            const double unit = std::min(std::abs(sx), std::abs(sy));
+            sx = std::copysign(unit, sx);
+            sy = std::copysign(unit, sy);
+        }
+        break;
+    default:
+        break;
+    }
+    return QTransform::fromTranslate(-m_dc.windowOrg.x(), -m_dc.windowOrg.y()) *
+           QTransform::fromScale(sx, sy) *
+           QTransform::fromTranslate(m_dc.viewportOrg.x(), m_dc.viewportOrg.y());
+}
+
+void EmfPlayer::updateTransform() {
+    m_transform = m_dc.world * pageTransform() * m_setup.deviceToOutput;
+    m_transformValid = usableTransform(m_transform);
+}
+
+QPointF EmfPlayer::map(const QPointF &logical) const {
+    const QPointF p = m_transform.map(logical);
+    return {clampCoordinate(p.x()), clampCoordinate(p.y())};
+}
+
+QPainterPath EmfPlayer::mapPath(const QPainterPath &logical) const {
+    QPainterPath path = m_transform.map(logical);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        path.setElementPositionAt(i, clampCoordinate(e.x), clampCoordinate(e.y));
+    }
+    return path;
+}
+
+double EmfPlayer::lengthOf(const QPointF &v) const {
+    const QPointF d = m_transform.map(v) - m_transform.map(QPointF(0, 0));
+    const double length = std::hypot(d.x(), d.y());
+    return std::isfinite(length) ? std::min(length, kMaxMetafileCoordinate) : 0;
+}
+
+// [MS-EMF] 2.3.12 EMR_SETWORLDTRANSFORM, EMR_MODIFYWORLDTRANSFORM
+void EmfPlayer::worldTransform(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const bool modify = record.type == EmrModifyWorldTransform;
+    const float m11 = r.readFloat();
+    const float m12 = r.readFloat();
+    const float m21 = r.readFloat();
+    const float m22 = r.readFloat();
+    const float dx = r.readFloat();
+    const float dy = r.readFloat();
+    const quint32 mode = modify ? r.readUInt32() : 4;
+    if (!r.ok()) {
+        return;
+    }
+    const QTransform given(m11, m12, m21, m22, dx, dy);
+    QTransform world = m_dc.world;
+    switch (mode) {
+    case 1: // MWT_IDENTITY
+        world = QTransform();
+        break;
+    case 2: // MWT_LEFTMULTIPLY: the given transform applies first
+        world = given * m_dc.world;
+        break;
+    case 3: // MWT_RIGHTMULTIPLY
+        world = m_dc.world * given;
+        break;
+    case 4: // MWT_SET
+        world = given;
+        break;
+    default:
+        return;
+    }
+    if (mode != 1 && !usableTransform(world)) {
+        return;
+    }
+    m_dc.world = world;
+    updateTransform();
+}
+
+void EmfPlayer::restoreDc(qint32 which) {
+    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
+    if (pops == 0) {
+        return;
+    }
+    const qint64 fromUnsaved = std::min(pops, m_unsavedDepth);
+    m_unsavedDepth -= fromUnsaved;
+    pops -= fromUnsaved;
+    if (pops > 0) {
+        m_dc = m_saved[m_saved.size() - size_t(pops)];
+        m_saved.resize(m_saved.size() - size_t(pops));
+    }
+    updateTransform();
+    applyClip();
+}
+
+// [MS-EMF] 2.3.11 EMR_SAVEDC
+void EmfPlayer::saveDc(const EmfRecord &) {
+    if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
+        m_saved.push_back(m_dc);
+    } else {
+        ++m_unsavedDepth;
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_RESTOREDC
+void EmfPlayer::restoreDcRecord(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const qint32 which = r.readInt32();
+    if (r.ok()) {
+        restoreDc(which);
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_SETTEXTCOLOR, EMR_SETBKCOLOR
+void EmfPlayer::setColor(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const quint32 value = r.readUInt32();
+    if (r.ok()) {
+        (record.type == EmrSetTextColor ? m_dc.textColor : m_dc.bkColor) = colorRef(value);
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_SETBKMODE, EMR_SETPOLYFILLMODE, EMR_SETTEXTALIGN, EMR_SETROP2,
+// EMR_SETARCDIRECTION, EMR_SETMAPMODE
+void EmfPlayer::setMode(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const quint32 value = r.readUInt32();
+    if (!r.ok()) {
+        return;
+    }
+    switch (record.type) {
+    case EmrSetBkMode:
+        m_dc.bkOpaque = value == BackgroundOpaque;
+        break;
+    case EmrSetPolyFillMode:
+        m_dc.windingFill = value == PolyFillWinding;
+        break;
+    case EmrSetTextAlign:
+        m_dc.textAlign = value;
+        break;
+    case EmrSetRop2:
+        m_dc.rop2 = value;
+        break;
+    case EmrSetArcDirection:
+        m_dc.arcClockwise = value == 2; // AD_CLOCKWISE
+        break;
+    default:
+        if (value >= MapText && value <= MapAnisotropic) {
+            m_dc.mapMode = value;
+            updateTransform();
+        }
+        break;
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_SETWINDOWEXTEX, EMR_SETVIEWPORTEXTEX
+void EmfPlayer::setExtent(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const QPoint ext = r.readPointL();
+    if (r.ok() && ext.x() != 0 && ext.y() != 0) {
+        (record.type == EmrSetWindowExtEx ? m_dc.windowExt : m_dc.viewportExt) =
+            QSizeF(ext.x(), ext.y());
+        updateTransform();
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_SETWINDOWORGEX, EMR_SETVIEWPORTORGEX
+void EmfPlayer::setOrigin(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const QPoint origin = r.readPointL();
+    if (r.ok()) {
+        (record.type == EmrSetWindowOrgEx ? m_dc.windowOrg : m_dc.viewportOrg) = origin;
+        updateTransform();
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_SCALEWINDOWEXTEX, EMR_SCALEVIEWPORTEXTEX
+void EmfPlayer::scaleExtent(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const qint32 xNum = r.readInt32();
+    const qint32 xDenom = r.readInt32();
+    const qint32 yNum = r.readInt32();
+    const qint32 yDenom = r.readInt32();
+    if (!r.ok() || xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) {
+        return;
+    }
+    QSizeF &ext = record.type == EmrScaleWindowExtEx ? m_dc.windowExt : m_dc.viewportExt;
+    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
+    // Extents stay within what a record could set, so scales stay finite.
+    const auto fits = [](double v) { return std::abs(v) >= 1 && std::abs(v) <= 2147483647.0; };
+    if (fits(scaled.width()) && fits(scaled.height())) {
+        ext = scaled;
+        updateTransform();
+    }
+}
+
+// [MS-EMF] 2.3.11 EMR_MOVETOEX
+void EmfPlayer::moveTo(const EmfRecord &record) {
+    metafile::Reader r(record.params());
+    const QPoint to = r.readPointL();
+    if (r.ok()) {
+        m_dc.currentPosition = to;
+        if (m_inPath) {
+            m_path.moveTo(map(to));
+            m_pathVertices.push_back(map(to));
+        }
+    }
+}
+
+} // namespace picture::emf
