@@ -11,6 +11,7 @@
 #include "main_window/PictureSources.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/StatusPanels.h"
+#include "main_window/ViewportFrame.h"
 #include "main_window/WorkRecovery.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
@@ -99,7 +100,7 @@ void MainWindow::buildControls() {
 
     m_toolBar = new MainToolbar(m_menus, m_client);
 
-    m_viewportFrame = new QFrame(m_client);
+    m_viewportFrame = new ViewportFrame(m_client);
     m_viewportFrame->setObjectName(QStringLiteral("viewportFrame"));
     m_viewportFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     m_viewportFrame->setBackgroundRole(QPalette::Button);
@@ -118,6 +119,7 @@ void MainWindow::buildControls() {
 
     m_surface = new PictureSurface(m_viewport);
     m_surface->installEventFilter(this);
+    m_viewportFrame->showFocusOf(*m_surface);
     m_surface->setGeometry(picture::twipsRect(120, 120, 6975, 3735));
     m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
     m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));

@@ -49,6 +49,7 @@ class PictureSources;
 class PictureSurface;
 class PointMarkers;
 class StatusPanels;
+class ViewportFrame;
 class WorkRecovery;
 enum class StatusPanel;
 
@@ -208,7 +209,7 @@ private:
     MainMenus m_menus;
     QWidget *m_client = nullptr;
     MainToolbar *m_toolBar = nullptr;
-    QFrame *m_viewportFrame = nullptr;
+    ViewportFrame *m_viewportFrame = nullptr;
     QWidget *m_viewport = nullptr;
     PictureSurface *m_surface = nullptr;
     // Where the last reading was taken, in the picture's twips.

@@ -8,6 +8,7 @@
 #include "main_window/PictureSurface.h"
 #include "main_window/PointMarkers.h"
 #include "main_window/StatusPanels.h"
+#include "main_window/ViewportFrame.h"
 #include "main_window/ViewportLayout.h"
 #include "main_window/ZoomLevels.h"
 #include "model/Workspace.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -107,6 +109,17 @@ void MainWindow::scrollVertically(int value) {
 }
 
 void MainWindow::connectView() {
+    // The view's keys work from every window of the program (a click in the point list or the
+    // calibration dialog leaves the focus there); a text field that takes the key, S typed in
+    // a value field or the list, keeps it, since it claims the key before any shortcut.
+    for (QAction *action : {m_menus.zoomInAction, m_menus.zoomOutAction, m_menus.actualSizeAction,
+                            m_menus.fitAction, m_menus.loupeAction}) {
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    auto *snapKey = new QShortcut(QKeySequence(Qt::Key_S), this);
+    snapKey->setObjectName(QStringLiteral("snapShortcut"));
+    snapKey->setContext(Qt::ApplicationShortcut);
+    connect(snapKey, &QShortcut::activated, this, &MainWindow::snapReading);
     connect(m_menus.zoomInAction, &QAction::triggered, this, &MainWindow::zoomIn);
     connect(m_menus.zoomOutAction, &QAction::triggered, this, &MainWindow::zoomOut);
     connect(m_menus.actualSizeAction, &QAction::triggered, this, &MainWindow::zoomToActualSize);

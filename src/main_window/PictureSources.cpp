@@ -23,6 +23,7 @@
 #include <QShortcut>
 #include <QUrl>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace mainwindow {
 
@@ -117,13 +118,13 @@ void PictureSources::pastePicture() {
     if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
         m_loadingFolder.clear();
         startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); },
-                     std::make_shared<Origin>(Origin{svg, QImage(), QString(), 0}));
+                     std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
         return;
     }
     if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
         m_loadingFolder.clear();
         startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); },
-                     std::make_shared<Origin>(Origin{png, QImage(), QString(), 0}));
+                     std::make_shared<Origin>(Origin{png, {}, QString(), 0}));
         return;
     }
     const QImage picture = clipboard.image();
@@ -135,7 +136,15 @@ void PictureSources::pastePicture() {
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
-        m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), picture, QString(), 0});
+        m_loadingOrigin =
+            std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([picture] {
+                                                QByteArray png;
+                                                QBuffer buffer(&png);
+                                                buffer.open(QIODevice::WriteOnly);
+                                                picture.save(&buffer, "PNG");
+                                                return png;
+                                            }),
+                                            QString(), 0});
         m_whenShown = nullptr;
         m_loadingFolder.clear();
     }
@@ -191,8 +200,7 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &m_services.pictureFiles();
     m_loadingFolder = QFileInfo(path).absolutePath();
-    auto origin =
-        std::make_shared<Origin>(Origin{QByteArray(), QImage(), QFileInfo(path).fileName(), 0});
+    auto origin = std::make_shared<Origin>(Origin{QByteArray(), {}, QFileInfo(path).fileName(), 0});
     startLoading(
         [files, path, origin](const std::atomic_bool &stop) {
             picture::PictureLoadResult result = files->load(path, stop);
@@ -210,7 +218,7 @@ void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
     m_loadingFolder.clear();
     startLoading(
         [picture](const std::atomic_bool &) { return platform::loadProjectPicture(picture); },
-        std::make_shared<Origin>(Origin{picture.bytes, QImage(), picture.name, picture.pdfPage}));
+        std::make_shared<Origin>(Origin{picture.bytes, {}, picture.name, picture.pdfPage}));
     m_whenShown = std::move(shown);
 }
 
@@ -284,11 +292,9 @@ std::optional<model::ProjectPicture> PictureSources::shownPicture() const {
         return std::nullopt;
     }
     Origin &origin = *m_shownOrigin;
-    if (origin.bytes.isEmpty() && !origin.pasted.isNull()) {
-        QBuffer buffer(&origin.bytes);
-        buffer.open(QIODevice::WriteOnly);
-        origin.pasted.save(&buffer, "PNG");
-        origin.pasted = QImage();
+    if (origin.bytes.isEmpty() && origin.pastedPng.isValid()) {
+        origin.bytes = origin.pastedPng.result();
+        origin.pastedPng = QFuture<QByteArray>();
     }
     if (origin.bytes.isEmpty()) {
         return std::nullopt;

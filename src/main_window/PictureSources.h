@@ -12,6 +12,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/PictureLoadJob.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -85,7 +86,8 @@ private:
     // Where a picture came from, as shownPicture() gives it.
     struct Origin {
         QByteArray bytes;
-        QImage pasted; // a pasted bitmap, encoded as PNG when first asked for
+        // A pasted bitmap's PNG, encoded off the GUI thread from the moment it is pasted.
+        QFuture<QByteArray> pastedPng;
         QString name;
         int pdfPage = 0;
     };

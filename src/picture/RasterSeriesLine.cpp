@@ -254,7 +254,7 @@ private:
                 // A gap (a dash, a crossing that hides the line): the nearest run on the
                 // course further on.
                 const int reach = int(std::ceil(m_query.longestGapPixels));
-                for (int g = connected ? 0 : 0; g <= reach && !next; ++g) {
+                for (int g = 0; g <= reach && !next; ++g) {
                     const int at = i + g * dir;
                     if (at < 0 || at >= m_map.width()) {
                         break;

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -67,7 +69,101 @@ private slots:
     void vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt();
     void crosshairStaysOneScreenPixelWide();
     void loupeFollowsThePointer();
+    void viewKeysWorkFromEveryWindow_data();
+    void viewKeysWorkFromEveryWindow();
+    void aTextFieldKeepsTheKeysItTypes();
+    void focusOnThePictureIsFramed();
 };
+
+void ZoomTest::viewKeysWorkFromEveryWindow_data() {
+    QTest::addColumn<QString>("window"); // where the focus is when the keys come
+    QTest::addColumn<QString>("focus");  // object name of the focused control
+    QTest::addRow("point list's OK button") << u"pointListWindow"_qs << u"okButton"_qs;
+    QTest::addRow("point list's text") << u"pointListWindow"_qs << u"pointListEdit"_qs;
+    QTest::addRow("calibration's row choice") << u"calibrationDialog"_qs << u"rowChoice_0"_qs;
+    QTest::addRow("calibration's value field") << u"calibrationDialog"_qs << u"valueField_0"_qs;
+    QTest::addRow("display format") << u"displayFormatDialog"_qs << u"exponentBox_0"_qs;
+}
+
+// Zoom and the loupe follow their keys whichever window of the program has the focus.
+void ZoomTest::viewKeysWorkFromEveryWindow() {
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+    testing::FakeServices fakes;
+    StartedMainWindow main(fakes);
+    QVERIFY(testing::exposeAndPaste(fakes, main, testing::testPicture(QSize(800, 600))));
+    QWidget *tool = nullptr;
+    if (window == u"pointListWindow") {
+        main->showPointList();
+        tool = main.pointList();
+    } else if (window == u"calibrationDialog") {
+        main->showCalibration();
+        tool = main.calibration();
+    } else {
+        main->showDisplayFormat();
+        tool = main.displayFormat();
+    }
+    QVERIFY(tool != nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(tool));
+    auto *control = tool->findChild<QWidget *>(focus);
+    QVERIFY(control != nullptr);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+
+    QTest::keyClick(control, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(testing::statusText(main), u"141%"_qs);
+    QTest::keyClick(control, Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(main.surface()->size(), QSize(800, 600));
+    QTest::keyClick(control, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(testing::statusText(main), u"71%"_qs);
+    QTest::keyClick(control, Qt::Key_L, Qt::ControlModifier);
+    QVERIFY(main.action(u"loupeAction"_qs)->isChecked());
+    QVERIFY(main->loupeWindow() != nullptr);
+    QTRY_VERIFY(main->loupeWindow()->isVisible());
+}
+
+// S snaps from any window, but in a text field it is a letter typed.
+void ZoomTest::aTextFieldKeepsTheKeysItTypes() {
+    testing::FakeServices fakes;
+    StartedMainWindow main(fakes);
+    QImage picture = testing::testPicture(QSize(300, 200), Qt::white);
+    QVERIFY(testing::exposeAndPaste(fakes, main, picture));
+    main->showPointList();
+    QVERIFY(QTest::qWaitForWindowActive(main.pointList()));
+    auto *edit = main.pointList()->findChild<QPlainTextEdit *>(u"pointListEdit"_qs);
+    QVERIFY(edit != nullptr);
+    edit->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_S);
+    QVERIFY(edit->toPlainText().endsWith(u's'));
+    auto *ok = main.pointList()->findChild<QPushButton *>(u"okButton"_qs);
+    ok->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(ok->hasFocus());
+    // Nothing to snap to on a white picture: the status panel says so.
+    QTest::keyClick(ok, Qt::Key_S);
+    QCOMPARE(testing::statusText(main), u"近くに吸着先がありません"_qs);
+}
+
+// The frame around the picture takes the highlight colour while the picture has the focus.
+void ZoomTest::focusOnThePictureIsFramed() {
+    testing::FakeServices fakes;
+    StartedMainWindow main(fakes);
+    QVERIFY(testing::exposeAndPaste(fakes, main, testing::testPicture(QSize(300, 200))));
+    QVERIFY(main.active());
+    QWidget *frame = main.widget(u"viewportFrame"_qs);
+    QVERIFY(frame != nullptr);
+    const QColor highlight = frame->palette().color(QPalette::Active, QPalette::Highlight);
+    const QPoint onFrame(frame->width() / 2, frame->height() - 1);
+    frame->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!main.surface()->hasFocus());
+    QVERIFY(testing::seenAt(frame, onFrame) != highlight);
+    QTest::mouseClick(main.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTRY_VERIFY(main.surface()->hasFocus());
+    QCOMPARE(testing::seenAt(frame, onFrame), highlight);
+    frame->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(!main.surface()->hasFocus());
+    QVERIFY(testing::seenAt(frame, onFrame) != highlight);
+}
 
 void ZoomTest::levelsStepBySquareRootOfTwo_data() {
     QTest::addColumn<double>("zoom");

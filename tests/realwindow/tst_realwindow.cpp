@@ -230,7 +230,8 @@ bool tst_realwindow::startProgram(QString *error) {
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // So is the recovery copy's state folder: no test meets another's copy.
-    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_testFolder->filePath(QStringLiteral("state")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                       m_testFolder->filePath(QStringLiteral("state")));
 
     // The pointer waits off the window, so the first move onto the picture is a real motion.
     if (!pointAt(kOffWindow, error)) {
