@@ -303,6 +303,12 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
 
 void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
     painter.setClipping(false);
+    // The place a line has moved to shows the line alone: the picture under it is not drawn.
+    if (m_crosshairShown && (crosshairStrip(Qt::Horizontal).contains(exposed) ||
+                             crosshairStrip(Qt::Vertical).contains(exposed))) {
+        painter.fillRect(exposed, m_crosshairColour);
+        return;
+    }
     const QRect pictureArea = m_document ? rect() : QRect();
     const QRect covered = exposed.intersected(pictureArea);
     if (covered != exposed) {
