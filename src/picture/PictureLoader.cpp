@@ -349,10 +349,14 @@ PictureLoadResult loadClipboardPng(const QByteArray &png) {
 }
 
 QStringList pastedRasterMimeTypes() {
-    return {QStringLiteral("image/png"),  QStringLiteral("image/jpeg"),
-            QStringLiteral("image/gif"),  QStringLiteral("image/bmp"),
-            QStringLiteral("image/x-bmp"), QStringLiteral("image/tiff"),
-            QStringLiteral("image/webp"), QStringLiteral("image/x-icon"),
+    return {QStringLiteral("image/png"),
+            QStringLiteral("image/jpeg"),
+            QStringLiteral("image/gif"),
+            QStringLiteral("image/bmp"),
+            QStringLiteral("image/x-bmp"),
+            QStringLiteral("image/tiff"),
+            QStringLiteral("image/webp"),
+            QStringLiteral("image/x-icon"),
             QStringLiteral("image/vnd.microsoft.icon")};
 }
 

@@ -196,8 +196,8 @@ private slots:
         fakes.services.setPictureFiles(std::move(service));
         testing::StartedMainWindow window(fakes);
         QVERIFY(window.exposed());
-        const QString large = testing::savePicture(
-            m_dir, QStringLiteral("large.bmp"), testing::testPicture(QSize(3000, 2000)), "BMP");
+        const QString large = testing::savePicture(m_dir, QStringLiteral("large.bmp"),
+                                                   testing::testPicture(QSize(3000, 2000)), "BMP");
         open(fakes, window, large);
         QTRY_COMPARE(files->started(), 1);
         open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(60, 40)));
@@ -400,8 +400,8 @@ private slots:
             << jpegType << testing::jpegOfEmptyScans(32000) << true << kPreviousSize << false
             << picture::pictureLoadErrorText();
         QTest::addRow("bmp") << QStringLiteral("image/bmp")
-                             << testing::encoded(testing::testPicture(QSize(33, 21)), "BMP")
-                             << true << QSize(33, 21) << false << QString();
+                             << testing::encoded(testing::testPicture(QSize(33, 21)), "BMP") << true
+                             << QSize(33, 21) << false << QString();
         QTest::addRow("tiff") << QStringLiteral("image/tiff")
                               << testing::encoded(testing::testPicture(QSize(19, 17)), "TIFF")
                               << false << QSize(19, 17) << false << QString();

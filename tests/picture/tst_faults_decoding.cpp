@@ -274,11 +274,10 @@ void TestFaultsDecoding::generatedHostileBytes_data() {
         << testing::jpegOfEmptyScans(32000) << pictureLoadErrorText() << QSize();
     // Each entry's own header is read, but the shared PNG's chunks are walked once.
     QTest::addRow("icon of 65535 entries sharing a png of 100000 chunks")
-        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000))
-        << QString() << QSize(60, 40);
+        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000)) << QString()
+        << QSize(60, 40);
     QTest::addRow("icon of 65535 entries sharing a png of 100000 chunks, cut before its end")
-        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000))
-               .chopped(12)
+        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000)).chopped(12)
         << pictureLoadErrorText() << QSize();
 }
 
@@ -300,9 +299,8 @@ void TestFaultsDecoding::generatedHostileBytes() {
         {"pasted", picture::loadClipboardRaster(bytes)}};
     for (const auto &[source, result] : results) {
         if (error.isEmpty()) {
-            QVERIFY2(result.ok(),
-                     qPrintable(QString::fromLatin1(source) + QStringLiteral(": ") +
-                                picture::refusalMessage(result.refusal)));
+            QVERIFY2(result.ok(), qPrintable(QString::fromLatin1(source) + QStringLiteral(": ") +
+                                             picture::refusalMessage(result.refusal)));
             QCOMPARE(result.image.size(), size);
         } else {
             QVERIFY2(!result.ok(), source);
