@@ -123,6 +123,7 @@ private slots:
     void theToolkitSpeaksJapaneseUnderTheCLocale();
     void toolWindowsOpenBesideTheMainWindow();
     void viewKeysWorkFromThePointList();
+    void shiftClickWhereTheReadoutFailsTakesItsOwnPlace();
 
 private:
     // Sets the decimals of both axes in the display format dialog, by clicks on the bars'
@@ -1083,6 +1084,113 @@ void tst_realwindow::viewKeysWorkFromThePointList() {
     QVERIFY2(key(QStringLiteral("ctrl+l"), &error), qPrintable(error));
     QVERIFY2(waitFor([&] { return shownWindow(QStringLiteral("拡大鏡")).has_value(); }),
              "Ctrl+L in the point list opens no loupe");
+}
+
+// A logarithmic X axis from 1 at pixel 40 to 1E300 at pixel 420 leaves the double range from
+// about pixel 431 on. A Shift+click out there writes a place out there into the calibration
+// row, never the last good reading's, and collects no point.
+void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
+             "Ctrl+X shows no calibration dialog");
+    struct Row {
+        QString option;
+        QPoint pixel;
+        QString value;
+        bool maximumExponent;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Ｘ軸左端"), {40, 120}, QStringLiteral("1"), false},
+        {QStringLiteral("Ｘ軸右端"), {420, 120}, QStringLiteral("1"), true},
+        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("1"), false},
+        {QStringLiteral("Ｙ軸下端"), {200, 200}, QStringLiteral("0"), false},
+    };
+    for (const Row &row : rows) {
+        QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("radio button"), row.option,
+                                 &error),
+                 qPrintable(error));
+        QVERIFY2(pointAtPicture(row.pixel, &error), qPrintable(error));
+        QVERIFY2(click(&error), qPrintable(error));
+        QVERIFY2(waitFor([&] { return hasKeyboard(kCalibrationCaption); }),
+                 "the click leaves the keyboard outside the calibration dialog");
+        QVERIFY2(typeText(row.value, &error), qPrintable(error));
+        if (row.maximumExponent) {
+            // Tab goes on to the row's exponent bar; End takes it to E300.
+            QVERIFY2(key(QStringLiteral("Tab End"), &error), qPrintable(error));
+        }
+    }
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                 return dialog && m_accessibility->find(*dialog, [](const AccessibleNode &n) {
+                     return n.role == u"label" && n.name == u"E300";
+                 });
+             }),
+             "the X right end's exponent is not E300");
+    QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("check box"),
+                             QStringLiteral("Ｘ軸対数(Log)グラフ"), &error),
+             qPrintable(error));
+    QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("push button"),
+                             QStringLiteral("OK"), &error),
+             qPrintable(error));
+    QVERIFY2(waitFor([&] { return !shownWindow(kCalibrationCaption).has_value(); }),
+             "OK leaves the calibration dialog open");
+
+    // Both windows open, a good reading first, then out past the range.
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    std::optional<AccessibleRef> list;
+    QVERIFY2(waitFor([&] { return (list = shownWindow(kPointListCaption)).has_value(); }),
+             "Ctrl+I shows no point list");
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
+             "Ctrl+X shows no calibration dialog");
+    const QStringList listBefore = texts(*list, QStringLiteral("text"));
+    QVERIFY2(pointAtPicture({300, 120}, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] {
+                 const QStringList bar = statusBarTexts();
+                 return std::any_of(bar.cbegin(), bar.cend(),
+                                    [](const QString &t) { return t.startsWith(u"X="); });
+             }),
+             "no readout at pixel 300");
+    const QString overflow = QStringLiteral("桁数オーバー、再設定入力してください");
+    QVERIFY2(pointAtPicture({436, 120}, &error), qPrintable(error));
+    std::optional<AccessibleRef> box;
+    QVERIFY2(waitFor([&] { return (box = windowSaying(overflow)).has_value(); }),
+             "the readout past the range says nothing");
+    const std::optional<AccessibleNode> ok = m_accessibility->find(
+        *box, [](const AccessibleNode &n) { return n.role == u"push button"; });
+    QVERIFY(ok.has_value());
+    QVERIFY2(clickAt(*ok, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return !windowSaying(overflow).has_value(); }), "the box stays");
+
+    QVERIFY2(pointAtPicture({436, 120}, &error), qPrintable(error));
+    QVERIFY2(m_session->xdotool({QStringLiteral("keydown"), QStringLiteral("shift")}, &error),
+             qPrintable(error));
+    const bool clicked = click(&error);
+    QVERIFY2(m_session->xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}, &error),
+             qPrintable(error));
+    QVERIFY2(clicked, qPrintable(error));
+    // Row 0 is selected: it held 600; it now holds a place past 6456 twips, not 4500.
+    double written = 0;
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                 if (!dialog) {
+                     return false;
+                 }
+                 for (const AccessibleNode &n : m_accessibility->findAll(
+                          *dialog, [](const AccessibleNode &l) { return l.role == u"label"; })) {
+                     bool number = false;
+                     const double value = n.name.toDouble(&number);
+                     if (number && value > written && n.name != u"300" && n.name != u"3000") {
+                         written = value;
+                     }
+                 }
+                 return written > 6456;
+             }),
+             qPrintable(QStringLiteral("the row holds %1").arg(written)));
+    QCOMPARE(texts(*list, QStringLiteral("text")), listBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)
