@@ -167,7 +167,7 @@ void LoupeTest::vectorPictureIsDrawnAtTheLoupesScaleAndKept() {
     view->grab();
     loupe.showAt(QPointF(20 * 15, 12 * 15), QString());
     view->grab();
-    QCOMPARE(drawing->draws, drawn);
+    QCOMPARE(drawing->draws.load(), drawn);
 }
 
 void LoupeTest::wheelHalvesAndDoublesWithinTwoToSixtyFour() {

@@ -52,9 +52,10 @@ public:
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
         m_inner->draw(painter, target, source);
     }
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override {
         ++renders;
-        return m_inner->renderPart(scaleX, scaleY, pixels);
+        return m_inner->renderPart(scaleX, scaleY, pixels, stop);
     }
     mutable int renders = 0;
 
