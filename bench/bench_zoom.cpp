@@ -141,7 +141,7 @@ double inlineRender(const picture::PictureDocument &document, mainwindow::Pictur
                     QWidget &view) {
     const double zoom = surface.zoom();
     const QRect seen =
-        QRect(view.mapTo(&surface, QPoint(0, 0)), view.size()).intersected(surface.rect());
+        QRect(surface.mapFrom(&view, QPoint(0, 0)), view.size()).intersected(surface.rect());
     QElapsedTimer clock;
     clock.start();
     const QImage image = document.renderPart(zoom, zoom, seen);
