@@ -31,9 +31,10 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Vector coordinates are written on this grid (1/16 pixel) so every kind holds them exactly, a
-// metafile's 16-bit logical units included.
-constexpr double kGrid = 16;
+// Coordinates lie on this grid (1/256 pixel), so EMF, SVG and PDF hold them exactly; a WMF's
+// 16-bit logical units hold 1/16 pixel, and its rows are measured against the data so rounded.
+constexpr double kGrid = 256;
+constexpr double kWmfGrid = 16;
 // A found marker farther than this from every true centre is a false one.
 constexpr double kMarkerMatch = 1.5;
 // Points this close to a line's ends lie on its square caps: not judged across.
@@ -196,10 +197,10 @@ QByteArray pdfChart(const Chart &chart) {
 }
 
 QByteArray wmfChart(const Chart &chart) {
-    const auto unit = [](double px) { return int(std::lround(px * kGrid)); };
+    const auto unit = [](double px) { return int(std::lround(px * kWmfGrid)); };
     testing::WmfBuilder wmf;
     wmf.placeable(0, 0, qint16(unit(chart.size.width())), qint16(unit(chart.size.height())),
-                  quint16(96 * kGrid));
+                  quint16(96 * kWmfGrid));
     int slot = 0;
     for (const Series &s : chart.series) {
         wmf.pen(0, unit(s.width),
@@ -262,6 +263,22 @@ QByteArray emfChart(const Chart &chart) {
 }
 
 // ---- measuring
+
+// The chart as a WMF holds it: every coordinate on its grid.
+Chart asWmfHoldsIt(Chart chart) {
+    const auto round = [](QPointF p) {
+        return QPointF(std::round(p.x() * kWmfGrid), std::round(p.y() * kWmfGrid)) / kWmfGrid;
+    };
+    for (Series &s : chart.series) {
+        for (QPointF &p : s.truth) {
+            p = round(p);
+        }
+        for (QPointF &c : s.markers) {
+            c = round(c);
+        }
+    }
+    return chart;
+}
 
 double distanceTo(const Polyline &line, QPointF p) {
     double best = 1e300;
@@ -455,7 +472,8 @@ void printTable() {
             const picture::SeriesQuery query = queryFor(chart, 10);
             picture::SeriesPoints points;
             const double ms = medianMs([&] { points = picture::extractSeries(*document, query); });
-            Measure m = measure(chart, points, chart.series.front().truth.size());
+            Measure m = measure(std::string(name) == "WMF" ? asWmfHoldsIt(chart) : chart, points,
+                                chart.series.front().truth.size());
             m.ms = ms;
             printRow(chart.name, std::string(name) + " (vertices / drawn)", m);
         }

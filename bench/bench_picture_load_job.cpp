@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How long the GUI thread stops answering while a picture loads: the longest gap between the
 // ticks of a 1 ms timer while a 4000 x 3000 chart JPEG loads on the GUI thread itself, and
-// while it loads through picture::PictureLoadJob on its worker; also the job's whole time.
+// while it loads through picture::PictureLoadJob on its worker; also the job's whole time. And
+// the newest of several loads of a 10000 x 7500 BMP, each cancelled a moment after it started,
+// against one such load alone: the picture asked for last should come as fast.
 #include "picture/PictureLoadJob.h"
 #include "picture/PictureLoader.h"
 #include "support/BenchInputs.h"
@@ -9,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <algorithm>
 
@@ -115,8 +118,69 @@ void BM_StallWhileLoading_ThroughTheJob(benchmark::State &st) {
     st.counters["longest_stall_ms"] = worst;
 }
 
+QString largeBmp() {
+    static const QString path = [] {
+        const QString file = bench::scratchFilePath(QStringLiteral("load-job-10000x7500.bmp"));
+        QImage picture(10000, 7500, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+        return picture.save(file, "BMP") ? file : QString();
+    }();
+    return path;
+}
+
+// range(0) loads, each but the last cancelled once its decode is under way (after 20 ms): the
+// time from the last one's start until its picture arrives.
+void BM_NewestLoadAfterCancelledOnes(benchmark::State &st) {
+    const QString path = largeBmp();
+    if (path.isEmpty()) {
+        st.SkipWithError("the BMP could not be written");
+        return;
+    }
+    const int loads = int(st.range(0));
+    picture::PictureLoadJob job;
+    bool done = false;
+    bool ok = false;
+    QObject::connect(&job, &picture::PictureLoadJob::finished,
+                     [&](const picture::PictureLoadResult &result) {
+                         done = true;
+                         ok = result.ok();
+                     });
+    const auto load = [path](const std::atomic_bool &stop) {
+        return picture::loadPictureFile(path, &stop);
+    };
+    for (auto _ : st) {
+        done = false;
+        QElapsedTimer last;
+        for (int i = 0; i < loads; ++i) {
+            last.start();
+            job.start(load);
+            if (i + 1 < loads) {
+                QElapsedTimer started;
+                started.start();
+                while (started.elapsed() < 20) {
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                }
+            }
+        }
+        while (!done) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        st.SetIterationTime(double(last.nsecsElapsed()) / 1e9);
+    }
+    if (!ok) {
+        st.SkipWithError("the job refused the BMP");
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_NewestLoadAfterCancelledOnes)
+    ->ArgName("loads")
+    ->Arg(1)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(BM_StallWhileLoading_OnGuiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StallWhileLoading_ThroughTheJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 

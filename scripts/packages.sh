@@ -11,7 +11,7 @@ QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n qt6
 # Testing: a real X server and tools that send real input to the program's window, take
 # screenshots of it (imagemagick) and read it as a screen reader does (the accessibility bus
 # of at-spi2-core on a session bus of dbus-daemon).
-QUORVANE_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick at-spi2-core dbus-daemon"
+QUORVANE_TEST_PACKAGES="xvfb xauth xdotool x11-utils imagemagick at-spi2-core dbus-daemon man-db"
 # Packaging: dpkg-shlibdeps (dpkg-dev) and file, which CPack uses to find the package's
 # library dependencies, and strip (binutils); and the checks of the built package: lintian,
 # appstreamcli (appstream) for its AppStream metadata, desktop-file-validate

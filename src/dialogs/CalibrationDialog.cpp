@@ -27,8 +27,6 @@ namespace {
 
 constexpr std::array<double, CalibrationDialog::RowCount> kRowTop{120, 585, 1035, 1500};
 constexpr double kRowHeight = 270;
-constexpr int kExponentMin = -300;
-constexpr int kExponentMax = 300;
 
 QString rowCaption(int row) {
     static const std::array<QString, CalibrationDialog::RowCount> captions{
@@ -64,9 +62,9 @@ CalibrationDialog::CalibrationDialog(model::Workspace &workspace, platform::Serv
         m_exponentLabels[row] = makeLabel(
             this, arrayName(QStringLiteral("exponentLabel"), i), QStringLiteral("E+0"),
             TwipsBox{1980, top, 555, kRowHeight}, Border::Single, Qt::AlignLeft | Qt::AlignVCenter);
-        m_exponentBars[row] =
-            makeVerticalScrollBar(this, arrayName(QStringLiteral("exponentBar"), i), kExponentMin,
-                                  kExponentMax, TwipsBox{2520, top, 195, kRowHeight});
+        m_exponentBars[row] = makeVerticalScrollBar(
+            this, arrayName(QStringLiteral("exponentBar"), i), model::kMinRowExponent,
+            model::kMaxRowExponent, TwipsBox{2520, top, 195, kRowHeight});
         m_exponentBars[row]->setAccessibleName(rowCaption(i) + QStringLiteral("の指数"));
         // The labels' texts change (a power of ten, a position read off the picture) and are
         // their names, so a screen reader hears the change; what they are is the description.

@@ -44,7 +44,7 @@ std::optional<QString> MainWindow::chooseProjectFile() {
     platform::FileDialogRequest request;
     request.filter = projectFilter();
     request.filterIndex = 1;
-    const std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
+    std::optional<QString> chosen = m_services.fileDialogs().getOpenFileName(request);
     if (!chosen || chosen->isEmpty()) {
         return std::nullopt;
     }

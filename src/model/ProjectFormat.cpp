@@ -15,8 +15,6 @@ namespace {
 
 constexpr auto kFormatName = "quorvane-project";
 constexpr int kMaxDecimals = 255;
-constexpr int kMinRowExponent = -300;
-constexpr int kMaxRowExponent = 300;
 const std::array<const char *, kReferenceRowCount> kRowRoles{"xLeft", "xRight", "yTop", "yBottom"};
 
 QJsonObject axisLine(double slope, double intercept, bool log) {

@@ -17,6 +17,9 @@ struct ReferenceRow {
 };
 
 constexpr int kReferenceRowCount = 4;
+// The powers of ten a row's exponent may take, as the calibration dialog offers them.
+constexpr int kMinRowExponent = -300;
+constexpr int kMaxRowExponent = 300;
 using ReferenceRows = std::array<ReferenceRow, kReferenceRowCount>;
 
 } // namespace model

@@ -40,7 +40,7 @@ public:
 private:
     int m_ink[3];
     int m_background[3];
-    double m_span[3];
+    double m_span[3] = {};
     double m_spanSquared = 0;
     double m_tolerance = 0;
     bool m_indistinct = false;

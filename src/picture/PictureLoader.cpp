@@ -9,6 +9,7 @@
 #include "picture/PictureLog.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
+#include "picture/StoppableDevice.h"
 #include "picture/SvgDocument.h"
 #include "picture/TiffCheck.h"
 #include "picture/WebpCheck.h"
@@ -69,7 +70,7 @@ PictureLoadResult accepted(QImage image) {
 // The one decode of every raster kind: the checked facts decide before any pixel memory is
 // taken, and Qt's reader gets the same limit for the decode alone.
 PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
-                               int imageIndex, qint64 limitBytes) {
+                               int imageIndex, qint64 limitBytes, const std::atomic_bool *stop) {
     const qint64 peak = facts.peakBytes();
     if (peak < 0 || peak > limitBytes) {
         return facts.size.isEmpty() ? refused(PictureRefusal::Malformed, u"no size in the header")
@@ -78,7 +79,9 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     if (!facts.complete || !device.seek(0)) {
         return refused(PictureRefusal::Malformed, u"cut short");
     }
-    QImageReader reader(&device, format);
+    // Once stopped, the decoder's next read fails and the decode ends there.
+    StoppableDevice stoppable(device, stop);
+    QImageReader reader(&stoppable, format);
     reader.setDecideFormatFromContent(false);
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
@@ -88,6 +91,9 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
         const ScopedImageAllocationLimit limit(limitBytes);
         image = reader.read();
     }
+    if (stoppable.stopped()) {
+        return refused(PictureRefusal::Malformed, u"stopped");
+    }
     // A decoder that disagrees with the header it was checked by gives no picture.
     if (image.isNull() || image.size() != facts.size) {
         return refused(PictureRefusal::Malformed, u"the decoder disagrees with the header");
@@ -95,12 +101,12 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     return accepted(std::move(image));
 }
 
-PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes) {
+PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes, const std::atomic_bool *stop) {
     const std::optional<RasterFacts> facts = readBmpFacts(device, limitBytes);
     if (!facts) {
         return refused(PictureRefusal::Malformed, u"BMP header or data inconsistent");
     }
-    return decodeRaster(device, "bmp", *facts, -1, limitBytes);
+    return decodeRaster(device, "bmp", *facts, -1, limitBytes, stop);
 }
 
 bool looksLikeJpeg(QByteArrayView bytes) {
@@ -128,7 +134,8 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
 }
 
 // Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check.
-PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
+PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
+                              const std::atomic_bool *stop = nullptr) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -164,7 +171,7 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes) {
         return format ? refused(PictureRefusal::Malformed, u"header or structure inconsistent")
                       : refused(PictureRefusal::NotThisKind, u"no known signature");
     }
-    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes);
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop);
 }
 
 // A vector kind's document; its picture at 100 % is what the window shows until it draws the
@@ -244,10 +251,10 @@ PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        return loadBmp(buffer, kMaxDecodedPictureBytes);
+        return loadBmp(buffer, kMaxDecodedPictureBytes, stop);
     }
     if (looksLikeEncodedRaster(bytes)) {
-        return loadEncoded(bytes, kMaxDecodedPictureBytes);
+        return loadEncoded(bytes, kMaxDecodedPictureBytes, stop);
     }
     if (looksLikePdf(bytes)) {
         return loadPdf(bytes);
@@ -292,7 +299,7 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     // A BMP is checked from its first bytes and its end and decoded from the file itself, so
     // the file's bytes are never held beside the decoded picture.
     if (looksLikeBmp(file.peek(kBmpHeaderBytes))) {
-        return loadBmp(file, kMaxDecodedPictureBytes);
+        return loadBmp(file, kMaxDecodedPictureBytes, stop);
     }
     if (file.size() > kMaxPictureFileBytes) {
         return refused(PictureRefusal::TooLarge, u"file past the limit");

@@ -32,8 +32,9 @@ struct PictureLoadResult {
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
 
-// stop, when given, is looked at between reading and decoding, and by the metafile players
-// while they draw: once it is true the load ends there, refused.
+// stop, when given, is looked at between reading and decoding, by a raster decoder at each of
+// its reads (its next block of rows) and by the metafile players while they draw: once it is
+// true the load ends there, refused.
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
 PictureLoadResult loadPictureBytes(const QByteArray &bytes);
 // One page of an opened PDF file (0 for the first), as a load result.

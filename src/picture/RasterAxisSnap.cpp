@@ -263,18 +263,11 @@ std::optional<QPointF> snapRasterAxisEnd(const QImage &image, QPointF positionTw
     const AxisLine *down = nearestLine(vertical, position.x);
     // At a corner the two lines' crossing; on one line, across to it and along to its nearest
     // tick.
-    double x = position.x;
-    double y = position.y;
-    if (across && down) {
-        x = down->centre;
-        y = across->centre;
-    } else if (across) {
-        y = across->centre;
-        x = nearestTick(ticksOn(rows, *across, threshold, pi, reach), position.x);
-    } else {
-        x = down->centre;
-        y = nearestTick(ticksOn(columns, *down, threshold, pj, reach), position.y);
-    }
+    const double x =
+        down ? down->centre : nearestTick(ticksOn(rows, *across, threshold, pi, reach), position.x);
+    const double y = across
+                         ? across->centre
+                         : nearestTick(ticksOn(columns, *down, threshold, pj, reach), position.y);
     return QPointF(x * kTwipsPerPixel, y * kTwipsPerPixel);
 }
 

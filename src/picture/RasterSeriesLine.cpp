@@ -218,7 +218,8 @@ private:
         // Past a gap the first column is a cut end: it stands in for the course only until
         // the next column gives a whole one.
         bool provisional = false;
-        bool cameAcross = false; // current was reached from the column before
+        bool cameAcross = false;   // current was reached from the column before
+        bool heavyStretch = false; // the stretch holds a run heavier than the line
         int lastColumn = i0;
         // The last column point goes when it was the last column of ink before a cut.
         const auto dropCutEnd = [&] {
@@ -254,7 +255,7 @@ private:
                 // A gap (a dash, a crossing that hides the line): the nearest run on the
                 // course further on.
                 const int reach = int(std::ceil(m_query.longestGapPixels));
-                for (int g = connected ? 0 : 0; g <= reach && !next; ++g) {
+                for (int g = 0; g <= reach && !next; ++g) {
                     const int at = i + g * dir;
                     if (at < 0 || at >= m_map.width()) {
                         break;
@@ -287,13 +288,22 @@ private:
             const double step = cameAcross ? next->centre - current.centre : slope;
             cameAcross = true;
             current = *next;
-            if (!isFlat(current)) {
+            // Where the line runs so steeply that no whole pixel of a column lies inside it,
+            // the column's ink no longer tells its centre: such parts are read row by row.
+            const bool steep = current.weight - std::abs(step) < 0.5;
+            if (!isFlat(current) || steep) {
+                const double expected = m_strokeWeight * std::sqrt(1 + step * step);
+                heavyStretch =
+                    heavyStretch || !isFlat(current) || current.weight > 1.5 * expected + 1;
                 stretch.emplace_back(i, current);
                 continue;
             }
             if (!stretch.empty()) {
-                const bool bridged =
-                    std::abs(current.centre - predicted(i)) <= gate(i - recent.back().i, slope);
+                // A stretch only steep is the line itself; a heavy one may be a marker or a
+                // crossing the course goes across.
+                const bool bridged = heavyStretch && std::abs(current.centre - predicted(i)) <=
+                                                         gate(i - recent.back().i, slope);
+                heavyStretch = false;
                 if (!bridged) {
                     // A new course begins past the bend; its first column holds the corner.
                     sampleRows(stretch, recent.back().y, current.centre, out);

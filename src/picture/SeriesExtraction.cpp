@@ -84,9 +84,12 @@ std::vector<QPointF> seriesInXOrder(const SeriesPoints &points) {
 std::vector<QPointF> sampleAlongX(const std::vector<QPointF> &polyline, double step,
                                   double origin) {
     std::vector<QPointF> samples;
-    if (!(step > 0) || polyline.empty()) {
+    if (!(step > 0) || !std::isfinite(step) || !std::isfinite(origin) || polyline.empty()) {
         return samples;
     }
+    // The grid's origin moved next to the polyline (exactly: fmod does not round), so the
+    // sample numbers stay small wherever the axis puts its zero.
+    origin = polyline.front().x() + std::fmod(origin - polyline.front().x(), step);
     const auto onGrid = [&](double x) {
         const double k = std::round((x - origin) / step);
         return std::abs(origin + k * step - x) <= 1e-9 * std::max(1.0, std::abs(x));

@@ -4,6 +4,7 @@
 #include "picture/ColourDifference.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace picture {
@@ -43,7 +44,8 @@ QRgb dominantColour(const QImage &picture, const QRect &area) {
             }
         }
     }
-    return qRgb(int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
+    return qRgb(int(std::lround(sum[0] / n)), int(std::lround(sum[1] / n)),
+                int(std::lround(sum[2] / n)));
 }
 
 // Below this share a pixel's colour is too faint to test; it counts only as a body's fringe.

@@ -146,6 +146,13 @@ QString usageText() {
         "  (.wmf) and enhanced metafile (.emf).\n"
         "All the arguments that are not options, joined by single spaces, are taken as its\n"
         "path; a path ending in a quotation mark is refused.\n"
+        "With Quorvane already running on the display, the picture is handed over to it and\n"
+        "this copy ends without a window.\n"
+        "\n"
+        "In the program: Ctrl++, Ctrl+-, Ctrl+1 and Ctrl+0 zoom, Ctrl+L opens the loupe, S\n"
+        "snaps the reading to the marker or line under it and Shift+click snaps and clicks;\n"
+        "the arrow keys move the reading while the picture has the focus. ﾍﾙﾌﾟ > 目次 in\n"
+        "the program tells the rest.\n"
         "\n"
         "  -h, --help  print this help and exit\n"
         "  --version   print the version and exit\n"
@@ -160,13 +167,8 @@ QString usageText() {
 }
 
 QString versionText() {
-    const ProgramVersion v = programVersion();
-    return QStringLiteral("%1 %2.%3.%4.%5")
-        .arg(applicationTitle())
-        .arg(v.major)
-        .arg(v.minor)
-        .arg(v.revision)
-        .arg(v.build);
+    // The About box's version, so the two never disagree.
+    return applicationTitle() + u' ' + versionNumber();
 }
 
 QString commandLineAnswer(const CommandLineRequest &request) {

@@ -54,6 +54,6 @@ QString windowSystemFailureLine();
 std::optional<int> endBeforeWindows(const QStringList &arguments);
 
 QString usageText();
-QString versionText(); // "Quorvane 1.2.0.0"
+QString versionText(); // "Quorvane 1.2.0", the About box's version
 
 } // namespace platform

@@ -40,7 +40,7 @@ QString defaultSuffixOf(const QString &qtNameFilter) {
     }
     const QString first =
         qtNameFilter.mid(open + 1, close - open - 1).section(QLatin1Char(' '), 0, 0);
-    const QString suffix = first.startsWith(QLatin1String("*.")) ? first.mid(2) : QString();
+    QString suffix = first.startsWith(QLatin1String("*.")) ? first.mid(2) : QString();
     // "*.*" and other wildcards name no one extension.
     if (suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ||
         suffix.contains(QLatin1Char('['))) {

@@ -13,9 +13,13 @@ ProgramVersion programVersion() {
             QUORVANE_VERSION_TWEAK};
 }
 
-QString versionLine() {
+QString versionNumber() {
     const ProgramVersion v = programVersion();
-    return QStringLiteral("Version %1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision);
+    return QStringLiteral("%1.%2.%3").arg(v.major).arg(v.minor).arg(v.revision);
+}
+
+QString versionLine() {
+    return QStringLiteral("Version ") + versionNumber();
 }
 
 QString helpFileName() {

@@ -16,7 +16,10 @@ struct ProgramVersion {
 
 QString applicationTitle();      // "Quorvane"
 ProgramVersion programVersion(); // 1.2.0.0, from the project's version record
-QString versionLine();           // "Version 1.2.0", as the About box shows it
-QString helpFileName();          // empty: the program ships without a help file
+// The program's one version text, "1.2.0": major, minor and revision of the record, as the
+// About box, --version and the man pages all give it.
+QString versionNumber();
+QString versionLine();  // "Version 1.2.0", as the About box shows it
+QString helpFileName(); // empty: the program ships without a help file
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // The About box: what it shows, where it sits, and the keys that close it.
 #include "dialogs/AboutDialog.h"
 #include "dialogs/DialogTestSupport.h"
+#include "platform/CommandLine.h"
 #include "support/FakeServices.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ private slots:
                  QStringLiteral("Quorvane"));
         QCOMPARE(child<QLabel>(about, QStringLiteral("versionLabel"))->text(),
                  QStringLiteral("Version 1.2.0"));
+        // --version prints the same version: one text for both.
+        QCOMPARE(platform::versionText(), QStringLiteral("Quorvane 1.2.0"));
         QLabel *icon = child<QLabel>(about, QStringLiteral("iconLabel"));
         QCOMPARE(icon->pixmap().size(), QSize(32, 32));
         QCOMPARE(icon->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));

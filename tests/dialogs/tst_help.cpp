@@ -106,6 +106,20 @@ private slots:
             << QStringLiteral("別の画像を開いても、軸の目盛り (ＸＹ座標入力) はそのまま残ります");
         QTest::addRow("the point list's close box")
             << QStringLiteral("ウィンドウの閉じるボタンも OK と同じで、集めた点はなくなりません");
+        QTest::addRow("the note of a kept calibration")
+            << QStringLiteral("「座標設定と点を引き継いでいます」");
+        QTest::addRow("a second copy hands its picture over")
+            << QStringLiteral("その画像を動いている方に引き渡して表示させます");
+        QTest::addRow("a comma-decimal locale") << QStringLiteral("カンマのキーで小数点が入ります");
+        QTest::addRow("what is no number is refused")
+            << QStringLiteral("OK で「数値として読めない入力があります」と断られます");
+        QTest::addRow("the save's extension")
+            << QStringLiteral("末尾のない名前を入力すると .csv が付きます");
+        QTest::addRow("the save's reason")
+            << QStringLiteral("「ファイルを保存できませんでした」の次の行に");
+        QTest::addRow("keys from every window")
+            << QStringLiteral("Quorvane のどのウィンドウからでも働きます");
+        QTest::addRow("the focus frame") << QStringLiteral("画像のまわりの枠が強調の色になります");
     }
 
     void pageTellsWhatTheUserNeeds() {

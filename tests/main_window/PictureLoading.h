@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace testing {
 
@@ -62,6 +63,34 @@ private:
     bool m_open = false;
     mutable std::atomic_int m_started{0};
     mutable std::atomic_int m_stopped{0};
+};
+
+// Loads with the program's own loader; the first load waits until it is told to stop and only
+// then decodes, as a decode under way when the user cancels it. Notes whether that abandoned
+// decode still gave a picture.
+class AbandonedFirstLoad final : public picture::PictureFileService {
+public:
+    picture::PictureLoadResult load(const QString &path,
+                                    const std::atomic_bool &stop) const override {
+        if (m_started++ == 0) {
+            while (!stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            picture::PictureLoadResult result = picture::loadPictureFile(path, &stop);
+            m_abandonedGavePicture = result.ok();
+            m_abandonedEnded = true;
+            return result;
+        }
+        return picture::loadPictureFile(path, &stop);
+    }
+    int started() const { return m_started.load(); }
+    bool abandonedEnded() const { return m_abandonedEnded.load(); }
+    bool abandonedGavePicture() const { return m_abandonedGavePicture.load(); }
+
+private:
+    mutable std::atomic_int m_started{0};
+    mutable std::atomic_bool m_abandonedEnded{false};
+    mutable std::atomic_bool m_abandonedGavePicture{false};
 };
 
 // Puts a gated picture service into fakes and returns it.

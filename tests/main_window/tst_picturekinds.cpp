@@ -239,6 +239,38 @@ private slots:
         }
     }
 
+    // Zoomed, a vector kind is drawn again at the view's scale through the view's one tile
+    // cache: what the surface shows is the document's own render of that part.
+    void vectorKindIsDrawnAgainWhenZoomed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        for (const Kind &kind : kinds()) {
+            if (kind.vector()) {
+                QTest::addRow("%s", kind.name)
+                    << kind.good << QStringLiteral("zoomed.") + QLatin1String(kind.ending);
+            }
+        }
+    }
+
+    void vectorKindIsDrawnAgainWhenZoomed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(name);
+        QVERIFY(testing::writeFile(path, bytes));
+        testing::FakeServices fakes;
+        testing::StartedMainWindow window(fakes, path);
+        QVERIFY(window.exposed());
+        QVERIFY(testing::loadSettles(window));
+        const picture::PictureDocumentPtr document = window->pictureSources().document();
+        QVERIFY(document && document->isVector());
+        window->zoomAbout(4.0, QPointF(0, 0));
+        QCOMPARE(window.surface()->size(), document->size() * 4);
+        const QRect part(0, 0, 120, 80);
+        const QImage seen =
+            window.surface()->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(seen, document->renderPart(4, 4, part).convertToFormat(QImage::Format_RGB32));
+    }
+
     void badFileIsRefusedAndChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("name");

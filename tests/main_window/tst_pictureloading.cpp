@@ -186,6 +186,27 @@ private slots:
         QCOMPARE(gate->started(), 2);
     }
 
+    // A decode under way when a newer picture is asked for ends at its next read: the newer
+    // picture does not wait for a picture nobody wants, and the abandoned one gives none.
+    void anAbandonedDecodeGivesWayAtOnce() {
+        testing::FakeServices fakes;
+        auto service = std::make_unique<testing::AbandonedFirstLoad>();
+        testing::AbandonedFirstLoad *files = service.get();
+        fakes.services.setPictureFiles(std::move(service));
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        const QString large = testing::savePicture(
+            m_dir, QStringLiteral("large.bmp"), testing::testPicture(QSize(3000, 2000)), "BMP");
+        open(fakes, window, large);
+        QTRY_COMPARE(files->started(), 1);
+        open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(60, 40)));
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(window.surface()->size(), QSize(60, 40));
+        QVERIFY(files->abandonedEnded());
+        QVERIFY(!files->abandonedGavePicture());
+        QCOMPARE(files->started(), 2);
+    }
+
     void closeAndPasteReplaceARunningLoad_data() {
         QTest::addColumn<bool>("paste");
         QTest::addRow("close") << false;

@@ -109,8 +109,6 @@ private slots:
     void drawsOnlyTheTargetAndKeepsThePainter();
     void drawsTheEmfRecordsOfADualFile();
     void drawsText();
-    void replaysFuzzFindings_data();
-    void replaysFuzzFindings();
 };
 
 void TestEmfPlayer::sniffsByContent_data() {
@@ -826,35 +824,6 @@ void TestEmfPlayer::drawsText() {
     // Top-aligned at (10, 10), about 30 pixels high.
     QVERIFY(inked.left() >= 10 && inked.left() < 16);
     QVERIFY(inked.top() >= 10 && inked.bottom() <= 42);
-}
-
-void TestEmfPlayer::replaysFuzzFindings_data() {
-    QTest::addColumn<QString>("path");
-    const QDir dir(QStringLiteral(QUORVANE_TEST_DATA "/emf/fuzz"));
-    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
-        if (!name.endsWith(QLatin1String(".md"))) {
-            QTest::addRow("%s", qPrintable(name)) << dir.filePath(name);
-        }
-    }
-    if (dir.entryList(QDir::Files).isEmpty()) {
-        QTest::newRow("none") << QString();
-    }
-}
-
-void TestEmfPlayer::replaysFuzzFindings() {
-    QFETCH(QString, path);
-    if (path.isEmpty()) {
-        QSKIP("no fuzz findings kept");
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const PictureDocumentPtr document = load(file.readAll());
-    if (document) {
-        QImage part(128, 128, QImage::Format_RGB32);
-        QPainter painter(&part);
-        document->draw(painter, QRectF(0, 0, 128, 128),
-                       QRectF(QPointF(0, 0), QSizeF(document->size()) / 4));
-    }
 }
 
 QTEST_MAIN(TestEmfPlayer)

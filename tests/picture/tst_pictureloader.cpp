@@ -2,14 +2,17 @@
 // Picture loading: each kind by its content, the largest icon, the first GIF frame and TIFF
 // page, the size limit, and damaged files refused with the fixed message.
 #include "picture/PictureLoader.h"
+#include "picture/StoppableDevice.h"
 #include "tst_wmfbuilder.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 
 using picture::loadPictureBytes;
 using picture::loadPictureFile;
@@ -192,12 +195,40 @@ QByteArray withBmpSize(QByteArray bmp, int width, int height) {
     return bmp;
 }
 
+// Serves bytes as a file would and sets a stop flag once a quarter of them have been read:
+// the moment a user cancels in the middle of a decode.
+class StopsPartWay final : public QBuffer {
+public:
+    StopsPartWay(const QByteArray &bytes, std::atomic_bool &stop) : m_stop(stop) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 served = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override {
+        const qint64 got = QBuffer::readData(data, maxSize);
+        served += std::max<qint64>(got, 0);
+        if (served >= size() / 4) {
+            m_stop = true;
+        }
+        return got;
+    }
+
+private:
+    std::atomic_bool &m_stop;
+};
+
 } // namespace
 
 class TestPictureLoader : public QObject {
     Q_OBJECT
 
 private slots:
+    void stoppedDecodeEndsAtItsNextRead_data();
+    void stoppedDecodeEndsAtItsNextRead();
+    void stoppedFileLoadGivesNoPicture_data();
+    void stoppedFileLoadGivesNoPicture();
     void initTestCase();
     void eachKindLoads_data();
     void eachKindLoads();
@@ -364,6 +395,64 @@ void TestPictureLoader::bmpIsDecodedFromTheFile_data() {
 }
 
 // The file path checks a BMP by seeking to its last byte, the memory path by its length.
+void TestPictureLoader::stoppedDecodeEndsAtItsNextRead_data() {
+    QTest::addColumn<QByteArray>("format");
+    for (const char *format : {"bmp", "png", "jpeg", "tiff"}) {
+        QTest::addRow("%s", format) << QByteArray(format);
+    }
+}
+
+// Stopped once a quarter of its bytes are read, the decoder reads little more: it ends at its
+// next read instead of decoding the rest.
+void TestPictureLoader::stoppedDecodeEndsAtItsNextRead() {
+    QFETCH(QByteArray, format);
+    // Noise, so that no kind compresses it to a few bytes.
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            line[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    const QByteArray bytes = encode(picture, format.constData());
+    QVERIFY(bytes.size() > 100000);
+    std::atomic_bool stop{false};
+    StopsPartWay source(bytes, stop);
+    picture::StoppableDevice device(source, &stop);
+    QImageReader reader(&device, format);
+    const QImage decoded = reader.read();
+    QVERIFY(device.stopped());
+    QVERIFY2(
+        source.served < bytes.size() / 2,
+        qPrintable(QStringLiteral("%1 of %2 bytes read").arg(source.served).arg(bytes.size())));
+    Q_UNUSED(decoded);
+}
+
+void TestPictureLoader::stoppedFileLoadGivesNoPicture_data() {
+    QTest::addColumn<QByteArray>("format");
+    for (const char *format : {"bmp", "png", "jpeg", "tiff"}) {
+        QTest::addRow("%s", format) << QByteArray(format);
+    }
+}
+
+// A load told to stop gives no picture, whatever its kind: a BMP, decoded from the file itself,
+// too.
+void TestPictureLoader::stoppedFileLoadGivesNoPicture() {
+    QFETCH(QByteArray, format);
+    const QString path = m_dir.filePath(QStringLiteral("stopped.") + QString::fromLatin1(format));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(encode(halves(400, 300), format.constData()));
+    file.close();
+    QVERIFY(loadPictureFile(path).ok());
+    const std::atomic_bool stop{true};
+    const picture::PictureLoadResult stopped = loadPictureFile(path, &stop);
+    QVERIFY(!stopped.ok());
+    QVERIFY(stopped.image.isNull());
+}
+
 void TestPictureLoader::bmpIsDecodedFromTheFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, loads);

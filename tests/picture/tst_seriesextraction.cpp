@@ -116,14 +116,14 @@ void TestSeriesExtraction::followsRasterLines_data() {
                          stroke(p, red, kRed, 2);
                          stroke(p, blue, kBlue, 2);
                      })
-            << lineQuery(kRed, QPointF(10, 10.5)) << red << 0.35 << 6.0 << 94.0;
+            << lineQuery(kRed, QPointF(10, 10.5)) << red << 0.25 << 6.0 << 94.0;
         QTest::addRow("two series crossing: the blue one, drawn on top")
             << chart(100, 48,
                      [&](QPainter &p) {
                          stroke(p, red, kRed, 2);
                          stroke(p, blue, kBlue, 2);
                      })
-            << lineQuery(kBlue, QPointF(90, 10.8)) << blue << 0.35 << 6.0 << 94.0;
+            << lineQuery(kBlue, QPointF(90, 10.8)) << blue << 0.25 << 6.0 << 94.0;
     }
     {
         const Polyline line{{4, 36.3}, {96, 6.7}}, grid{{0, 20.5}, {100, 20.5}};
@@ -133,7 +133,7 @@ void TestSeriesExtraction::followsRasterLines_data() {
                          stroke(p, grid, kBlue, 1);
                          stroke(p, line, kBlue, 2);
                      })
-            << lineQuery(kBlue, QPointF(10, 34.5)) << line << 0.35 << 6.0 << 94.0;
+            << lineQuery(kBlue, QPointF(10, 34.5)) << line << 0.15 << 6.0 << 94.0;
     }
     {
         const Polyline line{{4, 30.5}, {30, 12.25}, {60, 24.75}, {96, 8.5}};
@@ -147,7 +147,7 @@ void TestSeriesExtraction::followsRasterLines_data() {
                              p.drawRect(QRectF(line[k] - QPointF(4, 4), QSizeF(8, 8)));
                          }
                      })
-            << lineQuery(kRed, QPointF(8, 27.7)) << line << 0.25 << 6.0 << 94.0;
+            << lineQuery(kRed, QPointF(8, 27.7)) << line << 0.1 << 6.0 << 94.0;
     }
 }
 
@@ -354,6 +354,17 @@ void TestSeriesExtraction::takesVectorPoints_data() {
     // 40: on the first segment; 80 and 160 and 120 interpolated along the path exactly.
     QTest::addRow("resampled at the step along the path")
         << stepped
+        << std::vector<QPointF>{{40, 90.5 + (40 - 20.125) / (60.25 - 20.125) * (40.75 - 90.5)},
+                                {80, 40.75 + (80 - 60.25) / (100.0625 - 60.25) * 29.25},
+                                {120, 70.0 + (120 - 100.0625) / (180.5 - 100.0625) * -39.75},
+                                {160, 70.0 + (160 - 100.0625) / (180.5 - 100.0625) * -39.75}}
+        << std::vector<QPointF>{};
+
+    // An axis whose zero lies far off the picture puts the grid's origin there.
+    picture::SeriesQuery farOrigin = stepped;
+    farOrigin.stepOrigin = -4e13;
+    QTest::addRow("the step's origin far off the picture: the same samples")
+        << farOrigin
         << std::vector<QPointF>{{40, 90.5 + (40 - 20.125) / (60.25 - 20.125) * (40.75 - 90.5)},
                                 {80, 40.75 + (80 - 60.25) / (100.0625 - 60.25) * 29.25},
                                 {120, 70.0 + (120 - 100.0625) / (180.5 - 100.0625) * -39.75},

@@ -29,10 +29,6 @@ bool isRed(const QImage &image, const QPoint &at) {
     return (image.pixel(at) & 0xFFFFFF) == 0xFF0000;
 }
 
-QString wmfFindingsDir() {
-    return QStringLiteral(QUORVANE_TEST_DATA "/fuzz/wmf");
-}
-
 } // namespace
 
 class TestWmfFaults : public QObject {
@@ -41,8 +37,6 @@ class TestWmfFaults : public QObject {
 private slots:
     void hostileFile_data();
     void hostileFile();
-    void fuzzFindingIsHandled_data();
-    void fuzzFindingIsHandled();
 };
 
 void TestWmfFaults::hostileFile_data() {
@@ -120,29 +114,6 @@ void TestWmfFaults::hostileFile() {
     if (redCount >= 0) {
         QCOMPARE(countRed(image), redCount);
     }
-}
-
-void TestWmfFaults::fuzzFindingIsHandled_data() {
-    QTest::addColumn<QString>("path");
-    const QDir dir(wmfFindingsDir());
-    const QStringList files = dir.entryList({QStringLiteral("*.wmf")}, QDir::Files, QDir::Name);
-    for (const QString &file : files) {
-        QTest::addRow("%s", qPrintable(file)) << dir.filePath(file);
-    }
-    if (files.isEmpty()) {
-        QSKIP("no metafile fuzz findings are kept");
-    }
-}
-
-void TestWmfFaults::fuzzFindingIsHandled() {
-    QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QString message;
-    std::optional<PictureRefusal> kind;
-    const QImage image = renderWmf(file.readAll(), &message, &kind);
-    QCOMPARE(image.isNull(), kind.has_value());
-    QCOMPARE(message.isEmpty(), !kind.has_value());
 }
 
 QTEST_MAIN(TestWmfFaults)

@@ -35,6 +35,7 @@ private slots:
 
     void documentsEveryOptionAndKind_data();
     void documentsEveryOptionAndKind();
+    void documentsTheHandOverAndTheVersion();
     void displayMissing_data();
     void displayMissing();
 
@@ -145,7 +146,7 @@ void CommandLineTest::answerText() {
 
     const QString answer = platform::commandLineAnswer(request);
     QCOMPARE(answer.contains(u"Usage: quorvane [--] [PICTURE]"_qs), hasUsage);
-    QCOMPARE(answer.contains(u"Quorvane 1.2.0.0\n"_qs), hasVersion);
+    QCOMPARE(answer.contains(u"Quorvane 1.2.0\n"_qs), hasVersion);
     QVERIFY(answer.endsWith(u'\n'));
 }
 
@@ -157,6 +158,27 @@ void CommandLineTest::documentsEveryOptionAndKind_data() {
     for (const char *ending : {".bmp", ".ico", ".jpg", ".jpeg", ".jpe", ".gif", ".png", ".tif",
                                ".tiff", ".webp", ".svg", ".pdf", ".wmf", ".emf"}) {
         QTest::addRow("picture kind %s", ending) << QString::fromLatin1(ending);
+    }
+    // The keys of the view: zoom, the loupe.
+    for (const char *key : {"Ctrl+1", "Ctrl+0", "Ctrl+L"}) {
+        QTest::addRow("key %s", key) << QString::fromLatin1(key);
+    }
+}
+
+// What a second copy does, in the usage and in both pages; and the pages' header carries the
+// version --version prints.
+void CommandLineTest::documentsTheHandOverAndTheVersion() {
+    QVERIFY(platform::usageText().contains(u"handed over"_qs));
+    const QList<std::pair<const char *, QString>> pages{
+        {"/man/man1/quorvane.1", u"hands its\npicture"_qs},
+        {"/man/ja/man1/quorvane.1", u"引き渡"_qs}};
+    for (const auto &[page, handOver] : pages) {
+        QFile file(QStringLiteral(QUORVANE_BINARY_DIR) + QString::fromLatin1(page));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.contains(handOver), page);
+        QVERIFY2(!text.contains(u"closes itself"_qs), page);
+        QVERIFY2(text.contains(u"\""_qs + platform::versionText() + u"\""_qs), page);
     }
 }
 
@@ -236,14 +258,14 @@ void CommandLineTest::programAnswers_data() {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<QString>("firstLine");
     QTest::addRow("version") << QStringList{u"--version"_qs} << u"offscreen"_qs
-                             << u"Quorvane 1.2.0.0"_qs;
+                             << u"Quorvane 1.2.0"_qs;
     QTest::addRow("help") << QStringList{u"--help"_qs} << u"offscreen"_qs
                           << u"Usage: quorvane [--] [PICTURE]"_qs;
     QTest::addRow("-h") << QStringList{u"-h"_qs} << u"offscreen"_qs
                         << u"Usage: quorvane [--] [PICTURE]"_qs;
     QTest::addRow("Qt's own options around it")
         << QStringList{u"-style"_qs, u"fusion"_qs, u"--version"_qs} << u"offscreen"_qs
-        << u"Quorvane 1.2.0.0"_qs;
+        << u"Quorvane 1.2.0"_qs;
     // An X window system without a display ends a program at its QApplication; the answer
     // comes before that.
     QTest::addRow("help without a display")

@@ -8,6 +8,7 @@
 #include "picture/emf/EmfDeviceContext.h"
 #include "picture/emf/EmfObjects.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
 
 #include <QByteArrayView>
@@ -153,8 +154,7 @@ private:
     EmfPlaySetup m_setup;
     QPainter &m_painter;
     EmfDeviceContext m_dc;
-    std::vector<EmfDeviceContext> m_saved;
-    qint64 m_unsavedDepth = 0;
+    metafile::SavedStates<EmfDeviceContext> m_saved;
     EmfObjectTable m_objects;
     metafile::WorkBudget m_budget;
     QTransform m_transform; // logical to output, from m_dc and the setup

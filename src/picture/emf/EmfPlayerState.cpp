@@ -121,16 +121,8 @@ void EmfPlayer::worldTransform(const EmfRecord &record) {
 }
 
 void EmfPlayer::restoreDc(qint32 which) {
-    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
-    if (pops == 0) {
+    if (!m_saved.restore(which, m_dc)) {
         return;
-    }
-    const qint64 fromUnsaved = std::min(pops, m_unsavedDepth);
-    m_unsavedDepth -= fromUnsaved;
-    pops -= fromUnsaved;
-    if (pops > 0) {
-        m_dc = m_saved[m_saved.size() - size_t(pops)];
-        m_saved.resize(m_saved.size() - size_t(pops));
     }
     updateTransform();
     applyClip();
@@ -138,11 +130,7 @@ void EmfPlayer::restoreDc(qint32 which) {
 
 // [MS-EMF] 2.3.11 EMR_SAVEDC
 void EmfPlayer::saveDc(const EmfRecord &) {
-    if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
-        m_saved.push_back(m_dc);
-    } else {
-        ++m_unsavedDepth;
-    }
+    m_saved.save(m_dc);
 }
 
 // [MS-EMF] 2.3.11 EMR_RESTOREDC

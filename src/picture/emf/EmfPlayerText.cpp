@@ -159,34 +159,11 @@ void EmfPlayer::extTextOut(const EmfRecord &record) {
     }
     const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
     const QPointF ref = map(updateCp ? m_dc.currentPosition : QPointF(reference));
-    double x0 = 0;
-    switch (m_dc.textAlign & TextAlignHorizontalMask) {
-    case TextAlignRight:
-        x0 = -width;
-        break;
-    case TextAlignCenter:
-        x0 = -width / 2;
-        break;
-    default:
-        break;
-    }
-    double baseline = metrics.ascent();
-    switch (m_dc.textAlign & TextAlignVerticalMask) {
-    case TextAlignBottom:
-        baseline = -metrics.descent();
-        break;
-    case TextAlignBaseline:
-        baseline = 0;
-        break;
-    default:
-        break;
-    }
+    const metafile::TextPlacement placed = metafile::placeText(m_dc.textAlign, width, metrics);
+    const double x0 = placed.x0;
+    const double baseline = placed.baseline;
     if (updateCp && scaleX > 0) {
-        const quint32 horizontal = m_dc.textAlign & TextAlignHorizontalMask;
-        const double shift = horizontal == TextAlignCenter  ? 0
-                             : horizontal == TextAlignRight ? -width
-                                                            : width;
-        m_dc.currentPosition.rx() += shift / scaleX;
+        m_dc.currentPosition.rx() += placed.advance / scaleX;
     }
     QTransform placement;
     placement.translate(ref.x(), ref.y());

@@ -2,6 +2,7 @@
 #include "picture/metafile/Text.h"
 
 #include "picture/PictureLimits.h"
+#include "picture/metafile/Gdi.h"
 
 #include <QFontMetricsF>
 #include <QStringDecoder>
@@ -277,6 +278,31 @@ QString fontKey(const FontRequest &request) {
         .arg(request.weight)
         .arg(int(request.italic) | int(request.underline) << 1 | int(request.strikeOut) << 2)
         .arg(request.widthPixels);
+}
+
+TextPlacement placeText(quint32 textAlign, double width, const QFontMetricsF &metrics) {
+    TextPlacement placement;
+    const quint32 horizontal = textAlign & TextAlignHorizontalMask;
+    if (horizontal == TextAlignRight) {
+        placement.x0 = -width;
+    } else if (horizontal == TextAlignCenter) {
+        placement.x0 = -width / 2;
+    }
+    switch (textAlign & TextAlignVerticalMask) {
+    case TextAlignBottom:
+        placement.baseline = -metrics.descent();
+        break;
+    case TextAlignBaseline:
+        placement.baseline = 0;
+        break;
+    default:
+        placement.baseline = metrics.ascent();
+        break;
+    }
+    placement.advance = horizontal == TextAlignCenter  ? 0
+                        : horizontal == TextAlignRight ? -width
+                                                       : width;
+    return placement;
 }
 
 } // namespace picture::metafile

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -45,6 +46,16 @@ struct FontRequest {
 // The Qt font for a logical one: its families, its pixel size (from the cell when the height
 // is the cell's), its weight and style, and a stretch that gives it the average width asked.
 QFont makeFont(const FontRequest &request);
+
+// Where a run of text `width` pixels wide is drawn from its reference point under a
+// SETTEXTALIGN value: its left end and its baseline, and how far the current position moves
+// when the alignment updates it.
+struct TextPlacement {
+    double x0 = 0;
+    double baseline = 0;
+    double advance = 0;
+};
+TextPlacement placeText(quint32 textAlign, double width, const QFontMetricsF &metrics);
 
 // A key that tells two requests apart when they make different fonts.
 QString fontKey(const FontRequest &request);

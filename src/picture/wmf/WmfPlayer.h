@@ -5,6 +5,7 @@
 
 #include "picture/PictureDocument.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
 #include "picture/wmf/WmfDeviceContext.h"
 #include "picture/wmf/WmfFrame.h"
@@ -136,8 +137,7 @@ private:
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
     WmfDeviceContext m_dc;
-    std::vector<WmfDeviceContext> m_saved;
-    qint64 m_unsavedDepth = 0; // SAVEDC calls beyond the kept depth, still to be matched
+    metafile::SavedStates<WmfDeviceContext> m_saved;
     WmfObjectTable m_objects;
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;

@@ -15,11 +15,7 @@ namespace picture::wmf {
 
 // [MS-WMF] 2.3.5 META_SAVEDC
 void WmfPlayer::saveDc(const WmfRecord &) {
-    if (m_saved.size() < size_t(kMaxMetafileSaveDepth)) {
-        m_saved.push_back(m_dc);
-    } else {
-        ++m_unsavedDepth;
-    }
+    m_saved.save(m_dc);
 }
 
 // [MS-WMF] 2.3.5 META_RESTOREDC
@@ -29,16 +25,8 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    qint64 pops = savedStatesToPop(which, qint64(m_saved.size()) + m_unsavedDepth);
-    if (pops == 0) {
+    if (!m_saved.restore(which, m_dc)) {
         return;
-    }
-    const qint64 fromUnsaved = std::min(pops, m_unsavedDepth);
-    m_unsavedDepth -= fromUnsaved;
-    pops -= fromUnsaved;
-    if (pops > 0) {
-        m_dc = m_saved[m_saved.size() - size_t(pops)];
-        m_saved.resize(m_saved.size() - size_t(pops));
     }
     applyClip();
 }

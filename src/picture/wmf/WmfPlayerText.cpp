@@ -159,34 +159,12 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
     const QPointF ref = updateCp ? toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y())
                                  : toDevice(logicalRef.x(), logicalRef.y());
-    double x0 = 0;
-    switch (m_dc.textAlign & TextAlignHorizontalMask) {
-    case TextAlignRight:
-        x0 = -width;
-        break;
-    case TextAlignCenter:
-        x0 = -width / 2;
-        break;
-    default:
-        break;
-    }
-    double baseline = metrics.ascent();
-    switch (m_dc.textAlign & TextAlignVerticalMask) {
-    case TextAlignBottom:
-        baseline = -metrics.descent();
-        break;
-    case TextAlignBaseline:
-        baseline = 0;
-        break;
-    default:
-        break;
-    }
+    const metafile::TextPlacement placement = metafile::placeText(m_dc.textAlign, width, metrics);
+    const double x0 = placement.x0;
+    const double baseline = placement.baseline;
     if (updateCp) {
-        const double shift = (m_dc.textAlign & TextAlignHorizontalMask) == TextAlignCenter  ? 0
-                             : (m_dc.textAlign & TextAlignHorizontalMask) == TextAlignRight ? -width
-                                                                                            : width;
         if (s.x() != 0) {
-            m_dc.currentPosition.rx() += shift / s.x();
+            m_dc.currentPosition.rx() += placement.advance / s.x();
         }
     }
 
