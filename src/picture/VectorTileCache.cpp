@@ -135,8 +135,13 @@ void VectorTileCache::drawStandIn(QPainter &painter, const QRectF &target, const
         const QRectF kept(m_last.pixels.left() / m_last.scaleX, m_last.pixels.top() / m_last.scaleY,
                           m_last.pixels.width() / m_last.scaleX,
                           m_last.pixels.height() / m_last.scaleY);
-        if (kept.intersects(part)) {
-            painter.drawImage(toTarget(kept), m_last.image);
+        // Only the kept pixels over what is seen: the kept render may be four times that.
+        const QRectF over = kept & part;
+        if (!over.isEmpty()) {
+            const QRectF from((over.left() * m_last.scaleX) - m_last.pixels.left(),
+                              (over.top() * m_last.scaleY) - m_last.pixels.top(),
+                              over.width() * m_last.scaleX, over.height() * m_last.scaleY);
+            painter.drawImage(toTarget(over), m_last.image, from);
         }
     }
     painter.restore();
