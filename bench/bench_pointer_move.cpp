@@ -51,18 +51,17 @@ mainwindow::MainWindow *mainWindow() {
 }
 
 // One move after another over the visible part of the view, with the view at zoom (in percent)
-// and the loupe on or off.
-void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool loupeOn) {
+// and the loupe and the crosshair on or off.
+void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool loupeOn,
+                         bool crosshairOn = true) {
     // Set before anything can skip the run: the CSV report needs the same columns in every run.
     st.counters["paints_per_move"] = 0;
     mainwindow::MainWindow *window = mainWindow();
     auto *surface =
         window->findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
-    auto *line1 = window->findChild<QWidget *>(QStringLiteral("horizontalCrosshair"));
-    auto *line2 = window->findChild<QWidget *>(QStringLiteral("verticalCrosshair"));
     auto *readout = window->findChild<QLabel *>(QStringLiteral("readoutPanel"));
-    if (surface == nullptr || line1 == nullptr || line2 == nullptr || readout == nullptr) {
-        st.SkipWithError("the main window lacks its picture surface, crosshair or readout panel");
+    if (surface == nullptr || readout == nullptr) {
+        st.SkipWithError("the main window lacks its picture surface or readout panel");
         return;
     }
     // Drawn once per size and shared with the surface: repetitions do not draw it again.
@@ -79,17 +78,15 @@ void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool l
         st.SkipWithError("the loupe did not show");
         return;
     }
-    if (!line1->isVisible()) {
-        window->findChild<QAction *>(QStringLiteral("crosshairAction"))->setChecked(true);
-    }
+    window->findChild<QAction *>(QStringLiteral("crosshairAction"))->setChecked(crosshairOn);
     QCoreApplication::processEvents();
-    if (!line1->isVisible()) {
-        st.SkipWithError("the crosshair did not turn on");
+    if (surface->crosshairShown() != crosshairOn) {
+        st.SkipWithError("the crosshair did not turn on or off");
         return;
     }
 
     PaintCounter counter;
-    std::vector<QObject *> watchedObjects{line1, line2, readout, surface};
+    std::vector<QObject *> watchedObjects{readout, surface};
     if (loupeOn) {
         watchedObjects.push_back(window->loupeWindow()->view());
     }
@@ -114,12 +111,22 @@ void BM_PointerMoveView(benchmark::State &st) {
     measurePointerMoves(st, int(st.range(0)), int(st.range(1)), st.range(2) != 0);
 }
 
+// The same with the crosshair off: the readout alone.
+void BM_PointerMoveNoCrosshair(benchmark::State &st) {
+    measurePointerMoves(st, 1000, int(st.range(0)), false, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_PointerMove)->ArgName("side")->Arg(1000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PointerMoveView)
     ->ArgNames({"side", "zoom", "loupe"})
     ->ArgsProduct({{1000, 16000}, {100, 800}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PointerMoveNoCrosshair)
+    ->ArgName("zoom")
+    ->Arg(100)
+    ->Arg(800)
     ->Unit(benchmark::kMicrosecond);
 
 QUORVANE_BENCH_MAIN_WITH_APPLICATION()

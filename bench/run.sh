@@ -95,6 +95,19 @@ ratio=$(calc %.2f "$ours / $floor")
 row "Pointer move CPU, readout changing and crosshair on / a window that only sets one label's text" \
     "≤ 1.3, < 1 ms" "$ratio ($(calc %.0f "$ours / 1e3") µs / $(calc %.0f "$floor / 1e3") µs)" \
     "$(awk -v r="$ratio" -v t="$ours" 'BEGIN { print (r <= 1.3 && t < 1e6) ? "yes" : "no" }')"
+# The four ways a move is made, each over the label-only floor of the same run, in CPU time.
+for variant in "crosshair on, 100 %|BM_PointerMoveView/side:1000/zoom:100/loupe:0|1.3" \
+    "crosshair on, 800 %|BM_PointerMoveView/side:1000/zoom:800/loupe:0|1.3" \
+    "crosshair off, 100 %|BM_PointerMoveNoCrosshair/zoom:100|1.3" \
+    "crosshair off, 800 %|BM_PointerMoveNoCrosshair/zoom:800|1.3" \
+    "crosshair and loupe on, 100 %|BM_PointerMoveView/side:1000/zoom:100/loupe:1|1.5"; do
+    IFS='|' read -r label name target <<<"$variant"
+    move=$(median pointer_move "$name" cpu_time)
+    ratio=$(calc %.2f "$move / $floor")
+    row "Pointer move CPU, $label / the label-only floor" "≤ $target" \
+        "$ratio ($(calc %.0f "$move / 1e3") µs / $(calc %.0f "$floor / 1e3") µs)" \
+        "$(met "$ratio" "$target")"
+done
 z100=$(median pointer_move BM_PointerMoveView/side:1000/zoom:100/loupe:0)
 z800=$(median pointer_move BM_PointerMoveView/side:1000/zoom:800/loupe:0)
 row "Pointer move at 800 % / at 100 %, 1000² picture" "—" \

@@ -5,7 +5,6 @@
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
-#include "main_window/CrosshairLine.h"
 #include "main_window/ExtractionOverlay.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/PictureSources.h"
@@ -121,14 +120,6 @@ void MainWindow::buildControls() {
     m_surface->installEventFilter(this);
     m_viewportFrame->showFocusOf(*m_surface);
     m_surface->setGeometry(picture::twipsRect(120, 120, 6975, 3735));
-    m_horizontalLine = new CrosshairLine(Qt::Horizontal, m_surface);
-    m_horizontalLine->setObjectName(QStringLiteral("horizontalCrosshair"));
-    m_horizontalLine->setAccessibleName(QStringLiteral("横のクロスライン"));
-    m_horizontalLine->placeAt(0);
-    m_verticalLine = new CrosshairLine(Qt::Vertical, m_surface);
-    m_verticalLine->setObjectName(QStringLiteral("verticalCrosshair"));
-    m_verticalLine->setAccessibleName(QStringLiteral("縦のクロスライン"));
-    m_verticalLine->placeAt(0);
     m_extractionOverlay = new ExtractionOverlay(*m_surface);
 
     m_verticalBar = makeScrollBar(Qt::Vertical, QStringLiteral("verticalScrollBar"), m_client);
@@ -153,8 +144,7 @@ void MainWindow::buildControls() {
     // marking a place on the old one.
     m_sources = std::make_unique<PictureSources>(*this, *m_surface, *m_statusBar, m_services);
     connect(m_sources.get(), &PictureSources::pictureShown, this, [this] {
-        m_horizontalLine->placeAt(-1);
-        m_verticalLine->placeAt(-1);
+        m_surface->placeCrosshair(QPoint(-1, -1));
         layoutViewport();
     });
 

@@ -42,7 +42,6 @@ class SingleInstance;
 
 namespace mainwindow {
 
-class CrosshairLine;
 class ExtractionOverlay;
 class MainToolbar;
 class PictureSources;
@@ -218,8 +217,6 @@ private:
     bool m_showingPicture = false; // the surface showed a picture before its last change
     dialogs::ToolWindowPlaces *m_toolPlaces = nullptr; // a child of this window
     PointMarkers *m_pointMarkers = nullptr;
-    CrosshairLine *m_horizontalLine = nullptr;
-    CrosshairLine *m_verticalLine = nullptr;
     QScrollBar *m_verticalBar = nullptr;
     QScrollBar *m_horizontalBar = nullptr;
     StatusPanels *m_statusBar = nullptr;

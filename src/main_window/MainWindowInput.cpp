@@ -4,7 +4,6 @@
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
-#include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "main_window/ReadingPosition.h"
@@ -53,7 +52,7 @@ void MainWindow::updateReadout(QPointF twips) {
     m_reading = QPointF(x, y);
     placeCrosshair();
     if (m_loupe && m_loupe->isVisible()) {
-        m_loupe->setLineColour(m_horizontalLine->color());
+        m_loupe->setLineColour(m_surface->crosshairColour());
         m_loupe->showAt(m_reading, outcome.statusLine);
     }
 }

@@ -8,8 +8,8 @@
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/PointListWindow.h"
 #include "dialogs/ToolWindowPlaces.h"
-#include "main_window/CrosshairLine.h"
 #include "main_window/MainWindow.h"
+#include "main_window/PictureSurface.h"
 #include "platform/ColorDialog.h"
 #include "platform/Services.h"
 
@@ -99,8 +99,7 @@ void MainWindow::pickLineColour() {
     }
     m_lineColour = *chosen;
     const QColor colour = platform::colorFromRgbValue(m_lineColour);
-    m_horizontalLine->setColor(colour);
-    m_verticalLine->setColor(colour);
+    m_surface->setCrosshairColour(colour);
 }
 
 void MainWindow::showHelpContents() {

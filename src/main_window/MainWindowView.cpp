@@ -2,7 +2,6 @@
 // The main window's 表示 side: the crosshair, the zoom, the loupe and the scrolled viewport.
 #include "dialogs/LoupeWindow.h"
 #include "dialogs/ToolWindowPlaces.h"
-#include "main_window/CrosshairLine.h"
 #include "main_window/MainToolbar.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
@@ -55,8 +54,7 @@ void scrollBy(QScrollBar *bar, double delta) {
 } // namespace
 
 void MainWindow::toggleCrosshair(bool on) {
-    m_horizontalLine->setVisible(on);
-    m_verticalLine->setVisible(on);
+    m_surface->setCrosshairShown(on);
 }
 
 void MainWindow::layoutViewport() {
@@ -131,8 +129,8 @@ void MainWindow::connectView() {
     connect(m_menus.deleteLastPointAction, &QAction::triggered, this, &MainWindow::deleteLastPoint);
     m_toolPlaces = new dialogs::ToolWindowPlaces(*this);
     m_pointMarkers = new PointMarkers(m_workspace, *m_surface, *m_menus.pointMarkersAction, this);
-    m_pointMarkers->setColour(m_horizontalLine->color());
-    connect(m_horizontalLine, &CrosshairLine::colourChanged, this, [this](const QColor &colour) {
+    m_pointMarkers->setColour(m_surface->crosshairColour());
+    connect(m_surface, &PictureSurface::crosshairColourChanged, this, [this](const QColor &colour) {
         m_pointMarkers->setColour(colour);
         if (m_loupe) {
             m_loupe->setLineColour(colour);
@@ -226,8 +224,8 @@ void MainWindow::showZoom() {
 
 void MainWindow::placeCrosshair() {
     if (m_menus.crosshairAction->isChecked()) {
-        m_horizontalLine->placeAt(m_surface->surfacePixel(m_reading.y()));
-        m_verticalLine->placeAt(m_surface->surfacePixel(m_reading.x()));
+        m_surface->placeCrosshair(
+            QPoint(m_surface->surfacePixel(m_reading.x()), m_surface->surfacePixel(m_reading.y())));
     }
 }
 
@@ -301,7 +299,7 @@ void MainWindow::toggleLoupe(bool on) {
                 [this] { m_menus.loupeAction->setChecked(false); });
     }
     m_loupe->setDocument(m_surface->document());
-    m_loupe->setLineColour(m_horizontalLine->color());
+    m_loupe->setLineColour(m_surface->crosshairColour());
     m_loupe->showAt(m_reading, m_statusBar->panelText(StatusPanel::Readout));
     if (!m_loupe->isVisible()) {
         m_toolPlaces->place(*m_loupe);

@@ -81,10 +81,58 @@ PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
+    m_crosshairColour = palette().color(QPalette::WindowText);
     // A vector picture at a new zoom is rendered off this thread; each render in repaints
     // only the area it covers.
     m_tiles.renderInBackground(
         [this](const QRectF &area) { update(area.toAlignedRect().adjusted(-1, -1, 1, 1)); });
+}
+
+void PictureSurface::setCrosshairShown(bool shown) {
+    if (shown == m_crosshairShown) {
+        return;
+    }
+    m_crosshairShown = shown;
+    update(crosshairStrip(Qt::Horizontal));
+    update(crosshairStrip(Qt::Vertical));
+}
+
+void PictureSurface::placeCrosshair(QPoint at) {
+    if (at == m_crosshair) {
+        return;
+    }
+    const QRect oldRow = crosshairStrip(Qt::Horizontal);
+    const QRect oldColumn = crosshairStrip(Qt::Vertical);
+    m_crosshair = at;
+    if (!m_crosshairShown) {
+        return;
+    }
+    // Only a line that moved repaints: the strip it leaves and the strip it enters.
+    if (oldRow.y() != at.y()) {
+        update(oldRow);
+        update(crosshairStrip(Qt::Horizontal));
+    }
+    if (oldColumn.x() != at.x()) {
+        update(oldColumn);
+        update(crosshairStrip(Qt::Vertical));
+    }
+}
+
+QRect PictureSurface::crosshairStrip(Qt::Orientation orientation) const {
+    return orientation == Qt::Horizontal ? QRect(0, m_crosshair.y(), width(), 1)
+                                         : QRect(m_crosshair.x(), 0, 1, height());
+}
+
+void PictureSurface::setCrosshairColour(const QColor &colour) {
+    if (colour == m_crosshairColour) {
+        return;
+    }
+    m_crosshairColour = colour;
+    if (m_crosshairShown) {
+        update(crosshairStrip(Qt::Horizontal));
+        update(crosshairStrip(Qt::Vertical));
+    }
+    emit crosshairColourChanged(colour);
 }
 
 void PictureSurface::setPicture(QImage picture) {
@@ -227,7 +275,15 @@ void PictureSurface::paintMarkers(QPainter &painter, const QRect &exposed) const
 
 void PictureSurface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
-    const QRect exposed = event->rect();
+    // A crosshair move exposes four thin strips; their bounding rectangle would be most of the
+    // surface, so each is painted on its own.
+    for (const QRect &exposed : event->region()) {
+        paintArea(painter, exposed);
+    }
+}
+
+void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
+    painter.setClipping(false);
     const QRect pictureArea = m_document ? rect() : QRect();
     const QRect covered = exposed.intersected(pictureArea);
     if (covered != exposed) {
@@ -239,6 +295,11 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
     if (!m_markers.empty()) {
         painter.setClipRect(exposed);
         paintMarkers(painter, exposed);
+    }
+    if (m_crosshairShown) {
+        painter.setClipping(false);
+        painter.fillRect(crosshairStrip(Qt::Horizontal).intersected(exposed), m_crosshairColour);
+        painter.fillRect(crosshairStrip(Qt::Vertical).intersected(exposed), m_crosshairColour);
     }
 }
 

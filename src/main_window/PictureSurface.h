@@ -60,6 +60,18 @@ public:
     void addMarker(QPointF twips);
     const std::vector<QPointF> &markers() const { return m_markers; }
 
+    // The crosshair: a one-pixel row and column across the surface, drawn with the picture, so
+    // a move repaints only the strips it leaves and enters, from the picture's own pixels.
+    void setCrosshairShown(bool shown);
+    // Shown, and the surface with it.
+    bool crosshairShown() const { return m_crosshairShown && isVisible(); }
+    // Through the surface pixel column at.x() and row at.y(); -1 puts a line off the surface.
+    void placeCrosshair(QPoint at);
+    // Where the horizontal or the vertical line lies on the surface, shown or not.
+    QRect crosshairStrip(Qt::Orientation orientation) const;
+    QColor crosshairColour() const { return m_crosshairColour; }
+    void setCrosshairColour(const QColor &colour);
+
 signals:
     // twips: the pointer's picture position (see twipsAt).
     void mouseMoved(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPointF twips);
@@ -68,6 +80,7 @@ signals:
     // action) to allow the drop, or leaves it ignored.
     void dragOver(QDragMoveEvent *event);
     void dropped(QDropEvent *event);
+    void crosshairColourChanged(const QColor &colour);
     // A new picture (or none) has been set.
     void documentChanged();
     // While the surface has the focus: an arrow key asks to move the reading position by
@@ -99,6 +112,7 @@ private:
     // The reduced copy a raster is drawn from below 100 %, made once per zoom and ratio.
     const QImage &reducedPicture(qreal ratio);
 
+    void paintArea(QPainter &painter, const QRect &exposed);
     void paintPicture(QPainter &painter, const QRect &covered);
     void paintMarkers(QPainter &painter, const QRect &exposed) const;
     // The surface pixels that show the picture pixel under a marker's centre.
@@ -113,6 +127,9 @@ private:
     QImage m_reduced;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;
+    bool m_crosshairShown = false;
+    QPoint m_crosshair;
+    QColor m_crosshairColour;
 };
 
 } // namespace mainwindow

@@ -100,12 +100,9 @@ QIcon lazyIcon(const QStringList &files) {
     });
 }
 
-// The application owns the style it is given, and the proxy owns its base: no leak, whatever the
-// analyser, which cannot see Qt's ownership, says.
-// NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
 void installLazyStyleIcons(QApplication & /*application*/) {
+    // The application owns the style it is given, and the proxy owns its base.
     QApplication::setStyle(new LazyIconStyle(QApplication::style()->name()));
 }
-// NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 
 } // namespace platform

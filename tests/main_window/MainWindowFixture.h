@@ -7,6 +7,7 @@
 #include "dialogs/DisplayFormatDialog.h"
 #include "dialogs/PointListWindow.h"
 #include "main_window/MainWindow.h"
+#include "main_window/PictureSurface.h"
 #include "main_window/StartFacts.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
@@ -114,6 +115,10 @@ public:
     QWidget *widget(const QString &name) const { return child<QWidget>(name); }
     QAction *action(const QString &name) const { return child<QAction>(name); }
     QWidget *surface() const { return widget(QStringLiteral("pictureSurface")); }
+    // The same surface as the view that draws the crosshair.
+    mainwindow::PictureSurface *view() const {
+        return child<mainwindow::PictureSurface>(QStringLiteral("pictureSurface"));
+    }
     QScrollBar *hScroll() const { return child<QScrollBar>(QStringLiteral("horizontalScrollBar")); }
     QScrollBar *vScroll() const { return child<QScrollBar>(QStringLiteral("verticalScrollBar")); }
     QWidget *client() const { return widget(QStringLiteral("clientArea")); }

@@ -395,15 +395,14 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
 
     window.action(QStringLiteral("crosshairAction"))->trigger();
     auto *status = window.child<QLabel>(QStringLiteral("readoutPanel"));
-    QWidget *horizontal = window.widget(QStringLiteral("horizontalCrosshair"));
-    QWidget *vertical = window.widget(QStringLiteral("verticalCrosshair"));
-    QVERIFY(status && horizontal && vertical);
+    mainwindow::PictureSurface *view = window.view();
+    QVERIFY(status && view);
 
     QTest::mouseMove(window.surface(), inside);
     QCOMPARE(status->text(), insideStatus);
     QVERIFY(fakes.messages->shown.isEmpty());
-    const QRect horizontalBefore = horizontal->geometry();
-    const QRect verticalBefore = vertical->geometry();
+    const QRect horizontalBefore = view->crosshairStrip(Qt::Horizontal);
+    const QRect verticalBefore = view->crosshairStrip(Qt::Vertical);
     const Snapshot stateBefore = snapshot(window.workspace());
 
     QTest::mouseMove(window.surface(), outside);
@@ -423,8 +422,8 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     // collect the last good texts; the panel says why it shows no numbers.
     const QString overflow = QStringLiteral("桁数オーバー");
     QCOMPARE(status->text(), overflow);
-    QCOMPARE(horizontal->geometry(), horizontalBefore);
-    QCOMPARE(vertical->geometry(), verticalBefore);
+    QCOMPARE(view->crosshairStrip(Qt::Horizontal), horizontalBefore);
+    QCOMPARE(view->crosshairStrip(Qt::Vertical), verticalBefore);
     compareStates(snapshot(window.workspace()), stateBefore);
 
     // A click there collects nothing: the last good texts belong to another place.
@@ -443,7 +442,7 @@ void FaultsCalibrationTest::readoutFarOutsideLogRange() {
     QTest::mouseMove(window.surface(), inside + QPoint(0, 3));
     QCOMPARE(fakes.messages->shown.size(), 1);
     QVERIFY(status->text().startsWith(QStringLiteral("X=")));
-    QVERIFY(horizontal->geometry() != horizontalBefore);
+    QVERIFY(view->crosshairStrip(Qt::Horizontal) != horizontalBefore);
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(0, 3));
     QCOMPARE(window.workspace().pointList(),
              QStringLiteral("X,Y\r\n") + window.workspace().readoutX() + u',' +

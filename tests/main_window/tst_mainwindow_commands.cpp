@@ -112,8 +112,7 @@ void MainWindowCommandsTest::startsCentredWithItsCaptionAndIcon() {
                             .arg(screenCentre.y())));
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
-    QCOMPARE(window.widget(QStringLiteral("horizontalCrosshair"))->isVisible(), false);
-    QCOMPARE(window.widget(QStringLiteral("verticalCrosshair"))->isVisible(), false);
+    QCOMPARE(window.view()->crosshairShown(), false);
     QVERIFY(window.vScroll()->isVisible() || window.hScroll()->isHidden());
 }
 
@@ -260,7 +259,7 @@ void MainWindowCommandsTest::shortcutsBelongToTheMainWindow() {
 
     QTest::keyClick(window.window(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(window.action(u"crosshairAction"_qs)->isChecked());
-    QVERIFY(window.widget(u"horizontalCrosshair"_qs)->isVisible());
+    QVERIFY(window.view()->crosshairShown());
 
     QTest::keyClick(window.window(), Qt::Key_X, Qt::ControlModifier);
     QTRY_VERIFY((window.calibration() != nullptr) && window.calibration()->isVisible());
@@ -372,7 +371,7 @@ void MainWindowCommandsTest::toolbarRoutesByKey() {
 
     click(u"crosshairAction"_qs);
     QVERIFY(window.action(u"crosshairAction"_qs)->isChecked());
-    QVERIFY(window.widget(u"verticalCrosshair"_qs)->isVisible());
+    QVERIFY(window.view()->crosshairShown());
 }
 
 void MainWindowCommandsTest::crosshairButtonAndMenuShareOneState() {
@@ -386,13 +385,13 @@ void MainWindowCommandsTest::crosshairButtonAndMenuShareOneState() {
     action->trigger();
     QVERIFY(action->isChecked());
     QVERIFY(button->isChecked());
-    QVERIFY(window.widget(u"horizontalCrosshair"_qs)->isVisible());
+    QVERIFY(window.view()->crosshairShown());
 
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(!action->isChecked());
     QVERIFY(!button->isChecked());
-    QVERIFY(!window.widget(u"horizontalCrosshair"_qs)->isVisible());
-    QVERIFY(!window.widget(u"verticalCrosshair"_qs)->isVisible());
+    QVERIFY(!window.view()->crosshairShown());
+    QVERIFY(!window.view()->crosshairShown());
 }
 
 void MainWindowCommandsTest::tabOrderRunsThroughTheViewport_data() {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QRadioButton>
 
 namespace {
@@ -55,6 +56,20 @@ void collectPointsFrom(testing::FakeServices &fakes, const testing::StartedMainW
     QTRY_COMPARE(readout(window), readoutLine);
 }
 
+// Gathers what a widget is asked to repaint.
+class PaintedRegion final : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent *>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class PointerTest : public QObject {
@@ -71,6 +86,8 @@ private slots:
 
     void crosshairSpansThePictureAndMeetsAtThePointer();
     void crosshairSwitchedOffStaysWhereItWas();
+    void moveRepaintsOnlyTheStripsThatChange_data();
+    void moveRepaintsOnlyTheStripsThatChange();
     void colourChosenAndCancelKeepsIt();
 
     void leftClickFeedsTheCalibrationRow();
@@ -122,7 +139,7 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
     window.action(u"crosshairAction"_qs)->trigger();
     movePointer(window.surface(), QPoint(97, 20));
     QTRY_COMPARE(readout(window), u"X=1455.  Y=300."_qs);
-    const QRect line1 = window.widget(u"horizontalCrosshair"_qs)->geometry();
+    const QRect line1 = window.view()->crosshairStrip(Qt::Horizontal);
 
     // e to the power of 1000 overflows.
     testing::changeCalibration(window.workspace(), [](model::Calibration &c) {
@@ -139,7 +156,7 @@ void PointerTest::failedReadoutIsReportedAndChangesNothing() {
         QCOMPARE(shown.icon, platform::MsgIcon::Critical);
     }
     QCOMPARE(readout(window), u"桁数オーバー"_qs);
-    QCOMPARE(window.widget(u"horizontalCrosshair"_qs)->geometry(), line1);
+    QCOMPARE(window.view()->crosshairStrip(Qt::Horizontal), line1);
 }
 
 void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
@@ -155,12 +172,11 @@ void PointerTest::crosshairSpansThePictureAndMeetsAtThePointer() {
     const QPoint pointer(150, 60); // in the viewport
     movePointer(viewport, pointer);
 
-    QWidget *line1 = window.widget(u"horizontalCrosshair"_qs);
-    QWidget *line2 = window.widget(u"verticalCrosshair"_qs);
-    QTRY_VERIFY(line1->isVisible() && line2->isVisible());
+    mainwindow::PictureSurface *view = window.view();
+    QTRY_VERIFY(view->crosshairShown());
     const QPoint onPicture = window.surface()->mapFrom(viewport, pointer);
-    QTRY_COMPARE(line1->geometry(), QRect(0, onPicture.y(), 1500, 1));
-    QCOMPARE(line2->geometry(), QRect(onPicture.x(), 0, 1, 1200));
+    QTRY_COMPARE(view->crosshairStrip(Qt::Horizontal), QRect(0, onPicture.y(), 1500, 1));
+    QCOMPARE(view->crosshairStrip(Qt::Vertical), QRect(onPicture.x(), 0, 1, 1200));
 
     // What the user sees: the lines cross under the pointer and run to the viewport's edges.
     const QColor windowText = window.surface()->palette().color(QPalette::WindowText);
@@ -177,21 +193,73 @@ void PointerTest::crosshairSwitchedOffStaysWhereItWas() {
     testing::StartedMainWindow window(fakes);
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     QAction *lineOn = window.action(u"crosshairAction"_qs);
-    QWidget *line1 = window.widget(u"horizontalCrosshair"_qs);
+    mainwindow::PictureSurface *view = window.view();
 
     lineOn->trigger();
     movePointer(window.surface(), QPoint(40, 30));
-    QTRY_COMPARE(line1->y(), 30);
+    QTRY_COMPARE(view->crosshairStrip(Qt::Horizontal).y(), 30);
     lineOn->trigger();
     QVERIFY(!lineOn->isChecked());
-    QVERIFY(!line1->isVisible());
+    QVERIFY(!view->crosshairShown());
     QCOMPARE(testing::seenAt(window.surface(), QPoint(100, 30)), kFill);
 
     movePointer(window.surface(), QPoint(80, 90));
     QTRY_VERIFY(readout(window).startsWith(u"X=1200."_qs));
     lineOn->trigger();
-    QVERIFY(line1->isVisible());
-    QCOMPARE(line1->y(), 30);
+    QVERIFY(view->crosshairShown());
+    QCOMPARE(view->crosshairStrip(Qt::Horizontal).y(), 30);
+}
+
+void PointerTest::moveRepaintsOnlyTheStripsThatChange_data() {
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addRow("both lines move") << QPoint(40, 30) << QPoint(70, 90);
+    QTest::addRow("only the vertical line moves") << QPoint(40, 30) << QPoint(70, 30);
+    QTest::addRow("only the horizontal line moves") << QPoint(40, 30) << QPoint(40, 90);
+}
+
+void PointerTest::moveRepaintsOnlyTheStripsThatChange() {
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(showPicture(fakes, window, QSize(300, 200)));
+    window.action(u"crosshairAction"_qs)->trigger();
+    mainwindow::PictureSurface *view = window.view();
+    movePointer(view, from);
+    QTRY_COMPARE(view->crosshairStrip(Qt::Horizontal).y(), from.y());
+    QTRY_COMPARE(view->crosshairStrip(Qt::Vertical).x(), from.x());
+    // What the moves so far asked for is painted before the one move that is looked at.
+    QCoreApplication::processEvents();
+
+    PaintedRegion region;
+    view->installEventFilter(&region);
+    QTest::mouseMove(view, to);
+    QTRY_VERIFY(!region.painted.isEmpty());
+    QCoreApplication::processEvents();
+    view->removeEventFilter(&region);
+
+    QRegion expected;
+    if (from.y() != to.y()) {
+        expected += QRect(0, from.y(), view->width(), 1);
+        expected += QRect(0, to.y(), view->width(), 1);
+    }
+    if (from.x() != to.x()) {
+        expected += QRect(from.x(), 0, 1, view->height());
+        expected += QRect(to.x(), 0, 1, view->height());
+    }
+    QCOMPARE(region.painted, expected.intersected(view->visibleRegion()));
+
+    // What the user sees: the lines at their new place, the picture again where they were.
+    const QColor line = view->crosshairColour();
+    QCOMPARE(testing::seenAt(view, QPoint(to.x(), 5)), line);
+    QCOMPARE(testing::seenAt(view, QPoint(5, to.y())), line);
+    if (from.x() != to.x()) {
+        QCOMPARE(testing::seenAt(view, QPoint(from.x(), 150)), kFill);
+    }
+    if (from.y() != to.y()) {
+        QCOMPARE(testing::seenAt(view, QPoint(200, from.y())), kFill);
+    }
 }
 
 void PointerTest::colourChosenAndCancelKeepsIt() {
@@ -200,7 +268,7 @@ void PointerTest::colourChosenAndCancelKeepsIt() {
     QVERIFY(showPicture(fakes, window, QSize(300, 200)));
     window.action(u"crosshairAction"_qs)->trigger();
     movePointer(window.surface(), QPoint(40, 30));
-    QTRY_COMPARE(window.widget(u"horizontalCrosshair"_qs)->y(), 30);
+    QTRY_COMPARE(window.view()->crosshairStrip(Qt::Horizontal).y(), 30);
 
     fakes.colors->answers.push_back(0x000000FFu); // red, as 0x00BBGGRR
     window.action(u"lineColourAction"_qs)->trigger();

@@ -25,7 +25,7 @@ bool showPicture(testing::FakeServices &fakes, StartedMainWindow &window) {
 }
 
 QColor lineColour(const StartedMainWindow &window) {
-    return window.widget(u"horizontalCrosshair"_qs)->palette().color(QPalette::WindowText);
+    return window.view()->crosshairColour();
 }
 
 // Whether a marker is seen centred on the surface pixel: its arms in colour, the centre left

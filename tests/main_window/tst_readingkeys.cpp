@@ -142,9 +142,9 @@ void ReadingKeysTest::crosshairAndLoupeFollowTheKeys() {
     // 101 / 8 pixels = 189.375 twips; one twip on: 190.375, the surface's pixel 101.5.
     QTest::keyClick(window.surface(), Qt::Key_Right, Qt::ControlModifier);
     QCOMPARE(testing::readout(window), u"X=190.375  Y=99.375"_qs);
-    QCOMPARE(window.widget(u"verticalCrosshair"_qs)->x(), 101);
+    QCOMPARE(window.view()->crosshairStrip(Qt::Vertical).x(), 101);
     QTest::keyClick(window.surface(), Qt::Key_Right, Qt::ControlModifier);
-    QCOMPARE(window.widget(u"verticalCrosshair"_qs)->x(), 102);
+    QCOMPARE(window.view()->crosshairStrip(Qt::Vertical).x(), 102);
     QCOMPARE(window->loupeWindow()->position(), QPointF(191.375, 99.375));
     QCOMPARE(window->loupeWindow()->readout(), testing::readout(window));
 }

@@ -204,8 +204,7 @@ void ScaleFactorTest::loupeCrosshairIsOneDevicePixelOnTheReading() {
     QTRY_COMPARE(loupe->position(), QPointF(1462.5, 307.5));
     const QImage seen = loupe->view()->grab().toImage();
     const QPoint centre = loupe->viewCentre() * 2;
-    const QColor line =
-        window.widget(u"horizontalCrosshair"_qs)->palette().color(QPalette::WindowText);
+    const QColor line = window.view()->crosshairColour();
     QCOMPARE(seen.pixelColor(centre + QPoint(0, 5)), line);
     QCOMPARE(seen.pixelColor(centre + QPoint(1, 5)), QColor(200, 0, 0));
     QCOMPARE(seen.pixelColor(centre + QPoint(-7, 5)), QColor(200, 0, 0));

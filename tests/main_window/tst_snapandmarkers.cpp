@@ -148,8 +148,7 @@ void SnapAndMarkersTest::collectedPointsAreDrawnWhereTheyWereTaken() {
     window.action(u"pointListAction"_qs)->trigger();
     QTRY_VERIFY(testing::isShown(window.pointList()));
     QVERIFY(window.active());
-    const QColor line =
-        window.widget(u"horizontalCrosshair"_qs)->palette().color(QPalette::WindowText);
+    const QColor line = window.view()->crosshairColour();
 
     testing::movePointer(window.surface(), QPoint(97, 20));
     QTest::mouseClick(window.surface(), Qt::LeftButton, Qt::NoModifier, QPoint(97, 20));

@@ -137,7 +137,7 @@ void SnappingTest::sLandsOnAMarkBetweenPixels() {
     window.action(u"crosshairAction"_qs)->setChecked(true);
     QTest::keyClick(window.surface(), Qt::Key_S);
     QCOMPARE(readTwips(window), after);
-    QCOMPARE(window.widget(u"verticalCrosshair"_qs)->x(),
+    QCOMPARE(window.view()->crosshairStrip(Qt::Vertical).x(),
              testing::pictureSurface(window)->surfacePixel(after.x()));
 }
 

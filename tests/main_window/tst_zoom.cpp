@@ -540,16 +540,15 @@ void ZoomTest::crosshairStaysOneScreenPixelWide() {
     QVERIFY(showZoomed(fakes, window, testing::testPicture(QSize(300, 200)), 6));
     window.action(u"crosshairAction"_qs)->setChecked(true);
     testing::movePointer(window.surface(), QPoint(101, 53));
-    QWidget *horizontal = window.widget(u"horizontalCrosshair"_qs);
-    QWidget *vertical = window.widget(u"verticalCrosshair"_qs);
-    QTRY_COMPARE(horizontal->geometry(), QRect(0, 53, 2400, 1));
-    QCOMPARE(vertical->geometry(), QRect(101, 0, 1, 1600));
+    mainwindow::PictureSurface *view = window.view();
+    QTRY_COMPARE(view->crosshairStrip(Qt::Horizontal), QRect(0, 53, 2400, 1));
+    QCOMPARE(view->crosshairStrip(Qt::Vertical), QRect(101, 0, 1, 1600));
 
     // Zooming places the lines again on the reading position, across the new size.
     window.action(u"zoomOutAction"_qs)->trigger();
     window.action(u"zoomOutAction"_qs)->trigger();
-    QCOMPARE(horizontal->geometry(), QRect(0, 26, 1200, 1));
-    QCOMPARE(vertical->geometry(), QRect(50, 0, 1, 800));
+    QCOMPARE(view->crosshairStrip(Qt::Horizontal), QRect(0, 26, 1200, 1));
+    QCOMPARE(view->crosshairStrip(Qt::Vertical), QRect(50, 0, 1, 800));
 }
 
 void ZoomTest::loupeFollowsThePointer() {

@@ -2,6 +2,7 @@
 // Snapping on small drawn charts: marks between pixels, lines, and the strokes and neighbours
 // that must not pull a mark's centre.
 #include "picture/RasterSnap.h"
+#include "picture/raster_snap/RasterSnapStages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -14,6 +15,7 @@ using picture::RasterSnap;
 using Target = RasterSnap::Target;
 
 Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(picture::raster_snap::MarkShape)
 
 class TestRasterSnap : public QObject {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void snaps();
     void centresHardMarks_data();
     void centresHardMarks();
+    void markModelCoversItsShape_data();
+    void markModelCoversItsShape();
     void findsNothing_data();
     void findsNothing();
     void keepsPositionAlongSlantedLine();
@@ -230,6 +234,76 @@ void TestRasterSnap::centresHardMarks() {
                                 .arg(got.x(), 0, 'f', 4)
                                 .arg(got.y(), 0, 'f', 4)));
         QCOMPARE(snap->target, Target::Mark);
+    }
+}
+
+// The model a mark is fitted with covers each pixel by the share of it the shape covers (as a
+// painter's anti-aliasing does), wherever between pixels the mark lies: against the shape
+// sampled 32 x 32 times in every pixel.
+void TestRasterSnap::markModelCoversItsShape_data() {
+    using picture::raster_snap::MarkShape;
+    QTest::addColumn<MarkShape>("shape");
+    QTest::addColumn<double>("half");
+    QTest::addColumn<double>("stroke");
+    QTest::addColumn<double>("tolerance"); // largest difference in a pixel's share
+    QTest::addRow("square of side 7") << MarkShape::Square << 3.5 << 0.0 << 0.01;
+    QTest::addRow("circle of diameter 8") << MarkShape::Circle << 4.0 << 0.0 << 0.06;
+    QTest::addRow("diamond of diagonal 10") << MarkShape::Diamond << 5.0 << 0.0 << 0.04;
+    QTest::addRow("triangle up in a square of 9") << MarkShape::TriangleUp << 4.5 << 0.0 << 0.11;
+    QTest::addRow("plus of arms 9 long, 1.5 wide") << MarkShape::Plus << 4.5 << 0.75 << 0.01;
+    QTest::addRow("X of arms 10 long, 1.2 wide") << MarkShape::Cross << 5.0 << 0.6 << 0.06;
+}
+
+void TestRasterSnap::markModelCoversItsShape() {
+    using picture::raster_snap::MarkModel;
+    using picture::raster_snap::MarkShape;
+    QFETCH(MarkShape, shape);
+    QFETCH(double, half);
+    QFETCH(double, stroke);
+    QFETCH(double, tolerance);
+    const auto inside = [&](double dx, double dy) {
+        const double u = (dx + dy) / std::sqrt(2.0);
+        const double v = (dx - dy) / std::sqrt(2.0);
+        switch (shape) {
+        case MarkShape::Square:
+            return std::abs(dx) <= half && std::abs(dy) <= half;
+        case MarkShape::Circle:
+            return std::hypot(dx, dy) <= half;
+        case MarkShape::Diamond:
+            return std::abs(dx) + std::abs(dy) <= half;
+        case MarkShape::TriangleUp:
+            return dy <= half && 2 * std::abs(dx) - dy <= half;
+        case MarkShape::TriangleDown:
+            return -dy <= half && 2 * std::abs(dx) + dy <= half;
+        case MarkShape::Plus:
+            return (std::abs(dx) <= half && std::abs(dy) <= stroke) ||
+                   (std::abs(dy) <= half && std::abs(dx) <= stroke);
+        case MarkShape::Cross:
+            return (std::abs(u) <= half && std::abs(v) <= stroke) ||
+                   (std::abs(v) <= half && std::abs(u) <= stroke);
+        }
+        return false;
+    };
+    for (const QPointF centre : {QPointF(12, 12), QPointF(12.5, 12.5), QPointF(12.37, 11.81)}) {
+        const MarkModel model{shape, {centre.x(), centre.y()}, half, stroke};
+        double worst = 0;
+        for (int j = 0; j < 24; ++j) {
+            for (int i = 0; i < 24; ++i) {
+                int in = 0;
+                for (int b = 0; b < 32; ++b) {
+                    for (int a = 0; a < 32; ++a) {
+                        in += inside(i + (a + 0.5) / 32 - centre.x(),
+                                     j + (b + 0.5) / 32 - centre.y());
+                    }
+                }
+                const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});
+                worst = std::max(worst, std::abs(c - in / 1024.0));
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a pixel %1 off at (%2, %3)")
+                                                    .arg(worst)
+                                                    .arg(centre.x())
+                                                    .arg(centre.y())));
     }
 }
 

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Extracting a series by its colour: the line's centre to a fraction of a pixel on small
 // anti-aliased charts, its marks, what is refused, and exact points from vector drawings.
+#include "picture/PictureLoader.h"
 #include "picture/SeriesExtraction.h"
+#include "picture/emf/EmfDocument.h"
+#include "picture/tst_emfbuilder.h"
+#include "picture/tst_wmfbuilder.h"
+#include "picture/wmf/WmfRender.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -13,6 +20,7 @@ Q_DECLARE_METATYPE(picture::SeriesRefusal)
 Q_DECLARE_METATYPE(std::vector<QPointF>)
 Q_DECLARE_METATYPE(picture::VectorFeatures)
 Q_DECLARE_METATYPE(picture::SeriesQuery)
+Q_DECLARE_METATYPE(picture::PictureDocumentPtr)
 
 class TestSeriesExtraction : public QObject {
     Q_OBJECT
@@ -27,6 +35,8 @@ private slots:
     void samplesRasterLineAtTheStep();
     void takesVectorPoints_data();
     void takesVectorPoints();
+    void readsEveryVectorKindExactly_data();
+    void readsEveryVectorKindExactly();
     void picksTheDrawnColour_data();
     void picksTheDrawnColour();
     void ordersByX();
@@ -417,6 +427,133 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// One chart in every vector kind: a red series through four vertices on a 1/16-pixel grid, and
+// one blue 8-pixel square marker, on a 200 x 100 picture.
+const std::vector<QPointF> kSeries{{20.5, 80.25}, {60.0625, 30.5}, {100.75, 55.125}, {150.25, 20}};
+const QPointF kMarker(120.5, 70.25);
+
+QByteArray svgChart() {
+    QString points;
+    for (const QPointF &p : kSeries) {
+        points += QStringLiteral("%1,%2 ").arg(p.x()).arg(p.y());
+    }
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
+                          "viewBox=\"0 0 200 100\"><polyline points=\"%1\" fill=\"none\" "
+                          "stroke=\"#dc1e1e\" stroke-width=\"2\"/><rect x=\"%2\" y=\"%3\" "
+                          "width=\"8\" height=\"8\" fill=\"#1e3cd2\"/></svg>")
+        .arg(points.trimmed())
+        .arg(kMarker.x() - 4)
+        .arg(kMarker.y() - 4)
+        .toUtf8();
+}
+
+QByteArray pdfChart() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(96);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setPageSize(QPageSize(QSizeF(200, 100) * 72.0 / 96.0, QPageSize::Point));
+    QPainter painter(&pdf);
+    painter.setPen(QPen(QColor(kRed), 2));
+    painter.drawPolyline(kSeries.data(), int(kSeries.size()));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(kBlue));
+    painter.drawRect(QRectF(kMarker - QPointF(4, 4), QSizeF(8, 8)));
+    painter.end();
+    return bytes;
+}
+
+QByteArray wmfChart() {
+    const auto unit = [](double px) { return int(std::lround(px * 16)); };
+    testing::WmfBuilder wmf;
+    wmf.placeable(0, 0, qint16(unit(200)), qint16(unit(100)), 96 * 16);
+    wmf.pen(0, unit(2), testing::colorRef(qRed(kRed), qGreen(kRed), qBlue(kRed))).select(0);
+    std::vector<std::pair<int, int>> points;
+    for (const QPointF &p : kSeries) {
+        points.emplace_back(unit(p.x()), unit(p.y()));
+    }
+    wmf.polyline(points);
+    wmf.nullPen().brush(0, testing::colorRef(qRed(kBlue), qGreen(kBlue), qBlue(kBlue)));
+    wmf.select(1).select(2);
+    wmf.rectangle(unit(kMarker.x() - 4), unit(kMarker.y() - 4), unit(kMarker.x() + 4),
+                  unit(kMarker.y() + 4));
+    return wmf.end().bytes();
+}
+
+QByteArray emfChart() {
+    testing::EmfBuilder emf(200, 100);
+    emf.worldTransform(1 / 16.0f, 0, 0, 1 / 16.0f, 0, 0);
+    emf.pen(1, 0, 32, testing::emfColor(qRed(kRed), qGreen(kRed), qBlue(kRed))).select(1);
+    QByteArray fields;
+    const auto dword = [&](qint64 v) {
+        const auto u = quint32(v);
+        for (int shift : {0, 8, 16, 24}) {
+            fields.append(char((u >> shift) & 0xff));
+        }
+    };
+    for (int b : {0, 0, 200, 100}) {
+        dword(b);
+    }
+    dword(qint64(kSeries.size()));
+    for (const QPointF &p : kSeries) {
+        dword(std::lround(p.x() * 16));
+        dword(std::lround(p.y() * 16));
+    }
+    emf.raw(4, fields); // EMR_POLYLINE
+    emf.brush(2, 0, testing::emfColor(qRed(kBlue), qGreen(kBlue), qBlue(kBlue))).select(2);
+    emf.select(0x80000008LL); // NULL_PEN
+    emf.record(43, {std::lround((kMarker.x() - 4) * 16), std::lround((kMarker.y() - 4) * 16),
+                    std::lround((kMarker.x() + 4) * 16), std::lround((kMarker.y() + 4) * 16)});
+    return emf.build();
+}
+
+} // namespace
+
+void TestSeriesExtraction::readsEveryVectorKindExactly_data() {
+    QTest::addColumn<picture::PictureDocumentPtr>("document");
+    QTest::addColumn<double>("within"); // pixels
+
+    QTest::addRow("EMF") << picture::emf::loadEmfDocument(emfChart()) << 1e-9;
+    QTest::addRow("WMF") << picture::wmf::loadWmfDocument(wmfChart()) << 1e-9;
+    QTest::addRow("SVG") << picture::loadClipboardSvg(svgChart()).document << 1e-9;
+    QTest::addRow("PDF") << picture::loadPictureBytes(pdfChart()).document << 1e-9;
+}
+
+void TestSeriesExtraction::readsEveryVectorKindExactly() {
+    QFETCH(picture::PictureDocumentPtr, document);
+    QFETCH(double, within);
+    QVERIFY(document);
+    QVERIFY(document->isVector());
+
+    picture::SeriesQuery red;
+    red.colour = kRed;
+    const picture::SeriesPoints line = picture::extractSeries(*document, red);
+    QVERIFY(!line.refusal);
+    QCOMPARE(line.line.size(), kSeries.size());
+    for (std::size_t k = 0; k < kSeries.size(); ++k) {
+        const QPointF off = line.line[k] - kSeries[k];
+        QVERIFY2(std::hypot(off.x(), off.y()) <= within,
+                 qPrintable(QStringLiteral("vertex %1 read at (%2, %3)")
+                                .arg(k)
+                                .arg(line.line[k].x(), 0, 'g', 12)
+                                .arg(line.line[k].y(), 0, 'g', 12)));
+    }
+
+    picture::SeriesQuery blue;
+    blue.colour = kBlue;
+    blue.lines = false;
+    blue.markers = true;
+    const picture::SeriesPoints marks = picture::extractSeries(*document, blue);
+    QVERIFY(!marks.refusal);
+    QCOMPARE(marks.markers.size(), std::size_t(1));
+    const QPointF off = marks.markers.front() - kMarker;
+    QVERIFY(std::hypot(off.x(), off.y()) <= within);
+}
 
 void TestSeriesExtraction::picksTheDrawnColour_data() {
     QTest::addColumn<bool>("vector");

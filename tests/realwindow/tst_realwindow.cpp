@@ -113,12 +113,17 @@ private slots:
 
     void readoutFollowsThePointer();
     void crosshairSpansThePictureAtThePointer();
+    void calibrationThroughTheDialogChangesTheReadout_data();
     void calibrationThroughTheDialogChangesTheReadout();
     void decimalsChosenInTheFormatDialogShowInTheReadout();
     void clickedPointsAreSavedToTheChosenFile();
     void quittingWithUnsavedPointsAsksFirst();
     void aLongReadoutStaysInItsPanelAndTheBarFitsAgain();
     void panelOneComesBackAfterEveryNote();
+    void theToolkitSpeaksJapaneseUnderTheCLocale();
+    void toolWindowsOpenBesideTheMainWindow();
+    void viewKeysWorkFromThePointList();
+    void shiftClickWhereTheReadoutFailsTakesItsOwnPlace();
 
 private:
     // Sets the decimals of both axes in the display format dialog, by clicks on the bars'
@@ -167,6 +172,7 @@ private:
     QString m_executable;
     QString m_picturePath;
     QString m_mainWindowId;
+    QString m_locale = QStringLiteral("C.UTF-8"); // LANG and LC_ALL of the program
     QPoint m_pictureOrigin;
 };
 
@@ -195,6 +201,7 @@ void tst_realwindow::initTestCase() {
 }
 
 void tst_realwindow::init() {
+    m_locale = QStringLiteral("C.UTF-8");
     m_testFolder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_testFolder->isValid());
     QString error;
@@ -222,8 +229,8 @@ bool tst_realwindow::startProgram(QString *error) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // Qt otherwise waits for a screen reader to say it listens before it exposes anything.
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LANG"), m_locale);
+    environment.insert(QStringLiteral("LC_ALL"), m_locale);
     // The single-instance lock lives in the runtime folder; each test's copy gets its own.
     const QString runtime = m_testFolder->filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
@@ -258,8 +265,7 @@ bool tst_realwindow::startProgram(QString *error) {
         *error = QStringLiteral("no main window appeared: ") + m_program->errorOutput();
         return false;
     }
-    // The user drags the main window to the top-left corner, out from under the tool
-    // windows, which open at fixed places on the screen.
+    // The user drags the main window to the top-left corner; the tool windows open beside it.
     if (!m_session->xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), m_mainWindowId,
                              QStringLiteral("0"), QStringLiteral("0")},
                             error)) {
@@ -647,8 +653,27 @@ void tst_realwindow::crosshairSpansThePictureAtThePointer() {
                             .arg(dark ? dark->size() : -1)));
 }
 
+void tst_realwindow::calibrationThroughTheDialogChangesTheReadout_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("yTop"); // the Y top end's value as the keys type it
+    QTest::addRow("decimal point, C locale") << u"C.UTF-8"_qs << u"12.5"_qs;
+    // The comma key of a comma-decimal locale types the point; it was dropped (125).
+    QTest::addRow("decimal comma, de_DE") << u"de_DE.UTF-8"_qs << u"12,5"_qs;
+}
+
 void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
+    QFETCH(QString, locale);
+    QFETCH(QString, yTop);
     QString error;
+    if (locale != m_locale) {
+        // Started afresh under the locale, with folders of its own (the copy ended here would
+        // leave its recovery copy to be asked about).
+        m_program.reset();
+        m_testFolder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_testFolder->isValid());
+        m_locale = locale;
+        QVERIFY2(startProgram(&error), qPrintable(error));
+    }
     QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
     QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
              "Ctrl+X shows no calibration dialog");
@@ -666,7 +691,7 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
     const Row rows[] = {
         {QStringLiteral("Ｘ軸左端"), {40, 120}, QStringLiteral("600"), QStringLiteral("0")},
         {QStringLiteral("Ｘ軸右端"), {420, 120}, QStringLiteral("6300"), QStringLiteral("100")},
-        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("300"), QStringLiteral("12.5")},
+        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("300"), yTop},
         {QStringLiteral("Ｙ軸下端"), {200, 200}, QStringLiteral("3000"), QStringLiteral("0")},
     };
     for (const Row &row : rows) {
@@ -937,6 +962,235 @@ void tst_realwindow::panelOneComesBackAfterEveryNote() {
     QVERIFY2(panelOneReads(QStringLiteral("近くに吸着先がありません")), "S says nothing");
     // Left alone, the note goes by itself, and the zoom is back.
     QVERIFY2(panelOneReads(QStringLiteral("141%")), "the note does not end by itself");
+}
+
+// Under LC_ALL=C.UTF-8 the toolkit's own texts are Japanese too: the quit question's buttons
+// and the file dialog's.
+void tst_realwindow::theToolkitSpeaksJapaneseUnderTheCLocale() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
+             "Ctrl+I shows no point list");
+    QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
+    const QString question = QStringLiteral("保存されていない点があります。終了しますか？");
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("alt+f"), &error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("x"), &error), qPrintable(error));
+    std::optional<AccessibleRef> box;
+    QVERIFY2(waitFor([&] { return (box = windowSaying(question)).has_value(); }),
+             "ﾌｧｲﾙ > 終了 with an unsaved point asks nothing");
+    QStringList buttons;
+    for (const AccessibleNode &node : m_accessibility->findAll(
+             *box, [](const AccessibleNode &n) { return n.role == u"push button"; })) {
+        buttons << QString(node.name).remove(u'&');
+    }
+    const auto named = [&](const QString &start) {
+        return std::any_of(buttons.cbegin(), buttons.cend(),
+                           [&](const QString &name) { return name.startsWith(start); });
+    };
+    QVERIFY2(named(QStringLiteral("はい")) && named(QStringLiteral("いいえ")),
+             qPrintable(buttons.join(u", ")));
+    QVERIFY2(!buttons.contains(QStringLiteral("Yes")), qPrintable(buttons.join(u", ")));
+    const std::optional<AccessibleNode> no =
+        m_accessibility->find(*box, [](const AccessibleNode &n) {
+            return n.role == u"push button" && QString(n.name).remove(u'&').startsWith(u"いいえ");
+        });
+    QVERIFY(no.has_value());
+    QVERIFY2(clickAt(*no, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return !windowSaying(question).has_value(); }),
+             "No leaves the question open");
+
+    // The open dialog: its buttons are 開く and キャンセル.
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+o"), &error), qPrintable(error));
+    std::optional<AccessibleNode> cancel;
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> app = application();
+                 cancel = app ? m_accessibility->find(*app,
+                                                      [](const AccessibleNode &n) {
+                                                          return n.role == u"push button" &&
+                                                                 n.name == u"キャンセル";
+                                                      })
+                              : std::nullopt;
+                 return cancel.has_value();
+             }),
+             "the open dialog has no button キャンセル");
+    QVERIFY2(clickAt(*cancel, &error), qPrintable(error));
+}
+
+// The calibration dialog and the point list open beside the main window, not over the chart,
+// and whole on the screen.
+void tst_realwindow::toolWindowsOpenBesideTheMainWindow() {
+    QString error;
+    const std::optional<AccessibleRef> main = shownWindow(kMainCaption);
+    QVERIFY(main.has_value());
+    const QRect mainPlace = m_accessibility->extents(*main);
+    QVERIFY(!mainPlace.isEmpty());
+    const QImage screen = m_session->screenshot(&error);
+    QVERIFY2(!screen.isNull(), qPrintable(error));
+    for (const auto &[keys, caption] : {std::pair{u"ctrl+x"_qs, kCalibrationCaption},
+                                        std::pair{u"ctrl+i"_qs, kPointListCaption}}) {
+        QVERIFY2(focusMainWindow(&error), qPrintable(error));
+        QVERIFY2(key(keys, &error), qPrintable(error));
+        std::optional<AccessibleRef> tool;
+        QVERIFY2(waitFor([&] { return (tool = shownWindow(caption)).has_value(); }),
+                 qPrintable(caption + QStringLiteral(" does not open")));
+        QRect place;
+        QVERIFY2(waitFor([&] { return !(place = m_accessibility->extents(*tool)).isEmpty(); }),
+                 "the tool window has no place");
+        QVERIFY2(!place.intersects(mainPlace),
+                 qPrintable(QStringLiteral("%1 at %2,%3 over the main window")
+                                .arg(caption)
+                                .arg(place.x())
+                                .arg(place.y())));
+        QVERIFY(screen.rect().contains(place));
+    }
+}
+
+// After a click in the point list's text the zoom and loupe keys still reach the view; S typed
+// there stays a letter in the list.
+void tst_realwindow::viewKeysWorkFromThePointList() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    std::optional<AccessibleRef> list;
+    QVERIFY2(waitFor([&] { return (list = shownWindow(kPointListCaption)).has_value(); }),
+             "Ctrl+I shows no point list");
+    std::optional<AccessibleNode> text;
+    QVERIFY2(waitFor([&] {
+                 text = m_accessibility->find(
+                     *list, [](const AccessibleNode &n) { return n.role == u"text"; });
+                 return text.has_value();
+             }),
+             "the point list has no text");
+    QVERIFY2(clickAt(*text, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return hasKeyboard(kPointListCaption); }),
+             "the click leaves the keyboard outside the point list");
+    const auto panelOneReads = [&](const QString &wanted) {
+        return waitFor([&] {
+            const QList<std::pair<QString, QRect>> panels = statusPanelPlaces();
+            return !panels.isEmpty() && panels.first().first == wanted;
+        });
+    };
+    QVERIFY2(key(QStringLiteral("ctrl+equal"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("141%")), "Ctrl+= in the point list does not zoom");
+    QVERIFY2(key(QStringLiteral("ctrl+1"), &error), qPrintable(error));
+    QVERIFY2(panelOneReads(QStringLiteral("ｽﾃｰﾀｽ")), "Ctrl+1 in the point list does nothing");
+    QVERIFY2(key(QStringLiteral("s"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] {
+                 const QStringList boxes = texts(*list, QStringLiteral("text"));
+                 return !boxes.isEmpty() && boxes.constFirst().endsWith(u's');
+             }),
+             "S typed in the list is no letter there");
+    QVERIFY2(key(QStringLiteral("ctrl+l"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(QStringLiteral("拡大鏡")).has_value(); }),
+             "Ctrl+L in the point list opens no loupe");
+}
+
+// A logarithmic X axis from 1 at pixel 40 to 1E300 at pixel 420 leaves the double range from
+// about pixel 431 on. A Shift+click out there writes a place out there into the calibration
+// row, never the last good reading's, and collects no point.
+void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
+             "Ctrl+X shows no calibration dialog");
+    struct Row {
+        QString option;
+        QPoint pixel;
+        QString value;
+        bool maximumExponent;
+    };
+    const Row rows[] = {
+        {QStringLiteral("Ｘ軸左端"), {40, 120}, QStringLiteral("1"), false},
+        {QStringLiteral("Ｘ軸右端"), {420, 120}, QStringLiteral("1"), true},
+        {QStringLiteral("Ｙ軸上端"), {200, 20}, QStringLiteral("1"), false},
+        {QStringLiteral("Ｙ軸下端"), {200, 200}, QStringLiteral("0"), false},
+    };
+    for (const Row &row : rows) {
+        QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("radio button"), row.option,
+                                 &error),
+                 qPrintable(error));
+        QVERIFY2(pointAtPicture(row.pixel, &error), qPrintable(error));
+        QVERIFY2(click(&error), qPrintable(error));
+        QVERIFY2(waitFor([&] { return hasKeyboard(kCalibrationCaption); }),
+                 "the click leaves the keyboard outside the calibration dialog");
+        QVERIFY2(typeText(row.value, &error), qPrintable(error));
+        if (row.maximumExponent) {
+            // Tab goes on to the row's exponent bar; End takes it to E300.
+            QVERIFY2(key(QStringLiteral("Tab End"), &error), qPrintable(error));
+        }
+    }
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                 return dialog && m_accessibility->find(*dialog, [](const AccessibleNode &n) {
+                     return n.role == u"label" && n.name == u"E300";
+                 });
+             }),
+             "the X right end's exponent is not E300");
+    QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("check box"),
+                             QStringLiteral("Ｘ軸対数(Log)グラフ"), &error),
+             qPrintable(error));
+    QVERIFY2(clickAccessible(kCalibrationCaption, QStringLiteral("push button"),
+                             QStringLiteral("OK"), &error),
+             qPrintable(error));
+    QVERIFY2(waitFor([&] { return !shownWindow(kCalibrationCaption).has_value(); }),
+             "OK leaves the calibration dialog open");
+
+    // Both windows open, a good reading first, then out past the range.
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    std::optional<AccessibleRef> list;
+    QVERIFY2(waitFor([&] { return (list = shownWindow(kPointListCaption)).has_value(); }),
+             "Ctrl+I shows no point list");
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
+             "Ctrl+X shows no calibration dialog");
+    const QStringList listBefore = texts(*list, QStringLiteral("text"));
+    QVERIFY2(pointAtPicture({300, 120}, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] {
+                 const QStringList bar = statusBarTexts();
+                 return std::any_of(bar.cbegin(), bar.cend(),
+                                    [](const QString &t) { return t.startsWith(u"X="); });
+             }),
+             "no readout at pixel 300");
+    const QString overflow = QStringLiteral("桁数オーバー、再設定入力してください");
+    QVERIFY2(pointAtPicture({436, 120}, &error), qPrintable(error));
+    std::optional<AccessibleRef> box;
+    QVERIFY2(waitFor([&] { return (box = windowSaying(overflow)).has_value(); }),
+             "the readout past the range says nothing");
+    const std::optional<AccessibleNode> ok = m_accessibility->find(
+        *box, [](const AccessibleNode &n) { return n.role == u"push button"; });
+    QVERIFY(ok.has_value());
+    QVERIFY2(clickAt(*ok, &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return !windowSaying(overflow).has_value(); }), "the box stays");
+
+    QVERIFY2(pointAtPicture({436, 120}, &error), qPrintable(error));
+    QVERIFY2(m_session->xdotool({QStringLiteral("keydown"), QStringLiteral("shift")}, &error),
+             qPrintable(error));
+    const bool clicked = click(&error);
+    QVERIFY2(m_session->xdotool({QStringLiteral("keyup"), QStringLiteral("shift")}, &error),
+             qPrintable(error));
+    QVERIFY2(clicked, qPrintable(error));
+    // Row 0 is selected: it held 600; it now holds a place past 6456 twips, not 4500.
+    double written = 0;
+    QVERIFY2(waitFor([&] {
+                 const std::optional<AccessibleRef> dialog = shownWindow(kCalibrationCaption);
+                 if (!dialog) {
+                     return false;
+                 }
+                 for (const AccessibleNode &n : m_accessibility->findAll(
+                          *dialog, [](const AccessibleNode &l) { return l.role == u"label"; })) {
+                     bool number = false;
+                     const double value = n.name.toDouble(&number);
+                     if (number && value > written && n.name != u"300" && n.name != u"3000") {
+                         written = value;
+                     }
+                 }
+                 return written > 6456;
+             }),
+             qPrintable(QStringLiteral("the row holds %1").arg(written)));
+    QCOMPARE(texts(*list, QStringLiteral("text")), listBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)

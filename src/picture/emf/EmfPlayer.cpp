@@ -14,7 +14,8 @@
 namespace picture::emf {
 
 EmfPlayer::EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &painter)
-    : m_file(file), m_setup(setup), m_painter(painter), m_budget(setup.stop) {
+    : m_file(file), m_setup(setup), m_painter(painter), m_shapeNotes(setup.features),
+      m_budget(setup.stop) {
     m_dc.font.height = -12;
     updateTransform();
 }

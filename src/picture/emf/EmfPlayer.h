@@ -7,6 +7,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/emf/EmfDeviceContext.h"
 #include "picture/emf/EmfObjects.h"
+#include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -154,6 +155,7 @@ private:
     EmfPlaySetup m_setup;
     QPainter &m_painter;
     EmfDeviceContext m_dc;
+    metafile::ShapeNotes m_shapeNotes;
     metafile::SavedStates<EmfDeviceContext> m_saved;
     EmfObjectTable m_objects;
     metafile::WorkBudget m_budget;

@@ -153,8 +153,7 @@ void EmfPlayer::blitWithoutSource(quint32 rop, const QRectF &logicalDest) {
     m_painter.setCompositionMode(QPainter::CompositionMode(mode));
     m_painter.fillPath(path, brush);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    metafile::noteDrawnShape(m_setup.features, DrawnShape::Kind::Rectangle, path, Qt::NoPen, brush,
-                             recordIndex());
+    m_shapeNotes.shape(DrawnShape::Kind::Rectangle, path, Qt::NoPen, brush, recordIndex());
 }
 
 void EmfPlayer::drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,

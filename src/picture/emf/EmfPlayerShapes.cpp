@@ -495,7 +495,7 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, Draw
     m_painter.setBackgroundMode(needsBackground(pen, brush) ? Qt::OpaqueMode : Qt::TransparentMode);
     m_painter.drawPath(path);
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    metafile::noteDrawnShape(m_setup.features, kind, path, pen, brush, recordIndex(), exactBounds);
+    m_shapeNotes.shape(kind, path, pen, brush, recordIndex(), exactBounds);
 }
 
 void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compositionMode,
@@ -524,10 +524,10 @@ void EmfPlayer::fillRegion(const QRegion &region, const QBrush &brush, int compo
         m_painter.fillRect(rect, brush);
     }
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (m_setup.features) {
+    if (m_shapeNotes.hasRoom(qsizetype(region.rectCount()) * 5)) {
         QPainterPath drawn;
         drawn.addRegion(region);
-        metafile::noteDrawnShape(m_setup.features, kind, drawn, Qt::NoPen, brush, recordIndex());
+        m_shapeNotes.shape(kind, drawn, Qt::NoPen, brush, recordIndex());
     }
 }
 

@@ -174,8 +174,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record) {
     if (!admit(textBounds)) {
         return;
     }
-    metafile::noteDrawnText(m_setup.features, placement.map(QPolygonF(textBox)), m_dc.textColor,
-                            recordIndex());
+    m_shapeNotes.text(placement.map(QPolygonF(textBox)), m_dc.textColor, recordIndex());
     // Large glyphs are drawn as outlines, far slower per pixel than fills.
     if (font->pixelSize() > EmfCost::kLargeGlyphPixels) {
         const QRectF visible = textBounds.intersected(QRectF(m_setup.canvas));

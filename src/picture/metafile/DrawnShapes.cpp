@@ -18,9 +18,16 @@ std::vector<QPointF> figureOf(const QPolygonF &polygon, bool &closed) {
 
 } // namespace
 
-void noteDrawnShape(VectorFeatures *features, DrawnShape::Kind kind, const QPainterPath &outputPath,
-                    const QPen &pen, const QBrush &brush, int object, const QRectF &exactBounds) {
-    if (!features || qsizetype(features->shapes.size()) >= kMaxDrawnShapes) {
+bool ShapeNotes::hasRoom(qsizetype points) const {
+    return m_features && points <= kMaxDrawnShapePoints &&
+           qsizetype(m_features->shapes.size()) < kMaxDrawnShapes &&
+           m_points + points <= kMaxMetafileFeaturePoints;
+}
+
+void ShapeNotes::shape(DrawnShape::Kind kind, const QPainterPath &outputPath, const QPen &pen,
+                       const QBrush &brush, int object, const QRectF &exactBounds) {
+    // A path has about as many elements as it makes points, curves aside.
+    if (!hasRoom(outputPath.elementCount())) {
         return;
     }
     DrawnShape shape;
@@ -41,12 +48,14 @@ void noteDrawnShape(VectorFeatures *features, DrawnShape::Kind kind, const QPain
     shape.brush = shape.filled ? brush.color().rgba() : 0;
     shape.penWidth = shape.stroked ? pen.widthF() : 0;
     shape.object = object;
-    features->shapes.push_back(std::move(shape));
+    for (const std::vector<QPointF> &figure : shape.figures) {
+        m_points += qsizetype(figure.size());
+    }
+    m_features->shapes.push_back(std::move(shape));
 }
 
-void noteDrawnText(VectorFeatures *features, const QPolygonF &outputBox, const QColor &color,
-                   int object) {
-    if (!features || qsizetype(features->shapes.size()) >= kMaxDrawnShapes || outputBox.isEmpty()) {
+void ShapeNotes::text(const QPolygonF &outputBox, const QColor &color, int object) {
+    if (outputBox.isEmpty() || !hasRoom(outputBox.size())) {
         return;
     }
     DrawnShape shape;
@@ -57,7 +66,8 @@ void noteDrawnText(VectorFeatures *features, const QPolygonF &outputBox, const Q
     shape.filled = true;
     shape.brush = color.rgba();
     shape.object = object;
-    features->shapes.push_back(std::move(shape));
+    m_points += outputBox.size();
+    m_features->shapes.push_back(std::move(shape));
 }
 
 } // namespace picture::metafile

@@ -483,23 +483,34 @@ double markCoverage(const MarkModel &m, Vec p) {
         return bandCover(dx, m.half) * bandCover(dy, m.half);
     case MarkShape::Circle:
         return rampCover(std::hypot(dx, dy) - m.half);
-    case MarkShape::Diamond:
-        return rampCover((std::abs(dx) + std::abs(dy) - m.half) / kSqrt2);
+    case MarkShape::Diamond: {
+        // Each side's share, multiplied: near a corner two sides cut the pixel.
+        double c = 1;
+        for (const double ex : {-1.0, 1.0}) {
+            for (const double ey : {-1.0, 1.0}) {
+                c *= rampCover((ex * dx + ey * dy - m.half) / kSqrt2);
+            }
+        }
+        return c;
+    }
     case MarkShape::TriangleUp:
     case MarkShape::TriangleDown: {
         // Apex up (or down), base at the other side of the bounding square the centre is in.
         const double y = m.shape == MarkShape::TriangleUp ? dy : -dy;
-        const double slant = (2 * std::abs(dx) - y - m.half) / kSqrt5;
-        return rampCover(std::max(y - m.half, slant));
+        return rampCover(y - m.half) * rampCover((2 * dx - y - m.half) / kSqrt5) *
+               rampCover((-2 * dx - y - m.half) / kSqrt5);
     }
     case MarkShape::Plus:
-        return std::max(bandCover(dy, m.stroke) * rampCover(std::abs(dx) - m.half),
-                        bandCover(dx, m.stroke) * rampCover(std::abs(dy) - m.half));
     case MarkShape::Cross: {
-        const double u = (dx + dy) / kSqrt2;
-        const double v = (dx - dy) / kSqrt2;
-        return std::max(bandCover(v, m.stroke) * rampCover(std::abs(u) - m.half),
-                        bandCover(u, m.stroke) * rampCover(std::abs(v) - m.half));
+        // Two bars; where they cross, the pixel's share of their common square counts once.
+        const bool plus = m.shape == MarkShape::Plus;
+        const double u = plus ? dx : (dx + dy) / kSqrt2;
+        const double v = plus ? dy : (dx - dy) / kSqrt2;
+        const double acrossU = bandCover(v, m.stroke);
+        const double acrossV = bandCover(u, m.stroke);
+        const double a = acrossU * rampCover(std::abs(u) - m.half);
+        const double b = acrossV * rampCover(std::abs(v) - m.half);
+        return std::clamp(a + b - acrossU * acrossV, std::max(a, b), 1.0);
     }
     }
     return 0;

@@ -14,7 +14,8 @@ namespace picture::wmf {
 
 WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
                      VectorFeatures *features, const std::atomic_bool *stop)
-    : m_records(records), m_frame(frame), m_painter(painter), m_features(features), m_budget(stop) {
+    : m_records(records), m_frame(frame), m_painter(painter), m_features(features),
+      m_shapeNotes(features), m_budget(stop) {
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -136,6 +137,7 @@ private:
     WmfFrame m_frame;
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
+    metafile::ShapeNotes m_shapeNotes;
     WmfDeviceContext m_dc;
     metafile::SavedStates<WmfDeviceContext> m_saved;
     WmfObjectTable m_objects;

@@ -259,7 +259,7 @@ bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke
     m_painter->drawPath(devicePath);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
-    metafile::noteDrawnShape(m_features, kind, devicePath, pen, brush, recordIndex(), exactBounds);
+    m_shapeNotes.shape(kind, devicePath, pen, brush, recordIndex(), exactBounds);
     return true;
 }
 
@@ -293,7 +293,7 @@ void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &bru
     m_painter->fillPath(devicePath, brush);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
-    metafile::noteDrawnShape(m_features, kind, devicePath, Qt::NoPen, brush, recordIndex());
+    m_shapeNotes.shape(kind, devicePath, Qt::NoPen, brush, recordIndex());
 }
 
 void WmfPlayer::leaveOpaqueBackground() {

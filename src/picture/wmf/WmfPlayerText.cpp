@@ -175,8 +175,7 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (!admit(transform.mapRect(box))) {
         return;
     }
-    metafile::noteDrawnText(m_features, transform.map(QPolygonF(box)), m_dc.textColor,
-                            recordIndex());
+    m_shapeNotes.text(transform.map(QPolygonF(box)), m_dc.textColor, recordIndex());
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (deviceRect && (options & ExtTextOutClipped)) {
