@@ -7,6 +7,7 @@
 #include "picture/emf/EmfRecord.h"
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Selection.h"
 
 namespace picture::emf {
 
@@ -159,13 +160,7 @@ void EmfPlayer::selectObject(quint32 index) {
     if (!object) {
         return;
     }
-    if (const auto *pen = std::get_if<EmfPen>(object)) {
-        m_dc.pen = *pen;
-    } else if (const auto *brush = std::get_if<EmfBrush>(object)) {
-        m_dc.brush = *brush;
-    } else if (const auto *font = std::get_if<EmfFont>(object)) {
-        m_dc.font = *font;
-    }
+    metafile::selectDrawingObject<EmfPen, EmfBrush, EmfFont>(*object, m_dc);
 }
 
 // [MS-EMF] 2.3.7 EMR_CREATEPALETTE

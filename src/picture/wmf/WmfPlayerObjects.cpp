@@ -3,6 +3,7 @@
 // object table, selected into the device context and deleted.
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Selection.h"
 #include "picture/metafile/Text.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
@@ -159,13 +160,11 @@ void WmfPlayer::selectObject(const WmfRecord &record) {
     if (!object) {
         return;
     }
-    if (const auto *pen = std::get_if<WmfPen>(object)) {
-        m_dc.pen = *pen;
-    } else if (const auto *brush = std::get_if<WmfBrush>(object)) {
-        m_dc.brush = *brush;
-    } else if (const auto *font = std::get_if<WmfFont>(object)) {
-        m_dc.font = *font;
-    } else if (const auto *region = std::get_if<QRegion>(object)) {
+    if (metafile::selectDrawingObject<WmfPen, WmfBrush, WmfFont>(*object, m_dc)) {
+        return;
+    }
+    // Selecting a region sets the clip.
+    if (const auto *region = std::get_if<QRegion>(object)) {
         setClip(toDeviceRegion(*region));
     }
 }
