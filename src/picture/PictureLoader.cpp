@@ -348,6 +348,34 @@ PictureLoadResult loadClipboardPng(const QByteArray &png) {
     return loadEncoded(png, kMaxClipboardPictureBytes);
 }
 
+QStringList pastedRasterMimeTypes() {
+    return {QStringLiteral("image/png"),
+            QStringLiteral("image/jpeg"),
+            QStringLiteral("image/gif"),
+            QStringLiteral("image/bmp"),
+            QStringLiteral("image/x-bmp"),
+            QStringLiteral("image/tiff"),
+            QStringLiteral("image/webp"),
+            QStringLiteral("image/x-icon"),
+            QStringLiteral("image/vnd.microsoft.icon")};
+}
+
+PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic_bool *stop) {
+    if (bytes.isEmpty()) {
+        return refused(PictureRefusal::Empty, u"no clipboard bytes");
+    }
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxClipboardPictureBytes, stop);
+    }
+    if (!looksLikeEncodedRaster(bytes)) {
+        return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no raster picture");
+    }
+    return loadEncoded(bytes, kMaxClipboardPictureBytes, stop);
+}
+
 PictureLoadResult loadClipboardSvg(const QByteArray &svg) {
     if (!looksLikeSvg(svg)) {
         return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no SVG");
