@@ -6,6 +6,7 @@
 #include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "model/ProjectFormat.h"
+#include "picture/NativePath.h"
 #include "picture/PictureLimits.h"
 #include "picture/PictureLoader.h"
 #include "picture/SvgDocument.h"
@@ -41,8 +42,8 @@ QString firstFile(const QMimeData *data) {
 // The file's bytes as a project keeps them, read once its picture has loaded; empty when it
 // cannot be read again.
 QByteArray readPictureBytes(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!picture::openRegularFile(file, path)) {
         return QByteArray();
     }
     QByteArray bytes = picture::readAtMost(file, picture::kMaxPictureFileBytes);
