@@ -20,11 +20,8 @@
 int main(int argc, char *argv[]) {
     // --help, --version, an unknown option and a missing display are answered before
     // QApplication exists, so they work without a display and are never taken for a picture.
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i) {
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    }
-    if (const std::optional<int> status = platform::endBeforeWindows(rawArguments)) {
+    if (const std::optional<int> status =
+            platform::endBeforeWindows(platform::nativeArguments(argc, argv))) {
         return *status;
     }
 
@@ -35,10 +32,12 @@ int main(int argc, char *argv[]) {
     platform::installLazyStyleIcons(app);
     platform::installWindowRoles();
 
-    // Read again once Qt has taken out its own options (-platform, -style, ...), which are
-    // not part of the picture path.
+    // Read again once Qt has taken its own options (-platform, -style, ...) out of argv, which
+    // are not part of the picture path; from argv's bytes, as arguments() would replace those
+    // that are no text.
     mainwindow::StartFacts facts;
-    facts.commandLine = platform::parseCommandLine(QCoreApplication::arguments()).pictureText;
+    facts.commandLine =
+        platform::parseCommandLine(platform::nativeArguments(argc, argv)).pictureText;
     facts.recoveryFolder = platform::recoveryFolder();
 
     // The program ends when the main window is gone, not when its last window closes: the

@@ -6,6 +6,7 @@
 #include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "model/ProjectFormat.h"
+#include "picture/NativePath.h"
 #include "picture/PictureLimits.h"
 #include "picture/PictureLoader.h"
 #include "picture/SvgDocument.h"
@@ -38,15 +39,11 @@ QString firstFile(const QMimeData *data) {
     return urls.isEmpty() ? QString() : urls.first().toLocalFile();
 }
 
-QString pngMimeType() {
-    return QStringLiteral("image/png");
-}
-
 // The file's bytes as a project keeps them, read once its picture has loaded; empty when it
 // cannot be read again.
 QByteArray readPictureBytes(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!picture::openRegularFile(file, path)) {
         return QByteArray();
     }
     QByteArray bytes = picture::readAtMost(file, picture::kMaxPictureFileBytes);
@@ -110,9 +107,9 @@ void PictureSources::takeCommandLine(const QString &commandLine) {
 }
 
 void PictureSources::pastePicture() {
-    // SVG is taken as the drawing it is, PNG from its own bytes with a file's checks, both
-    // decoded off the GUI thread like a file; only then the bitmap the clipboard offers, which
-    // is decoded already.
+    // SVG is taken as the drawing it is, an encoded raster (PNG, JPEG, ...) from its own bytes
+    // with a file's checks, both decoded off the GUI thread like a file; only then the bitmap
+    // the clipboard offers, which is decoded already.
     const platform::ClipboardService &clipboard = m_services.clipboard();
     // A pasted picture comes from no folder.
     if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
@@ -121,11 +118,16 @@ void PictureSources::pastePicture() {
                      std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
         return;
     }
-    if (const QByteArray png = clipboard.data(pngMimeType()); !png.isEmpty()) {
-        m_loadingFolder.clear();
-        startLoading([png](const std::atomic_bool &) { return picture::loadClipboardPng(png); },
-                     std::make_shared<Origin>(Origin{png, {}, QString(), 0}));
-        return;
+    for (const QString &type : picture::pastedRasterMimeTypes()) {
+        if (const QByteArray bytes = clipboard.data(type); !bytes.isEmpty()) {
+            m_loadingFolder.clear();
+            startLoading(
+                [bytes](const std::atomic_bool &stop) {
+                    return picture::loadClipboardRaster(bytes, &stop);
+                },
+                std::make_shared<Origin>(Origin{bytes, {}, QString(), 0}));
+            return;
+        }
     }
     const QImage picture = clipboard.image();
     // With no picture on the clipboard the picture stays as it was.

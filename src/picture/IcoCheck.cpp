@@ -40,20 +40,29 @@ std::optional<IconChoice> chooseIconEntry(QByteArrayView bytes) {
     if (count == 0 || !holds(bytes, 6, 16 * count)) {
         return std::nullopt;
     }
+    // Each entry is judged by its header alone; only the chosen PNG's chunks are walked, so a
+    // directory of many entries sharing one long PNG costs one walk, not one per entry.
     IconChoice best;
+    QByteArrayView bestPng;
     qint64 bestPixels = -1;
     for (int i = 0; i < count; ++i) {
         const qint64 at = 6 + 16 * qint64(i);
         const qint64 length = readLe32(bytes, at + 8);
         const qint64 offset = readLe32(bytes, at + 12);
         std::optional<RasterFacts> facts;
+        QByteArrayView png;
         if (!holds(bytes, offset, length)) {
             facts = RasterFacts{}; // cut short: refused if it is the one chosen
             facts->size = QSize(bytes[at] ? quint8(bytes[at]) : 256,
                                 bytes[at + 1] ? quint8(bytes[at + 1]) : 256);
         } else {
             const QByteArrayView entry = bytes.sliced(offset, length);
-            facts = looksLikePng(entry) ? readPngFacts(entry) : readDibEntry(entry);
+            if (looksLikePng(entry)) {
+                png = entry;
+                facts = readPngHeaderFacts(entry);
+            } else {
+                facts = readDibEntry(entry);
+            }
         }
         if (!facts) {
             return std::nullopt;
@@ -62,7 +71,11 @@ std::optional<IconChoice> chooseIconEntry(QByteArrayView bytes) {
         if (pixels > bestPixels) {
             bestPixels = pixels;
             best = IconChoice{i, *facts};
+            bestPng = png;
         }
+    }
+    if (!bestPng.isEmpty()) {
+        best.facts.complete = isPngComplete(bestPng);
     }
     return best;
 }

@@ -6,6 +6,7 @@
 #include "picture/IcoCheck.h"
 #include "picture/ImageAllocationLimit.h"
 #include "picture/JpegCheck.h"
+#include "picture/NativePath.h"
 #include "picture/PictureLog.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
@@ -18,7 +19,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <memory>
@@ -288,13 +288,10 @@ QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
 }
 
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        return refused(PictureRefusal::NotThisKind, u"not a file");
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return refused(PictureRefusal::Malformed, u"cannot be opened");
+    // Opened by the name's own bytes, and judged by what was opened, not by a second look.
+    QFile file;
+    if (!openRegularFile(file, path)) {
+        return refused(PictureRefusal::NotThisKind, u"not a file that opens");
     }
     // A BMP is checked from its first bytes and its end and decoded from the file itself, so
     // the file's bytes are never held beside the decoded picture.
@@ -346,6 +343,34 @@ PictureLoadResult loadClipboardPng(const QByteArray &png) {
         return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no PNG");
     }
     return loadEncoded(png, kMaxClipboardPictureBytes);
+}
+
+QStringList pastedRasterMimeTypes() {
+    return {QStringLiteral("image/png"),
+            QStringLiteral("image/jpeg"),
+            QStringLiteral("image/gif"),
+            QStringLiteral("image/bmp"),
+            QStringLiteral("image/x-bmp"),
+            QStringLiteral("image/tiff"),
+            QStringLiteral("image/webp"),
+            QStringLiteral("image/x-icon"),
+            QStringLiteral("image/vnd.microsoft.icon")};
+}
+
+PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic_bool *stop) {
+    if (bytes.isEmpty()) {
+        return refused(PictureRefusal::Empty, u"no clipboard bytes");
+    }
+    if (looksLikeBmp(bytes)) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return loadBmp(buffer, kMaxClipboardPictureBytes, stop);
+    }
+    if (!looksLikeEncodedRaster(bytes)) {
+        return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no raster picture");
+    }
+    return loadEncoded(bytes, kMaxClipboardPictureBytes, stop);
 }
 
 PictureLoadResult loadClipboardSvg(const QByteArray &svg) {

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <optional>
 
@@ -44,6 +45,13 @@ PictureLoadResult loadPdfPage(const PdfFile &file, int index);
 // which get the same header check as a file.
 PictureLoadResult loadClipboardImage(const QImage &image);
 PictureLoadResult loadClipboardPng(const QByteArray &png);
+// The clipboard's types of encoded raster bytes that are taken as bytes, in the order they are
+// preferred, so Qt never decodes them unchecked.
+QStringList pastedRasterMimeTypes();
+// Pasted bytes of any raster kind, by content, with every check a file of that kind gets and
+// the clipboard's memory limit.
+PictureLoadResult loadClipboardRaster(const QByteArray &bytes,
+                                      const std::atomic_bool *stop = nullptr);
 // The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
 PictureLoadResult loadClipboardSvg(const QByteArray &svg);
 

@@ -13,7 +13,7 @@ bool looksLikePng(QByteArrayView bytes) {
     return bytes.startsWith(kSignature);
 }
 
-std::optional<RasterFacts> readPngFacts(QByteArrayView bytes) {
+std::optional<RasterFacts> readPngHeaderFacts(QByteArrayView bytes) {
     if (!looksLikePng(bytes) || !holds(bytes, 8, 8 + 13) || readBe32(bytes, 8) != 13 ||
         bytes.sliced(12, 4) != QByteArrayView("IHDR")) {
         return std::nullopt;
@@ -30,18 +30,29 @@ std::optional<RasterFacts> readPngFacts(QByteArrayView bytes) {
     // Qt keeps 16-bit channels, and grey or palette pictures in one byte a pixel.
     const bool onePlane = colourType == 0 || colourType == 3;
     facts.decodedBytesPerPixel = bitDepth == 16 ? 8 : onePlane ? 1 : 4;
+    return facts;
+}
+
+bool isPngComplete(QByteArrayView bytes) {
     qint64 at = 8;
     while (holds(bytes, at, 8)) {
         const qint64 length = readBe32(bytes, at);
         const QByteArrayView type = bytes.sliced(at + 4, 4);
         if (length > 0x7FFFFFFF || !holds(bytes, at + 8, length + 4)) {
-            break;
+            return false;
         }
         if (type == QByteArrayView("IEND")) {
-            facts.complete = true;
-            break;
+            return true;
         }
         at += 8 + length + 4;
+    }
+    return false;
+}
+
+std::optional<RasterFacts> readPngFacts(QByteArrayView bytes) {
+    std::optional<RasterFacts> facts = readPngHeaderFacts(bytes);
+    if (facts) {
+        facts->complete = isPngComplete(bytes);
     }
     return facts;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandLine.h"
 
+#include "picture/NativePath.h"
 #include "platform/ProgramFacts.h"
 
 #include <QCoreApplication>
@@ -132,6 +133,14 @@ CommandLineRequest parseCommandLine(const QStringList &arguments) {
         request.pictureText = pathParts.join(u' ');
     }
     return request;
+}
+
+QStringList nativeArguments(int argc, const char *const *argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << picture::decodeNativePath(QByteArray(argv[i]));
+    }
+    return arguments;
 }
 
 QString usageText() {

@@ -31,6 +31,9 @@ constexpr int kExitUsageError = 2;
 // only as whole arguments before a "--"; an argument starting with "-" there is an option (ours,
 // the toolkit's with its value, or unknown), "-" alone and everything after "--" is path text.
 CommandLineRequest parseCommandLine(const QStringList &arguments);
+// argv as text that keeps every byte (picture::decodeNativePath), so a file name that is not
+// valid UTF-8 opens exactly that file.
+QStringList nativeArguments(int argc, const char *const *argv);
 
 // The text printed on standard output for --help or --version: the usage, the version line,
 // or both; empty for a usage error.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/PictureHandoff.h"
 
+#include "picture/NativePath.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,11 @@ void drop(QLocalSocket *socket) {
 } // namespace
 
 QByteArray handoff::message(const QString &absolutePath) {
+    // A name whose bytes are no text cannot travel as UTF-8 without becoming another name;
+    // this copy opens it itself.
+    if (picture::hasEscapedBytes(absolutePath)) {
+        return {};
+    }
     const QByteArray payload = absolutePath.toUtf8();
     if (payload.isEmpty() || payload.size() > kMaxPayload) {
         return {};

@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
 #include "model/Workspace.h"
+#include "platform/CommandLine.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -345,6 +346,8 @@ private slots:
     void fileDeletedBetweenDragAndDrop();
     void unusualFileNames_data();
     void unusualFileNames();
+    void commandLineOpensTheNameByItsBytes_data();
+    void commandLineOpensTheNameByItsBytes();
 
 private:
     // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
@@ -624,6 +627,52 @@ void FaultsPicturesTest::unusualFileNames() {
         QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
         compareUnchanged(before, Unchanged::take(window));
     }
+}
+
+void FaultsPicturesTest::commandLineOpensTheNameByItsBytes_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addRow("bytes that are no UTF-8") << QByteArray(kNonUtf8Name);
+    QTest::addRow("a lone continuation byte") << QByteArray("a\x80" "b.bmp");
+    QTest::addRow("a sequence cut short") << QByteArray("\xe3\x81.bmp");
+}
+
+// A name that is not valid UTF-8 opens exactly that file from argv, and never the file beside
+// it whose name has the invalid bytes replaced.
+void FaultsPicturesTest::commandLineOpensTheNameByItsBytes() {
+#if defined(Q_OS_UNIX)
+    QFETCH(QByteArray, name);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    RemovedByBytes removeFirst;
+    const QByteArray rawPath = QFile::encodeName(dir.path()) + '/' + name;
+    removeFirst.path = rawPath;
+    {
+        const QByteArray asked = faultPictureBytes("BMP");
+        std::ofstream out(rawPath.constData(), std::ios::binary);
+        out.write(asked.constData(), std::streamsize(asked.size()));
+        QVERIFY(out.good());
+    }
+    // The decoy: the name as a lossy decoding gives it, holding another picture.
+    const QString decoy = QFile::decodeName(rawPath);
+    QVERIFY(QFile::encodeName(decoy) != rawPath);
+    QVERIFY(
+        !testing::savePicture(dir, QFileInfo(decoy).fileName(), testing::testPicture(kPreviousSize))
+             .isEmpty());
+
+    const QByteArray program("quorvane");
+    const char *argv[] = {program.constData(), rawPath.constData()};
+    const QString picture =
+        platform::parseCommandLine(platform::nativeArguments(2, argv)).pictureText;
+    testing::FakeServices fakes;
+    testing::StartedMainWindow window(fakes, picture);
+    QVERIFY(window.exposed());
+    QVERIFY(testing::loadSettles(window));
+    QVERIFY(fakes.messages->shown.isEmpty());
+    QCOMPARE(window.surface()->size(), kFaultSize);
+    QCOMPARE(testing::seenAt(window.surface(), QPoint(10, 10)), kFaultFill);
+#else
+    QSKIP("file names are UTF-16 on this system; every name is valid");
+#endif
 }
 
 QTEST_MAIN(FaultsPicturesTest)

@@ -10,6 +10,7 @@
 #include "model/Workspace.h"
 #include "picture/PictureLoader.h"
 #include "support/FakeServices.h"
+#include "support/HostileBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -195,8 +196,8 @@ private slots:
         fakes.services.setPictureFiles(std::move(service));
         testing::StartedMainWindow window(fakes);
         QVERIFY(window.exposed());
-        const QString large = testing::savePicture(
-            m_dir, QStringLiteral("large.bmp"), testing::testPicture(QSize(3000, 2000)), "BMP");
+        const QString large = testing::savePicture(m_dir, QStringLiteral("large.bmp"),
+                                                   testing::testPicture(QSize(3000, 2000)), "BMP");
         open(fakes, window, large);
         QTRY_COMPARE(files->started(), 1);
         open(fakes, window, writePicture(m_dir, QStringLiteral("wanted.png"), QSize(60, 40)));
@@ -389,6 +390,28 @@ private slots:
                                        << kPreviousSize << false << picture::pictureLoadErrorText();
         QTest::addRow("svg cut short") << svgType << chart.left(chart.size() / 2) << false
                                        << kPreviousSize << false << picture::pictureLoadErrorText();
+        // Every raster kind is taken from its own bytes with a file's checks, never through
+        // the bitmap Qt would decode from them unchecked.
+        const QString jpegType = QStringLiteral("image/jpeg");
+        QTest::addRow("jpeg before the bitmap beside it")
+            << jpegType << testing::encoded(testing::testPicture(QSize(52, 31)), "JPEG") << true
+            << QSize(52, 31) << false << QString();
+        QTest::addRow("jpeg of 32000 empty scans beside a bitmap")
+            << jpegType << testing::jpegOfEmptyScans(32000) << true << kPreviousSize << false
+            << picture::pictureLoadErrorText();
+        QTest::addRow("bmp") << QStringLiteral("image/bmp")
+                             << testing::encoded(testing::testPicture(QSize(33, 21)), "BMP") << true
+                             << QSize(33, 21) << false << QString();
+        QTest::addRow("tiff") << QStringLiteral("image/tiff")
+                              << testing::encoded(testing::testPicture(QSize(19, 17)), "TIFF")
+                              << false << QSize(19, 17) << false << QString();
+        QTest::addRow("icon of 65535 entries sharing a png of 100000 chunks")
+            << QStringLiteral("image/x-icon")
+            << testing::iconSharingOnePng(
+                   65535, testing::pngWithManyChunks(testing::testPicture(QSize(24, 18)), 100000))
+            << true << QSize(24, 18) << false << QString();
+        QTest::addRow("png under the jpeg type, taken by its content")
+            << jpegType << png << true << QSize(45, 35) << false << QString();
     }
 
     void clipboardPictures() {

@@ -3,6 +3,7 @@
 // their end, reads capped whatever the file system says, and each source's own memory limit.
 #include "picture/JpegCheck.h"
 #include "picture/PictureLoader.h"
+#include "support/HostileBytes.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -80,6 +81,8 @@ private slots:
     void clipboardPngGetsTheHeaderCheck_data();
     void clipboardPngGetsTheHeaderCheck();
     void clipboardImageLoads();
+    void generatedHostileBytes_data();
+    void generatedHostileBytes();
 };
 
 void TestFaultsDecoding::hostileFileIsRefused_data() {
@@ -139,6 +142,9 @@ void TestFaultsDecoding::hostileFileIsRefused() {
     QVERIFY(result.document == nullptr);
     // The same bytes from memory, as the fuzzers and the clipboard hand them over.
     QCOMPARE(picture::refusalMessage(picture::loadPictureBytes(fileBytes(path)).refusal), error);
+    const picture::PictureLoadResult pasted = picture::loadClipboardRaster(fileBytes(path));
+    QCOMPARE(picture::refusalMessage(pasted.refusal), error);
+    QVERIFY(pasted.document == nullptr);
 }
 
 void TestFaultsDecoding::goodFileOfTheSameKindLoads_data() {
@@ -254,6 +260,53 @@ void TestFaultsDecoding::clipboardImageLoads() {
     QCOMPARE(result.document->image().pixel(10, 10), qRgb(0, 128, 0));
     QCOMPARE(picture::refusalMessage(picture::loadClipboardImage(QImage()).refusal),
              pictureLoadErrorText());
+}
+
+void TestFaultsDecoding::generatedHostileBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // empty: the picture loads, at `size`
+    QTest::addColumn<QSize>("size");
+
+    QImage chart(60, 40, QImage::Format_RGB32);
+    chart.fill(Qt::darkGreen);
+    // libjpeg would work through every scan, for minutes; the scan limit refuses it at once.
+    QTest::addRow("jpeg of 32000 empty scans")
+        << testing::jpegOfEmptyScans(32000) << pictureLoadErrorText() << QSize();
+    // Each entry's own header is read, but the shared PNG's chunks are walked once.
+    QTest::addRow("icon of 65535 entries sharing a png of 100000 chunks")
+        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000)) << QString()
+        << QSize(60, 40);
+    QTest::addRow("icon of 65535 entries sharing a png of 100000 chunks, cut before its end")
+        << testing::iconSharingOnePng(65535, testing::pngWithManyChunks(chart, 100000)).chopped(12)
+        << pictureLoadErrorText() << QSize();
+}
+
+// Read from a file, from memory and from the clipboard's bytes alike.
+void TestFaultsDecoding::generatedHostileBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("hostile")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    const QList<std::pair<const char *, picture::PictureLoadResult>> results = {
+        {"file", picture::loadPictureFile(file.fileName())},
+        {"bytes", picture::loadPictureBytes(bytes)},
+        {"pasted", picture::loadClipboardRaster(bytes)}};
+    for (const auto &[source, result] : results) {
+        if (error.isEmpty()) {
+            QVERIFY2(result.ok(), qPrintable(QString::fromLatin1(source) + QStringLiteral(": ") +
+                                             picture::refusalMessage(result.refusal)));
+            QCOMPARE(result.image.size(), size);
+        } else {
+            QVERIFY2(!result.ok(), source);
+            QCOMPARE(picture::refusalMessage(result.refusal), error);
+        }
+    }
 }
 
 QTEST_MAIN(TestFaultsDecoding)

@@ -202,6 +202,18 @@ void TestRasterSnap::centresHardMarks_data() {
         p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         p.drawText(QRectF(32, 31.5, 30, 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("10"));
     }) << QPointF(40.4, 30.6) << 0.1;
+    // A light small mark under black glyphs: the glyphs are the strongest ink; the snap must
+    // stay on the mark (it landed on the label, 4 px below, before).
+    QTest::addRow("small orange square touched by a black label: stays on the mark")
+        << drawn({80, 80},
+                 [](QPainter &p) {
+                     squareMarker(p, {40.3, 30.7}, 6.2, QColor(237, 125, 49));
+                     p.setPen(Qt::black);
+                     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+                     p.drawText(QRectF(28.5, 30.8, 30, 14), Qt::AlignLeft | Qt::AlignTop,
+                                QStringLiteral("10"));
+                 })
+        << QPointF(40.3, 30.7) << 1.0;
     QTest::addRow("circle with the series line leaving through one side")
         << drawn({80, 80},
                  [](QPainter &p) {

@@ -2,6 +2,7 @@
 // The program's arguments: --help and --version answer on standard output and end the
 // program before any window, an unknown option and a missing display end it with one line on
 // standard error, everything else is the candidate picture path.
+#include "picture/NativePath.h"
 #include "platform/CommandLine.h"
 
 #include <QDir>
@@ -30,6 +31,8 @@ class CommandLineTest : public QObject {
 private slots:
     void parse_data();
     void parse();
+    void argumentsKeepEveryByte_data();
+    void argumentsKeepEveryByte();
     void answerText_data();
     void answerText();
 
@@ -44,6 +47,34 @@ private slots:
     void programEndsEarly_data();
     void programEndsEarly();
 };
+
+void CommandLineTest::argumentsKeepEveryByte_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addRow("UTF-8 Japanese") << QByteArray("/tmp/\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\x95.bmp");
+    QTest::addRow("bytes that are no UTF-8") << QByteArray("/tmp/\xff\xfe.bmp");
+    QTest::addRow("a lone continuation byte") << QByteArray("/tmp/a\x80" "b.png");
+    QTest::addRow("an overlong slash") << QByteArray("/tmp/\xc0\xaf.png");
+    QTest::addRow("a sequence cut short") << QByteArray("/tmp/\xe3\x81.gif");
+    QTest::addRow("an encoded surrogate") << QByteArray("/tmp/\xed\xb2\x80.gif");
+    QTest::addRow("the replacement character itself") << QByteArray("/tmp/\xef\xbf\xbd.bmp");
+}
+
+// From argv to the picture path and back to the name's bytes, exactly.
+void CommandLineTest::argumentsKeepEveryByte() {
+    QFETCH(QByteArray, name);
+    const QByteArray program("quorvane");
+    const char *argv[] = {program.constData(), name.constData()};
+    const QStringList arguments = platform::nativeArguments(2, argv);
+    QCOMPARE(arguments.first(), u"quorvane"_qs);
+    const QString picture = platform::parseCommandLine(arguments).pictureText;
+    QCOMPARE(picture::encodeNativePath(picture), name);
+    // A name that is text stays the text Qt gives it.
+    if (QFile::encodeName(QFile::decodeName(name)) == name) {
+        QCOMPARE(picture, QFile::decodeName(name));
+    } else {
+        QVERIFY(picture != QFile::decodeName(name));
+    }
+}
 
 void CommandLineTest::parse_data() {
     QTest::addColumn<QStringList>("arguments"); // after the program name

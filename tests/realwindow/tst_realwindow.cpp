@@ -1028,8 +1028,12 @@ void tst_realwindow::toolWindowsOpenBesideTheMainWindow() {
     QVERIFY(!mainPlace.isEmpty());
     const QImage screen = m_session->screenshot(&error);
     QVERIFY2(!screen.isNull(), qPrintable(error));
-    for (const auto &[keys, caption] : {std::pair{u"ctrl+x"_qs, kCalibrationCaption},
-                                        std::pair{u"ctrl+i"_qs, kPointListCaption}}) {
+    // (A lambda may not capture a structured binding before C++20: plain names here.)
+    for (const std::pair<QString, QString> &opening :
+         {std::pair{u"ctrl+x"_qs, kCalibrationCaption},
+          std::pair{u"ctrl+i"_qs, kPointListCaption}}) {
+        const QString keys = opening.first;
+        const QString caption = opening.second;
         QVERIFY2(focusMainWindow(&error), qPrintable(error));
         QVERIFY2(key(keys, &error), qPrintable(error));
         std::optional<AccessibleRef> tool;

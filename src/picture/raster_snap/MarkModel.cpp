@@ -541,19 +541,86 @@ bool standsAlone(const InkWindow &ink, const StrokeMap &strokes, const Pixels &p
     return true;
 }
 
+// The pixels of a piece in the colour of its thick core: a label's glyphs or a darker stroke
+// stuck to a mark are thinner than two pixels and, where solid, beyond the mark's own level
+// from the background. Empty when the piece has no such core or nothing else, and on two
+// backgrounds.
+Pixels ownColour(const InkWindow &ink, const Pixels &part) {
+    // Over two backgrounds the same mark stands at two levels from them.
+    if (ink.twoBackgrounds()) {
+        return {};
+    }
+    int minI = part[0].first, maxI = minI, minJ = part[0].second, maxJ = minJ;
+    for (const auto &[i, j] : part) {
+        minI = std::min(minI, i);
+        maxI = std::max(maxI, i);
+        minJ = std::min(minJ, j);
+        maxJ = std::max(maxJ, j);
+    }
+    const int w = maxI - minI + 3;
+    const int h = maxJ - minJ + 3;
+    std::vector<int> depth(std::size_t(w) * std::size_t(h), 0);
+    const auto at = [&](int x, int y) -> int & {
+        return depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    };
+    for (const auto &[i, j] : part) {
+        at(i - minI + 1, j - minJ + 1) = 1;
+    }
+    // Pixels whose eight neighbours are all in the piece: its core, two pixels thick or more.
+    std::vector<float> core;
+    for (const auto &[i, j] : part) {
+        bool inside = true;
+        for (int dy = -1; dy <= 1 && inside; ++dy) {
+            for (int dx = -1; dx <= 1 && inside; ++dx) {
+                inside = at(i - minI + 1 + dx, j - minJ + 1 + dy) != 0;
+            }
+        }
+        if (inside) {
+            core.push_back(ink.luma(i, j) - ink.backgroundLuma(i, j));
+        }
+    }
+    if (core.size() < 4) {
+        return {};
+    }
+    std::nth_element(core.begin(), core.begin() + std::ptrdiff_t(core.size() / 2), core.end());
+    const double level = core[core.size() / 2];
+    if (std::abs(level) < 8) {
+        return {};
+    }
+    Pixels own;
+    for (const auto &[i, j] : part) {
+        const double share = (ink.luma(i, j) - ink.backgroundLuma(i, j)) / level;
+        if (share <= 1 + kOtherColourShare) {
+            own.emplace_back(i, j);
+        }
+    }
+    return own.size() + kOtherColourPixels <= part.size() ? own : Pixels{};
+}
+
 Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part,
                    const MarkCandidate &mark, bool filled) {
     if (standsAlone(ink, strokes, part, mark.centre, mark.extent)) {
         return mark.centre;
     }
-    const std::optional<MarkFit> fit =
-        fitMarkModel(ink, strokes, part, mark.extent, mark.strength, mark.centre, filled);
-    if (!fit || !(fit->misfit <= kModelMisfit) ||
-        !(distance(fit->model.centre, mark.centre) <= std::max(mark.extent, 1.0))) {
-        return mark.centre;
+    // Something of another colour stuck to the mark (a label): the fit starts from the mark's
+    // own pixels and may go only as far as they reach.
+    MarkCandidate start = mark;
+    const Pixels own = ownColour(ink, part);
+    if (!own.empty()) {
+        if (const std::optional<MarkCandidate> mine =
+                describeMark(ink, own, mark.strength, mark.centre)) {
+            start = *mine;
+            filled = true;
+        }
     }
-    return {fit->support[0] >= kModelSupport ? fit->model.centre.x : mark.centre.x,
-            fit->support[1] >= kModelSupport ? fit->model.centre.y : mark.centre.y};
+    const std::optional<MarkFit> fit = fitMarkModel(
+        ink, strokes, own.empty() ? part : own, start.extent, mark.strength, start.centre, filled);
+    if (!fit || !(fit->misfit <= kModelMisfit) ||
+        !(distance(fit->model.centre, start.centre) <= std::max(start.extent, 1.0))) {
+        return start.centre;
+    }
+    return {fit->support[0] >= kModelSupport ? fit->model.centre.x : start.centre.x,
+            fit->support[1] >= kModelSupport ? fit->model.centre.y : start.centre.y};
 }
 
 } // namespace picture::raster_snap

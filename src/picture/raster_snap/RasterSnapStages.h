@@ -49,6 +49,11 @@ inline constexpr double kExtraInkShare = 0.25;
 // Next to such ink, or to a thin stroke, a pixel with more ink than the model by this share is
 // its anti-aliased fringe and is left out too.
 inline constexpr double kFringeShare = 0.04;
+// Pixels of a piece beyond its core's level from the background by this share are of another
+// colour (a black label on a coloured mark).
+inline constexpr double kOtherColourShare = 0.3;
+// ... when at least this many pixels of it are (a glyph's stroke, not a stray edge pixel).
+inline constexpr std::size_t kOtherColourPixels = 6;
 // A row or column whose luminance past the mark on both sides stays this far (0 to 255) from
 // the background holds a straight gridline or axis.
 inline constexpr double kStraightLineLevel = 4.0;
