@@ -52,13 +52,13 @@ struct PdfFile::Private {
             return QImage();
         }
         const auto stopped = [](const QVariant &flag) {
-            const auto *set = reinterpret_cast<const std::atomic_bool *>(flag.value<quintptr>());
+            const auto *set = flag.value<const std::atomic_bool *>();
             return set != nullptr && set->load(std::memory_order_relaxed);
         };
-        QImage image = page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY,
-                                           pixels.x(), pixels.y(), pixels.width(), pixels.height(),
-                                           Poppler::Page::Rotate0, nullptr, nullptr, stopped,
-                                           QVariant::fromValue(reinterpret_cast<quintptr>(stop)));
+        QImage image =
+            page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY, pixels.x(),
+                                pixels.y(), pixels.width(), pixels.height(), Poppler::Page::Rotate0,
+                                nullptr, nullptr, stopped, QVariant::fromValue(stop));
         if (stop != nullptr && stop->load()) {
             return QImage();
         }
