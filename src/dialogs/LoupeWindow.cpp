@@ -45,7 +45,11 @@ public:
         setAccessibleName(QStringLiteral("拡大鏡の画像"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         setFixedSize(kViewWidth, kViewHeight + fontMetrics().height() + 2 * kTextMargin);
+        // A vector picture is rendered off the GUI thread, so following the pointer over a
+        // heavy one never waits; the small view is painted again when the render is in.
+        m_tiles.renderInBackground([this](const QRectF &) { update(); });
     }
+    bool rendering() const { return m_tiles.rendering(); }
 
     void setReadout(const QString &text) {
         if (text != m_readout) {
@@ -126,7 +130,7 @@ void LoupeView::paintEvent(QPaintEvent *event) {
                                    .toAlignedRect();
             painter.setClipRect(area);
             m_tiles.draw(painter, QRectF(QPointF(0, 0), scaled),
-                         QRectF(QPointF(0, 0), QSizeF(m_document->size())), *m_document);
+                         QRectF(QPointF(0, 0), QSizeF(m_document->size())), m_document);
             painter.restore();
         } else {
             paintRaster(painter, origin);
@@ -284,6 +288,10 @@ void LoupeWindow::setLineColour(const QColor &colour) {
 
 QWidget *LoupeWindow::view() const {
     return m_view;
+}
+
+bool LoupeWindow::rendering() const {
+    return m_view->rendering();
 }
 
 QPoint LoupeWindow::viewCentre() const {

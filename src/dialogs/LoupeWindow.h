@@ -41,6 +41,9 @@ public:
     // reading position lies.
     QWidget *view() const;
     QPoint viewCentre() const;
+    // True while a vector picture's render for the loupe is still being made off the GUI
+    // thread (the last rendering is shown scaled meanwhile).
+    bool rendering() const;
 
 signals:
     void hidden();

@@ -82,6 +82,10 @@ PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     m_crosshairColour = palette().color(QPalette::WindowText);
+    // A vector picture at a new zoom is rendered off this thread; each render in repaints
+    // only the area it covers.
+    m_tiles.renderInBackground(
+        [this](const QRectF &area) { update(area.toAlignedRect().adjusted(-1, -1, 1, 1)); });
 }
 
 void PictureSurface::setCrosshairShown(bool shown) {
@@ -317,7 +321,7 @@ void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
         painter.setClipRect(covered);
         const QSizeF size(image.size());
         m_tiles.draw(painter, QRectF(QPointF(0, 0), size * m_zoom), QRectF(QPointF(0, 0), size),
-                     *m_document);
+                     m_document);
     } else if (m_zoom > 1.0) {
         // Whole picture pixels around what is exposed, so each is drawn as one square.
         const QRect source =

@@ -35,6 +35,12 @@ public:
     // The picture at 100 %; null when there is none.
     const QImage &picture() const;
 
+    // True while a vector picture's render for the zoom shown is still being made (what is
+    // shown meanwhile is the last render, scaled).
+    bool rendering() const { return m_tiles.rendering(); }
+    // False while what is shown waits for its sharp render.
+    bool sharp() const { return m_tiles.seenIsSharp(); }
+
     // Logical pixels of the surface per picture pixel; the surface takes the zoomed size.
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);

@@ -42,15 +42,26 @@ struct PdfFile::Private {
         return page.pageSizeF() * (kPixelsPerInch / kPointsPerInch);
     }
 
-    // The page scaled by (scaleX, scaleY) from 100 %, only `pixels`; null on failure.
-    QImage render(int index, double scaleX, double scaleY, const QRect &pixels) {
+    // The page scaled by (scaleX, scaleY) from 100 %, only `pixels`; null on failure or once
+    // stop is set (Poppler asks between the page's drawing operations).
+    QImage render(int index, double scaleX, double scaleY, const QRect &pixels,
+                  const std::atomic_bool *stop = nullptr) {
         const QMutexLocker lock(&mutex);
         const std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page) {
+        if (!page || (stop != nullptr && stop->load())) {
             return QImage();
         }
-        QImage image = page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY,
-                                           pixels.x(), pixels.y(), pixels.width(), pixels.height());
+        const auto stopped = [](const QVariant &flag) {
+            const auto *set = flag.value<const std::atomic_bool *>();
+            return set != nullptr && set->load(std::memory_order_relaxed);
+        };
+        QImage image =
+            page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY, pixels.x(),
+                                pixels.y(), pixels.width(), pixels.height(), Poppler::Page::Rotate0,
+                                nullptr, nullptr, stopped, QVariant::fromValue(stop));
+        if (stop != nullptr && stop->load()) {
+            return QImage();
+        }
         if (!image.isNull() && image.format() != QImage::Format_RGB32) {
             image.convertTo(QImage::Format_RGB32);
         }
@@ -94,8 +105,9 @@ public:
                                   });
     }
 
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
-        return m_file->render(m_index, scaleX, scaleY, pixels);
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override {
+        return m_file->render(m_index, scaleX, scaleY, pixels, stop);
     }
 
 private:

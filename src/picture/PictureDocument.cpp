@@ -10,7 +10,11 @@ const VectorFeatures &PictureDocument::vectorFeatures() const {
     return none;
 }
 
-QImage PictureDocument::renderPart(double scaleX, double scaleY, const QRect &pixels) const {
+QImage PictureDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
+                                   const std::atomic_bool *stop) const {
+    if (stop != nullptr && stop->load()) {
+        return QImage();
+    }
     QImage part(pixels.size(), QImage::Format_RGB32);
     if (part.isNull() || !(scaleX > 0 && scaleY > 0)) {
         return QImage();

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRgb>
 #include <QSize>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -65,8 +66,11 @@ public:
 
     // The picture scaled by (scaleX, scaleY) from 100 %, only the device pixels `pixels` of that
     // scaled picture, on white: what the view's tile cache keeps. By default drawn through
-    // draw(); a kind with a renderer of its own renders the part directly.
-    virtual QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const;
+    // draw(); a kind with a renderer of its own renders the part directly. Once `stop` is set
+    // (by a view that no longer needs the render, from another thread) the render may end
+    // early and return a null image; it may be called from any thread.
+    virtual QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                              const std::atomic_bool *stop = nullptr) const;
 
     // What the picture draws, for snapping to it; empty for rasters.
     virtual const VectorFeatures &vectorFeatures() const;

@@ -199,13 +199,18 @@ public:
     }
 
     // The drawing played again at the scale asked for: its lines at that resolution.
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+    // Qt SVG cannot be stopped once it draws: a stopped render ends before it starts.
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override {
         QImage tile(pixels.size(), QImage::Format_RGB32);
         if (tile.isNull()) {
             return tile;
         }
         tile.fill(Qt::white);
         const QMutexLocker lock(&m_mutex);
+        if (stop != nullptr && stop->load()) {
+            return QImage();
+        }
         QPainter painter(&tile);
         painter.translate(-pixels.topLeft());
         painter.scale(scaleX, scaleY);

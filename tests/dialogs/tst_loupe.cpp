@@ -63,6 +63,7 @@ private slots:
     void gridShowsFromEightTimes_data();
     void gridShowsFromEightTimes();
     void vectorPictureIsDrawnAtTheLoupesScaleAndKept();
+    void aHeldRenderNeverHoldsThePointerBack();
     void wheelHalvesAndDoublesWithinTwoToSixtyFour();
     void windowIsASmallOwnedToolWindow();
 };
@@ -153,8 +154,11 @@ void LoupeTest::vectorPictureIsDrawnAtTheLoupesScaleAndKept() {
     loupe.show();
     QWidget *view = loupe.view();
     const QPoint centre = loupe.viewCentre();
-    // Column 20 of the picture, an eighth of a pixel wide, is one loupe pixel at 8 times.
+    // Column 20 of the picture, an eighth of a pixel wide, is one loupe pixel at 8 times,
+    // once the render off the GUI thread is in.
     loupe.showAt(QPointF(19 * 15, 12 * 15), QString());
+    view->grab();
+    QTRY_VERIFY(!loupe.rendering());
     QCOMPARE(seenAt(view, centre + QPoint(8, 5)), QColor(Qt::black));
     QCOMPARE(seenAt(view, centre + QPoint(7, 5)), QColor(Qt::white));
     QCOMPARE(seenAt(view, centre + QPoint(9, 5)), QColor(Qt::white));
@@ -162,12 +166,41 @@ void LoupeTest::vectorPictureIsDrawnAtTheLoupesScaleAndKept() {
     // Following the pointer to and fro draws nothing again.
     loupe.showAt(QPointF(20 * 15, 12 * 15), QString());
     view->grab();
+    QTRY_VERIFY(!loupe.rendering());
     const int drawn = drawing->draws;
     loupe.showAt(QPointF(19 * 15, 12 * 15), QString());
     view->grab();
     loupe.showAt(QPointF(20 * 15, 12 * 15), QString());
     view->grab();
-    QCOMPARE(drawing->draws, drawn);
+    QCOMPARE(drawing->draws.load(), drawn);
+}
+
+// While a render is held the loupe shows the picture at 100 %, magnified, and moving on far
+// stops the render for the old place; the sharp one comes when let go.
+void LoupeTest::aHeldRenderNeverHoldsThePointerBack() {
+    QWidget owner;
+    dialogs::LoupeWindow loupe(&owner);
+    auto held = std::make_shared<testing::HeldRenderDocument>(QSize(300, 200));
+    loupe.setDocument(held);
+    loupe.show();
+    QWidget *view = loupe.view();
+    const QPoint probe = loupe.viewCentre() + QPoint(20, 20);
+    held->hold();
+    loupe.showAt(QPointF(100 * 15, 50 * 15), QString());
+    view->grab();
+    QCOMPARE(seenAt(view, probe), QColor(testing::HeldRenderDocument::kNatural));
+    QVERIFY(loupe.rendering());
+    QTRY_COMPARE(held->started(), 1);
+
+    loupe.showAt(QPointF(280 * 15, 180 * 15), QString());
+    view->grab();
+    QCOMPARE(seenAt(view, probe), QColor(testing::HeldRenderDocument::kNatural));
+    QTRY_COMPARE(held->stopped(), 1);
+    QCOMPARE(held->finished(), 0);
+    held->release();
+    QTRY_VERIFY(!loupe.rendering());
+    QCOMPARE(seenAt(view, probe), testing::HeldRenderDocument::scaleColour(loupe.magnification()));
+    QVERIFY(!held->gaveUp());
 }
 
 void LoupeTest::wheelHalvesAndDoublesWithinTwoToSixtyFour() {

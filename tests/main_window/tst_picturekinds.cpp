@@ -5,6 +5,7 @@
 // limit and one whose content is no picture are refused with the message, and nothing changes.
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
+#include "main_window/PictureSurface.h"
 #include "model/Workspace.h"
 #include "picture/PictureLoader.h"
 #include "picture/tst_emfbuilder.h"
@@ -266,6 +267,11 @@ private slots:
         window->zoomAbout(4.0, QPointF(0, 0));
         QCOMPARE(window.surface()->size(), document->size() * 4);
         const QRect part(0, 0, 120, 80);
+        // Rendered off the GUI thread: the first paint asks for it and shows a stand-in.
+        window.surface()->grab(part);
+        const auto *surface = qobject_cast<mainwindow::PictureSurface *>(window.surface());
+        QVERIFY(surface != nullptr);
+        QTRY_VERIFY(surface->sharp());
         const QImage seen =
             window.surface()->grab(part).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(seen, document->renderPart(4, 4, part).convertToFormat(QImage::Format_RGB32));

@@ -502,11 +502,14 @@ void ZoomTest::vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt() {
     window->layoutViewport();
     QWidget *view = testing::viewport(window);
     view->repaint();
-    QCOMPARE(drawing->draws, 0); // at 100 % the picture as it was rendered is shown
+    QCOMPARE(drawing->draws.load(), 0); // at 100 % the picture as it was rendered is shown
 
     testing::zoomSteps(window, 6);
     QCOMPARE(surface->size(), QSize(800, 640));
-    // Row 10 of the picture, an eighth of a pixel thick, is one sharp screen row at 800 %.
+    // Row 10 of the picture, an eighth of a pixel thick, is one sharp screen row at 800 %,
+    // once the render off the GUI thread is in.
+    view->repaint();
+    QTRY_VERIFY(!surface->rendering());
     QCOMPARE(testing::seenAt(view, QPoint(5, 80)), QColor(Qt::black));
     QCOMPARE(testing::seenAt(view, QPoint(5, 79)), QColor(Qt::white));
     QCOMPARE(testing::seenAt(view, QPoint(5, 81)), QColor(Qt::white));
@@ -514,6 +517,7 @@ void ZoomTest::vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt() {
     QCOMPARE(testing::seenAt(view, QPoint(161, 30)), QColor(Qt::white));
 
     view->repaint();
+    QTRY_VERIFY(!surface->rendering());
     const int drawn = drawing->draws;
     QVERIFY(drawn > 0);
     window.vScroll()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
@@ -522,12 +526,12 @@ void ZoomTest::vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt() {
     window.vScroll()->setValue(0);
     window.hScroll()->setValue(0);
     view->repaint();
-    QCOMPARE(drawing->draws, drawn);
+    QCOMPARE(drawing->draws.load(), drawn);
 
     // A part never shown before is drawn when it comes into view, at that zoom.
     window.vScroll()->setValue(window.vScroll()->maximum());
     view->repaint();
-    QVERIFY(drawing->draws > drawn);
+    QTRY_VERIFY(drawing->draws > drawn);
 }
 
 void ZoomTest::crosshairStaysOneScreenPixelWide() {

@@ -52,9 +52,10 @@ public:
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
         m_inner->draw(painter, target, source);
     }
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels) const override {
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override {
         ++renders;
-        return m_inner->renderPart(scaleX, scaleY, pixels);
+        return m_inner->renderPart(scaleX, scaleY, pixels, stop);
     }
     mutable int renders = 0;
 
@@ -225,6 +226,58 @@ private slots:
         const QImage own = loaded.document->renderPart(4, 4, QRect(0, 0, 100, 80));
         QCOMPARE(device, own.convertToFormat(device.format()));
         QVERIFY(device.pixelColor(0, 0) != QColor(Qt::black));
+    }
+
+    // In the background mode the draw shows the picture at 100 %, scaled, at once (never
+    // nothing), the render of what is seen comes first, then its margin, and once they are in
+    // the view shows the document's own render; a render whose stop flag is set gives nothing.
+    void everyVectorKindRendersInTheBackground_data() {
+        everyVectorKindIsDrawnThroughTheOneCache_data();
+    }
+
+    void everyVectorKindRendersInTheBackground() {
+        QFETCH(QByteArray, bytes);
+        const picture::PictureLoadResult loaded = picture::loadPictureBytes(bytes);
+        QVERIFY(loaded.ok());
+        const auto document = std::make_shared<CountingDocument>(loaded.document);
+        const QRectF whole(QPointF(0, 0), QSizeF(document->size()));
+        const QRectF zoomed(QPointF(0, 0), QSizeF(document->size()) * 4);
+        VectorTileCache cache;
+        QList<QRectF> ready;
+        cache.renderInBackground([&ready](const QRectF &area) { ready.append(area); });
+        QImage device(100, 80, QImage::Format_RGB32);
+        device.fill(Qt::black);
+        {
+            QPainter painter(&device);
+            cache.draw(painter, zoomed, whole, picture::PictureDocumentPtr(document));
+        }
+        QVERIFY(cache.rendering());
+        QVERIFY(!cache.seenIsSharp());
+        QImage standIn(100, 80, QImage::Format_RGB32);
+        standIn.fill(Qt::black);
+        {
+            QPainter painter(&standIn);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(0, 0, 100, 80), document->image(), QRectF(0, 0, 25, 20));
+        }
+        QCOMPARE(device, standIn);
+
+        QTRY_VERIFY(!cache.rendering());
+        QCOMPARE(document->renders, 2);
+        QCOMPARE(ready.size(), 2);
+        QCOMPARE(ready.first(), QRectF(0, 0, 100, 80)); // what is seen, first
+        QVERIFY(ready.last().contains(ready.first()));
+        {
+            QPainter painter(&device);
+            cache.draw(painter, zoomed, whole, picture::PictureDocumentPtr(document));
+        }
+        QCOMPARE(document->renders, 2);
+        QVERIFY(!cache.rendering());
+        const QImage own = loaded.document->renderPart(4, 4, QRect(0, 0, 100, 80));
+        QCOMPARE(device, own.convertToFormat(device.format()));
+
+        const std::atomic_bool stop = true;
+        QVERIFY(loaded.document->renderPart(4, 4, QRect(0, 0, 100, 80), &stop).isNull());
     }
 
     void clearedCacheRendersAgain() {

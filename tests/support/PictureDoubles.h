@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pictures made for the view tests: a one-pixel checkerboard, and a vector picture that draws
-// thin lines at any scale and counts how often it is asked to.
+// Pictures made for the view tests: a one-pixel checkerboard, a vector picture that draws
+// thin lines at any scale and counts how often it is asked to, and one whose renders wait
+// until the test lets them go.
 #pragma once
 
 #include "picture/PictureDocument.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
+#include <QWaitCondition>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace testing {
 
@@ -41,7 +48,7 @@ public:
     static constexpr double kRow = 10;
     static constexpr double kColumn = 20;
     static constexpr double kThickness = 0.125;
-    mutable int draws = 0;
+    mutable std::atomic<int> draws = 0; // renders may come from the view's render threads
 
 private:
     void paint(QPainter &painter, const QRectF &target, const QRectF &source) const {
@@ -57,6 +64,82 @@ private:
     }
 
     QImage m_image;
+};
+
+// A vector picture of one colour whose renders, made on any thread, wait while it is held
+// until released or stopped. Each finished render is filled with scaleColour(its scale), so a
+// test tells which render is on screen; the picture at 100 % is kNatural.
+class HeldRenderDocument final : public picture::PictureDocument {
+public:
+    explicit HeldRenderDocument(const QSize &size) : m_image(size, QImage::Format_RGB32) {
+        m_image.fill(kNatural);
+    }
+    static constexpr QRgb kNatural = 0xff00c800;
+    static QColor scaleColour(double scale) {
+        return QColor(std::min(255, int(std::lround(scale * 20))), 0, 200);
+    }
+    // A held render gives up after this long, and says so, so a view that waits for its
+    // renders on its own thread fails a test rather than hangs it.
+    static constexpr int kGiveUpMs = 3000;
+
+    const QImage &image() const override { return m_image; }
+    bool isVector() const override { return true; }
+    void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
+        painter.fillRect(target, scaleColour(target.width() / source.width()));
+    }
+    QImage renderPart(double scaleX, double /*scaleY*/, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override {
+        QMutexLocker lock(&m_mutex);
+        ++m_started;
+        const QDeadlineTimer giveUp(kGiveUpMs);
+        while (m_held) {
+            if (stop != nullptr && stop->load()) {
+                ++m_stopped;
+                return QImage();
+            }
+            if (giveUp.hasExpired()) {
+                m_gaveUp = true;
+                break;
+            }
+            m_released.wait(&m_mutex, 5);
+        }
+        QImage part(pixels.size(), QImage::Format_RGB32);
+        part.fill(scaleColour(scaleX));
+        ++m_finished;
+        return part;
+    }
+
+    void hold() {
+        const QMutexLocker lock(&m_mutex);
+        m_held = true;
+    }
+    void release() {
+        const QMutexLocker lock(&m_mutex);
+        m_held = false;
+        m_released.wakeAll();
+    }
+    int started() const { return locked(m_started); }
+    int stopped() const { return locked(m_stopped); }
+    int finished() const { return locked(m_finished); }
+    bool gaveUp() const {
+        const QMutexLocker lock(&m_mutex);
+        return m_gaveUp;
+    }
+
+private:
+    int locked(const int &count) const {
+        const QMutexLocker lock(&m_mutex);
+        return count;
+    }
+
+    QImage m_image;
+    mutable QMutex m_mutex;
+    mutable QWaitCondition m_released;
+    bool m_held = false;
+    mutable int m_started = 0;
+    mutable int m_stopped = 0;
+    mutable int m_finished = 0;
+    mutable bool m_gaveUp = false;
 };
 
 } // namespace testing

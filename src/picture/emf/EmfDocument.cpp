@@ -223,4 +223,29 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
     painter.drawImage(canvas.topLeft(), part);
 }
 
+QImage EmfDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
+                               const std::atomic_bool *stop) const {
+    if (!(scaleX > 0 && scaleY > 0) || (stop != nullptr && stop->load())) {
+        return QImage();
+    }
+    QImage part(pixels.size(), QImage::Format_RGB32);
+    if (part.isNull()) {
+        return part;
+    }
+    part.fill(Qt::white);
+    EmfPlaySetup setup;
+    setup.firstRecord = m_firstRecord;
+    setup.deviceToOutput = m_deviceToPicture * QTransform::fromScale(scaleX, scaleY) *
+                           QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    setup.canvas = part.rect();
+    setup.devicePixelsPerMm = m_devicePixelsPerMm;
+    setup.recordLimit = m_recordLimit;
+    setup.stop = stop;
+    QPainter painter(&part);
+    EmfPlayer player(m_bytes, setup, painter);
+    player.play();
+    painter.end();
+    return player.stopped() ? QImage() : part;
+}
+
 } // namespace picture::emf
