@@ -2,6 +2,7 @@
 // The floor of a pointer move: a window whose only work for a move is to show a new line of
 // text in one label, in the readout panel's font. The main window's move (bench_pointer_move)
 // is measured against it, in CPU time, with the same events and the same repaint.
+#include "support/AllocationCount.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 
@@ -52,7 +54,10 @@ void BM_LabelOnlyMove(benchmark::State &st) {
     window.show();
     QCoreApplication::processEvents();
     // The same walk over the surface as the main window's benchmark takes.
-    bench::walkPointer(st, window.surface(), window.surface()->size());
+    const std::uint64_t allocationsBefore = bench::allocationCount();
+    const int step = bench::walkPointer(st, window.surface(), window.surface()->size());
+    st.counters["allocations_per_move"] =
+        double(bench::allocationCount() - allocationsBefore) / double(std::max(1, step));
 }
 
 } // namespace

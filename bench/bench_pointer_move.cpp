@@ -9,6 +9,7 @@
 #include "main_window/PictureSurface.h"
 #include "model/Workspace.h"
 #include "platform/Services.h"
+#include "support/AllocationCount.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
 
@@ -56,6 +57,7 @@ void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool l
                          bool crosshairOn = true) {
     // Set before anything can skip the run: the CSV report needs the same columns in every run.
     st.counters["paints_per_move"] = 0;
+    st.counters["allocations_per_move"] = 0;
     mainwindow::MainWindow *window = mainWindow();
     auto *surface =
         window->findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
@@ -94,8 +96,11 @@ void measurePointerMoves(benchmark::State &st, int side, int zoomPercent, bool l
         watched->installEventFilter(&counter);
     }
     // Positions inside the visible part of the viewport, a different one at every move.
+    const std::uint64_t allocationsBefore = bench::allocationCount();
     const int step = bench::walkPointer(st, surface, surface->parentWidget()->size());
     st.counters["paints_per_move"] = double(counter.paints) / double(std::max(1, step));
+    st.counters["allocations_per_move"] =
+        double(bench::allocationCount() - allocationsBefore) / double(std::max(1, step));
     for (QObject *watched : watchedObjects) {
         watched->removeEventFilter(&counter);
     }

@@ -77,9 +77,12 @@ MainWindow::~MainWindow() {
 
 MainWindow *MainWindow::start(model::Workspace &workspace, platform::Services &services,
                               const StartFacts &facts) {
+    // The picture named on the command line decodes while the window is built.
+    std::unique_ptr<PendingPictureLoad> early =
+        PictureSources::startEarly(services, facts.commandLine);
     // Deleted by its own exitProgram (deleteLater).
     auto *window = new MainWindow(workspace, services);
-    window->startUp(facts);
+    window->startUp(facts, std::move(early));
     return window;
 }
 
@@ -218,7 +221,7 @@ void MainWindow::connectCommands() {
     connectView();
 }
 
-void MainWindow::startUp(const StartFacts &facts) {
+void MainWindow::startUp(const StartFacts &facts, std::unique_ptr<PendingPictureLoad> early) {
     m_singleInstance = std::make_unique<platform::SingleInstance>(facts.instanceLockName);
     // Whether this copy holds the lock, and so the one recovery file named after it.
     bool holdsLock = true;
@@ -249,8 +252,13 @@ void MainWindow::startUp(const StartFacts &facts) {
                 raise();
                 activateWindow();
             });
-    // The load starts before the window shows and ends off the GUI thread.
-    m_sources->takeCommandLine(facts.commandLine);
+    // The load started before the window was built and ends off the GUI thread; a second
+    // copy that handed its picture over has dropped it above.
+    if (early) {
+        m_sources->adopt(std::move(early));
+    } else {
+        m_sources->takeCommandLine(facts.commandLine);
+    }
     show();
     centreOnScreen();
     if (!facts.recoveryFolder.isEmpty()) {

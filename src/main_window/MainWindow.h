@@ -45,6 +45,7 @@ namespace mainwindow {
 class ExtractionOverlay;
 class MainToolbar;
 class PictureSources;
+struct PendingPictureLoad;
 class PictureSurface;
 class PointMarkers;
 class StatusPanels;
@@ -166,7 +167,7 @@ private:
     MainWindow(model::Workspace &workspace, platform::Services &services);
     void buildControls();
     void connectCommands();
-    void startUp(const StartFacts &facts);
+    void startUp(const StartFacts &facts, std::unique_ptr<PendingPictureLoad> early);
     void dockBars();
     void centreOnScreen();
     void discardCalibration();

@@ -58,14 +58,19 @@ bool isTakenFile(const QString &path) {
 
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
                                platform::Services &services)
-    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services) {
+    : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
+      m_job(std::make_unique<picture::PictureLoadJob>()) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
     m_cancelKey->setEnabled(false);
     connect(m_cancelKey, &QShortcut::activated, this, &PictureSources::cancelLoading);
-    connect(&m_job, &picture::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
-    connect(&m_job, &picture::PictureLoadJob::finished, this, &PictureSources::finishLoading);
+    watch(*m_job);
+}
+
+void PictureSources::watch(const picture::PictureLoadJob &job) {
+    connect(&job, &picture::PictureLoadJob::becameSlow, this, &PictureSources::showProgress);
+    connect(&job, &picture::PictureLoadJob::finished, this, &PictureSources::finishLoading);
 }
 
 PictureSources::~PictureSources() = default;
@@ -104,6 +109,44 @@ void PictureSources::openPicture() {
 
 void PictureSources::takeCommandLine(const QString &commandLine) {
     takeIfPictureFile(commandLine);
+}
+
+std::unique_ptr<PendingPictureLoad> PictureSources::startEarly(platform::Services &services,
+                                                               const QString &commandLine) {
+    if (model::isProjectFile(commandLine) || !model::isPictureFile(commandLine)) {
+        return nullptr;
+    }
+    auto pending = std::make_unique<PendingPictureLoad>();
+    pending->origin =
+        std::make_shared<Origin>(Origin{QByteArray(), {}, QFileInfo(commandLine).fileName(), 0});
+    pending->folder = QFileInfo(commandLine).absolutePath();
+    pending->job = std::make_unique<picture::PictureLoadJob>();
+    pending->job->start(fileLoad(services, commandLine, pending->origin));
+    return pending;
+}
+
+void PictureSources::adopt(std::unique_ptr<PendingPictureLoad> pending) {
+    // Nothing has been asked of this window yet, so its own job is idle and can go.
+    m_job = std::move(pending->job);
+    watch(*m_job);
+    m_whenShown = nullptr;
+    m_loadingOrigin = std::move(pending->origin);
+    m_loadingFolder = pending->folder;
+    m_cancelKey->setEnabled(m_job->isRunning());
+}
+
+picture::PictureLoadJob::Work PictureSources::fileLoad(platform::Services &services,
+                                                       const QString &path,
+                                                       const OriginPtr &origin) {
+    // The service outlives the window and so the job, which waits for its worker.
+    const picture::PictureFileService *files = &services.pictureFiles();
+    return [files, path, origin](const std::atomic_bool &stop) {
+        picture::PictureLoadResult result = files->load(path, stop);
+        if (result.ok() || result.needsPageChoice()) {
+            origin->bytes = readPictureBytes(path);
+        }
+        return result;
+    };
 }
 
 void PictureSources::pastePicture() {
@@ -162,11 +205,11 @@ void PictureSources::closePicture() {
 }
 
 void PictureSources::cancelLoading() {
-    if (!m_job.isRunning()) {
+    if (!m_job->isRunning()) {
         return;
     }
     m_whenShown = nullptr;
-    m_job.cancel();
+    m_job->cancel();
     clearProgress();
 }
 
@@ -199,19 +242,9 @@ bool PictureSources::takeIfPictureFile(const QString &path) {
     if (!model::isPictureFile(path)) {
         return false;
     }
-    // The service outlives the window and so the job, which waits for its worker.
-    const picture::PictureFileService *files = &m_services.pictureFiles();
     m_loadingFolder = QFileInfo(path).absolutePath();
     auto origin = std::make_shared<Origin>(Origin{QByteArray(), {}, QFileInfo(path).fileName(), 0});
-    startLoading(
-        [files, path, origin](const std::atomic_bool &stop) {
-            picture::PictureLoadResult result = files->load(path, stop);
-            if (result.ok() || result.needsPageChoice()) {
-                origin->bytes = readPictureBytes(path);
-            }
-            return result;
-        },
-        origin);
+    startLoading(fileLoad(m_services, path, origin), origin);
     return true;
 }
 
@@ -227,7 +260,7 @@ void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
 void PictureSources::startLoading(picture::PictureLoadJob::Work work, OriginPtr origin) {
     m_whenShown = nullptr;
     m_loadingOrigin = std::move(origin);
-    m_job.start(std::move(work));
+    m_job->start(std::move(work));
     m_cancelKey->setEnabled(true);
 }
 

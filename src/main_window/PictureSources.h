@@ -34,6 +34,23 @@ namespace mainwindow {
 class PictureSurface;
 class StatusPanels;
 
+// Where a picture came from, as PictureSources::shownPicture() gives it.
+struct PictureOrigin {
+    QByteArray bytes;
+    // A pasted bitmap's PNG, encoded off the GUI thread from the moment it is pasted.
+    QFuture<QByteArray> pastedPng;
+    QString name;
+    int pdfPage = 0;
+};
+
+// A file's load started before the main window is built, so that its decode and the window's
+// construction overlap; the window's PictureSources takes it over and shows its result.
+struct PendingPictureLoad {
+    std::unique_ptr<picture::PictureLoadJob> job;
+    std::shared_ptr<PictureOrigin> origin; // filled by the work where it reads bytes
+    QString folder;
+};
+
 class PictureSources final : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +70,12 @@ public:
     // The command-line text at start, taken whole as one candidate path; also a path a
     // second copy handed over.
     void takeCommandLine(const QString &commandLine);
+    // Starts loading the command line's picture before any window exists; none when the
+    // text names no picture file (a project's name is taken by takeCommandLine later).
+    static std::unique_ptr<PendingPictureLoad> startEarly(platform::Services &services,
+                                                          const QString &commandLine);
+    // Takes over a load startEarly began, as takeCommandLine would have started it.
+    void adopt(std::unique_ptr<PendingPictureLoad> pending);
     void pastePicture();
     void closePicture();
     // Drops a load that is still running; the picture and all state stay as they were.
@@ -72,7 +95,7 @@ public:
     // once it is shown, shown runs. A refusal is reported and changes nothing; another load
     // started meanwhile drops this one, shown included.
     void openProjectPicture(const model::ProjectPicture &picture, std::function<void()> shown);
-    bool isLoading() const { return m_job.isRunning(); }
+    bool isLoading() const { return m_job->isRunning(); }
 
 signals:
     // A new picture is on the surface: the viewport is laid out for it.
@@ -83,15 +106,13 @@ signals:
     void pictureChanged();
 
 private:
-    // Where a picture came from, as shownPicture() gives it.
-    struct Origin {
-        QByteArray bytes;
-        // A pasted bitmap's PNG, encoded off the GUI thread from the moment it is pasted.
-        QFuture<QByteArray> pastedPng;
-        QString name;
-        int pdfPage = 0;
-    };
+    using Origin = PictureOrigin;
     using OriginPtr = std::shared_ptr<Origin>;
+
+    // The load of a picture file: the file's document, and its bytes into origin.
+    static picture::PictureLoadJob::Work fileLoad(platform::Services &services, const QString &path,
+                                                  const OriginPtr &origin);
+    void watch(const picture::PictureLoadJob &job);
 
     // Starts loading path if its name is a picture's (or hands on a project's); true when it
     // did.
@@ -109,7 +130,7 @@ private:
     PictureSurface &m_surface;
     StatusPanels &m_statusBar;
     platform::Services &m_services;
-    picture::PictureLoadJob m_job;
+    std::unique_ptr<picture::PictureLoadJob> m_job;
     QShortcut *m_cancelKey = nullptr;
     QString m_loadingFolder; // of the file being loaded; empty for the clipboard
     QString m_pictureFolder;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace mainwindow {
@@ -276,14 +277,42 @@ void PictureSurface::paintMarkers(QPainter &painter, const QRect &exposed) const
 void PictureSurface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     // A crosshair move exposes four thin strips; their bounding rectangle would be most of the
-    // surface, so each is painted on its own.
+    // surface, so each is painted on its own. The region cuts a vertical strip into pieces
+    // where it crosses a horizontal one; pieces of one column that touch or are one row apart
+    // are painted as one (the row between them is exposed too), so a strip costs one drawing.
+    std::array<QRect, 8> areas;
+    std::size_t count = 0;
     for (const QRect &exposed : event->region()) {
-        paintArea(painter, exposed);
+        const auto joins = [&exposed](const QRect &area) {
+            return area.left() == exposed.left() && area.right() == exposed.right() &&
+                   exposed.top() <= area.bottom() + 2;
+        };
+        const auto found = std::find_if(areas.begin(), areas.begin() + count, joins);
+        if (found != areas.begin() + count) {
+            *found |= exposed;
+            continue;
+        }
+        if (count == areas.size()) {
+            for (const QRect &area : areas) {
+                paintArea(painter, area);
+            }
+            count = 0;
+        }
+        areas[count++] = exposed;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        paintArea(painter, areas[i]);
     }
 }
 
 void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
     painter.setClipping(false);
+    // The place a line has moved to shows the line alone: the picture under it is not drawn.
+    if (m_crosshairShown && (crosshairStrip(Qt::Horizontal).contains(exposed) ||
+                             crosshairStrip(Qt::Vertical).contains(exposed))) {
+        painter.fillRect(exposed, m_crosshairColour);
+        return;
+    }
     const QRect pictureArea = m_document ? rect() : QRect();
     const QRect covered = exposed.intersected(pictureArea);
     if (covered != exposed) {
@@ -298,8 +327,14 @@ void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
     }
     if (m_crosshairShown) {
         painter.setClipping(false);
-        painter.fillRect(crosshairStrip(Qt::Horizontal).intersected(exposed), m_crosshairColour);
-        painter.fillRect(crosshairStrip(Qt::Vertical).intersected(exposed), m_crosshairColour);
+        // A strip of a move crosses the other line at most once: most of these are empty,
+        // and an empty fill still costs the painter's set-up.
+        for (const Qt::Orientation line : {Qt::Horizontal, Qt::Vertical}) {
+            const QRect drawn = crosshairStrip(line).intersected(exposed);
+            if (!drawn.isEmpty()) {
+                painter.fillRect(drawn, m_crosshairColour);
+            }
+        }
     }
 }
 

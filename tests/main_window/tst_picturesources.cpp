@@ -167,6 +167,8 @@ private slots:
 
     void commandLineAtStart_data();
     void commandLineAtStart();
+    void commandLinePictureLoadsBeforeAnyWindow_data();
+    void commandLinePictureLoadsBeforeAnyWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -658,6 +660,39 @@ void PictureSourcesTest::commandLineAtStart() {
     if (window.hScroll()->isVisible()) {
         QCOMPARE(window.hScroll()->maximum(), (shown.width() - 496) * 15);
     }
+}
+
+void PictureSourcesTest::commandLinePictureLoadsBeforeAnyWindow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("loaded"); // empty: no load starts early
+    QTest::addRow("a picture file") << u"early.bmp"_qs << QSize(70, 20);
+    QTest::addRow("a project file") << u"early.qvproj"_qs << QSize();
+    QTest::addRow("not a picture name") << u"early.txt"_qs << QSize();
+}
+
+void PictureSourcesTest::commandLinePictureLoadsBeforeAnyWindow() {
+    QFETCH(QString, name);
+    QFETCH(QSize, loaded);
+    qRegisterMetaType<picture::PictureLoadResult>();
+    const QString path = writeFile(m_dir, name, bmpBytes(QSize(70, 20)));
+    QVERIFY(!path.isEmpty());
+    testing::FakeServices fakes;
+    const std::unique_ptr<mainwindow::PendingPictureLoad> pending =
+        mainwindow::PictureSources::startEarly(fakes.services, path);
+    if (loaded.isEmpty()) {
+        QVERIFY(pending == nullptr);
+        return;
+    }
+    QVERIFY(pending != nullptr);
+    QVERIFY(pending->job->isRunning());
+    QCOMPARE(pending->folder, QFileInfo(path).absolutePath());
+    QSignalSpy finished(pending->job.get(), &picture::PictureLoadJob::finished);
+    QVERIFY(finished.wait());
+    const auto result = finished.first().first().value<picture::PictureLoadResult>();
+    QVERIFY(result.ok());
+    QCOMPARE(result.document->size(), loaded);
+    QCOMPARE(pending->origin->name, name);
+    QVERIFY(!pending->origin->bytes.isEmpty());
 }
 
 QTEST_MAIN(PictureSourcesTest)

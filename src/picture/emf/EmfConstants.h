@@ -119,7 +119,5 @@ constexpr qint64 kOpaqueBackgroundPixelCost = 24;
 // Limits against hostile files: beyond them playback stops, a part is left out, or the file
 // is refused.
 constexpr int kMaxPatternSide = 1024;                // a pattern brush's bitmap
-constexpr qint64 kMaxClipRectRows = qint64(1) << 27; // rectangles times the canvas height
-constexpr qint64 kMaxRegionDataRects = 1 << 20;      // rectangles one region record may hold
 
 } // namespace picture::emf

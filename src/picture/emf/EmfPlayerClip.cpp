@@ -5,7 +5,7 @@
 #include "picture/emf/EmfPlayer.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
-#include "picture/emf/EmfRegion.h"
+#include "picture/metafile/Region.h"
 #include "picture/metafile/Reader.h"
 
 #include <QPainter>
@@ -65,7 +65,7 @@ void EmfPlayer::combineClip(const QRegion &region, quint32 mode) {
         return;
     }
     // A region too intricate to hand over clips by its bounding box instead.
-    if (!isSimpleEnough(result, m_setup.canvas.height())) {
+    if (!isSimpleEnoughOnCanvas(result, m_setup.canvas.height())) {
         result = QRegion(result.boundingRect());
     }
     m_dc.clipRegion = result;
@@ -95,7 +95,7 @@ void EmfPlayer::clipPathRecord(quint32 mode) {
         }
     } else {
         const QRegion covered = pathRegion(path, m_setup.canvas);
-        combineClip(isSimpleEnough(covered, m_setup.canvas.height())
+        combineClip(isSimpleEnoughOnCanvas(covered, m_setup.canvas.height())
                         ? covered
                         : QRegion(covered.boundingRect()),
                     mode);

@@ -96,9 +96,6 @@ constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
 constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
 constexpr qint64 kTextByteCost = 800;       // and each of its bytes
 constexpr qint64 kFontCost = 300000;        // making a device font not made before
-// A region with more rectangles, or more rectangles times rows, is not used: Qt's raster
-// engine sizes its clip buffers by that product in an int.
-constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
 // Distinct face names a file may ask for; beyond them text falls back to the default family.
 constexpr int kMaxFaceNames = 64;
 // Bounds of a window or viewport extent and of the resulting scale, so that mapping never

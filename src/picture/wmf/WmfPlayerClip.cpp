@@ -6,7 +6,7 @@
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
 #include "picture/wmf/WmfRecord.h"
-#include "picture/wmf/WmfRegion.h"
+#include "picture/metafile/Region.h"
 
 #include <QPainter>
 #include <algorithm>
