@@ -6,9 +6,9 @@
 #include "main_window/StatusPanels.h"
 #include "model/PictureFileName.h"
 #include "model/ProjectFormat.h"
-#include "picture/NativePath.h"
 #include "picture/PictureLimits.h"
 #include "picture/PictureLoader.h"
+#include "picture/StallLimitedFile.h"
 #include "picture/SvgDocument.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramFacts.h"
@@ -41,13 +41,13 @@ QString firstFile(const QMimeData *data) {
 
 // The file's bytes as a project keeps them, read once its picture has loaded; empty when it
 // cannot be read again.
-QByteArray readPictureBytes(const QString &path) {
-    QFile file;
-    if (!picture::openRegularFile(file, path)) {
+QByteArray readPictureBytes(const QString &path, const std::atomic_bool &stop) {
+    picture::StallLimitedFile file(picture::systemFileReader(), &stop);
+    if (!file.openFile(path)) {
         return QByteArray();
     }
     QByteArray bytes = picture::readAtMost(file, picture::kMaxPictureFileBytes);
-    return bytes.size() > picture::kMaxPictureFileBytes ? QByteArray() : bytes;
+    return bytes.size() > picture::kMaxPictureFileBytes || file.failed() ? QByteArray() : bytes;
 }
 
 bool isTakenFile(const QString &path) {
@@ -143,7 +143,7 @@ picture::PictureLoadJob::Work PictureSources::fileLoad(platform::Services &servi
     return [files, path, origin](const std::atomic_bool &stop) {
         picture::PictureLoadResult result = files->load(path, stop);
         if (result.ok() || result.needsPageChoice()) {
-            origin->bytes = readPictureBytes(path);
+            origin->bytes = readPictureBytes(path, stop);
         }
         return result;
     };

@@ -10,6 +10,7 @@
 #include "picture/PictureLog.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
+#include "picture/StallLimitedFile.h"
 #include "picture/StoppableDevice.h"
 #include "picture/SvgDocument.h"
 #include "picture/TiffCheck.h"
@@ -288,21 +289,33 @@ QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
 }
 
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
-    // Opened by the name's own bytes, and judged by what was opened, not by a second look.
-    QFile file;
-    if (!openRegularFile(file, path)) {
-        return refused(PictureRefusal::NotThisKind, u"not a file that opens");
+    return loadPictureFile(path, stop, systemFileReader(), kPictureReadStallMs);
+}
+
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
+                                  std::shared_ptr<FileReader> reader, int stallMs) {
+    // Opened by the name's own bytes, and judged by what was opened, not by a second look; read
+    // on a thread of its own, so a read that never returns is given up.
+    StallLimitedFile file(std::move(reader), stop, stallMs);
+    if (!file.openFile(path)) {
+        return refused(PictureRefusal::NotThisKind,
+                       file.stalled() ? u"the open did not return" : u"not a file that opens");
     }
     // A BMP is checked from its first bytes and its end and decoded from the file itself, so
     // the file's bytes are never held beside the decoded picture.
     if (looksLikeBmp(file.peek(kBmpHeaderBytes))) {
-        return loadBmp(file, kMaxDecodedPictureBytes, stop);
+        PictureLoadResult result = loadBmp(file, kMaxDecodedPictureBytes, stop);
+        return file.stalled() ? refused(PictureRefusal::Malformed, u"a read did not return")
+                              : result;
     }
     if (file.size() > kMaxPictureFileBytes) {
         return refused(PictureRefusal::TooLarge, u"file past the limit");
     }
     const QByteArray bytes = readAtMost(file, kMaxPictureFileBytes);
-    if (file.error() != QFileDevice::NoError) {
+    if (file.stalled()) {
+        return refused(PictureRefusal::Malformed, u"a read did not return");
+    }
+    if (file.failed()) {
         return refused(PictureRefusal::Malformed, u"read failed");
     }
     if (bytes.size() > kMaxPictureFileBytes) {

@@ -9,6 +9,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/PictureLimits.h"
 #include "picture/PictureRefusal.h"
+#include "picture/StallLimitedFile.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class QIODevice;
@@ -37,6 +39,10 @@ struct PictureLoadResult {
 // its reads (its next block of rows) and by the metafile players while they draw: once it is
 // true the load ends there, refused.
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
+// The same, read through reader on a thread of its own: a read that gives nothing for stallMs
+// (or once stop is true) is abandoned and the load refused.
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
+                                  std::shared_ptr<FileReader> reader, int stallMs);
 PictureLoadResult loadPictureBytes(const QByteArray &bytes);
 // One page of an opened PDF file (0 for the first), as a load result.
 PictureLoadResult loadPdfPage(const PdfFile &file, int index);

@@ -7,6 +7,7 @@
 #include "PictureLoading.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
+#include "support/BlockingFileReader.h"
 #include "support/FakeServices.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -332,7 +334,26 @@ struct RemovedByBytes {
 const char kNonUtf8Name[] = "\xff\xfe.bmp";
 #endif
 
+// Files under /stalled/ sit on a file system whose reads never return; every other path is
+// read as the program reads it.
+class StalledMountFiles final : public picture::PictureFileService {
+public:
+    picture::PictureLoadResult load(const QString &path,
+                                    const std::atomic_bool &stop) const override {
+        if (path.startsWith(u"/stalled/")) {
+            return picture::loadPictureFile(path, &stop, reader, picture::kPictureReadStallMs);
+        }
+        return picture::loadPictureFile(path, &stop);
+    }
+    std::shared_ptr<testing::BlockingFileReader> reader =
+        std::make_shared<testing::BlockingFileReader>(testing::BlockingFileReader::BlockIn::Read);
+};
+
+enum class AfterStall { NextPictureOpened, ExitChosen };
+
 } // namespace
+
+Q_DECLARE_METATYPE(AfterStall)
 
 class FaultsPicturesTest : public QObject {
     Q_OBJECT
@@ -348,6 +369,8 @@ private slots:
     void unusualFileNames();
     void commandLineOpensTheNameByItsBytes_data();
     void commandLineOpensTheNameByItsBytes();
+    void stalledReadBlocksNothing_data();
+    void stalledReadBlocksNothing();
 
 private:
     // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
@@ -632,7 +655,8 @@ void FaultsPicturesTest::unusualFileNames() {
 void FaultsPicturesTest::commandLineOpensTheNameByItsBytes_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addRow("bytes that are no UTF-8") << QByteArray(kNonUtf8Name);
-    QTest::addRow("a lone continuation byte") << QByteArray("a\x80" "b.bmp");
+    QTest::addRow("a lone continuation byte") << QByteArray("a\x80"
+                                                            "b.bmp");
     QTest::addRow("a sequence cut short") << QByteArray("\xe3\x81.bmp");
 }
 
@@ -673,6 +697,45 @@ void FaultsPicturesTest::commandLineOpensTheNameByItsBytes() {
 #else
     QSKIP("file names are UTF-16 on this system; every name is valid");
 #endif
+}
+
+void FaultsPicturesTest::stalledReadBlocksNothing_data() {
+    QTest::addColumn<AfterStall>("after");
+    QTest::addRow("next picture opened") << AfterStall::NextPictureOpened;
+    QTest::addRow("exit chosen") << AfterStall::ExitChosen;
+}
+
+// A picture whose read never returns holds up neither the next picture nor the exit.
+void FaultsPicturesTest::stalledReadBlocksNothing() {
+    QFETCH(AfterStall, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString next = dir.filePath(QStringLiteral("next.bmp"));
+    QVERIFY(testing::writeFile(next, faultPictureBytes("BMP")));
+    testing::FakeServices fakes;
+    auto files = std::make_unique<StalledMountFiles>();
+    const std::shared_ptr<testing::BlockingFileReader> stalled = files->reader;
+    fakes.services.setPictureFiles(std::move(files));
+    QPointer<mainwindow::MainWindow> gone;
+    {
+        testing::StartedMainWindow window(fakes, QStringLiteral("/stalled/chart.bmp"));
+        QVERIFY(window.exposed());
+        gone = window.window();
+        QTRY_VERIFY(stalled->blocked());
+        if (after == AfterStall::NextPictureOpened) {
+            QVERIFY(openThroughDialog(window, fakes, next));
+            QCOMPARE(window.surface()->size(), kFaultSize);
+            QCOMPARE(testing::seenAt(window.surface(), QPoint(10, 10)), kFaultFill);
+            QVERIFY(fakes.messages->shown.isEmpty());
+        } else {
+            window.action(QStringLiteral("exitAction"))->trigger();
+            QTRY_VERIFY(gone.isNull());
+        }
+    }
+    QVERIFY(gone.isNull());
+    // The read is still blocked: nothing waited for it.
+    QVERIFY(stalled->blocked());
+    stalled->release();
 }
 
 QTEST_MAIN(FaultsPicturesTest)

@@ -3,6 +3,7 @@
 // their end, reads capped whatever the file system says, and each source's own memory limit.
 #include "picture/JpegCheck.h"
 #include "picture/PictureLoader.h"
+#include "support/BlockingFileReader.h"
 #include "support/HostileBytes.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 using picture::pictureLoadErrorText;
 using picture::pictureTooLargeErrorText;
@@ -64,6 +66,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(testing::BlockingFileReader::BlockIn)
+
 class TestFaultsDecoding : public QObject {
     Q_OBJECT
 
@@ -83,6 +87,8 @@ private slots:
     void clipboardImageLoads();
     void generatedHostileBytes_data();
     void generatedHostileBytes();
+    void readThatNeverReturnsIsAbandoned_data();
+    void readThatNeverReturnsIsAbandoned();
 };
 
 void TestFaultsDecoding::hostileFileIsRefused_data() {
@@ -307,6 +313,51 @@ void TestFaultsDecoding::generatedHostileBytes() {
             QCOMPARE(picture::refusalMessage(result.refusal), error);
         }
     }
+}
+
+void TestFaultsDecoding::readThatNeverReturnsIsAbandoned_data() {
+    using BlockIn = testing::BlockingFileReader::BlockIn;
+    QTest::addColumn<BlockIn>("blockIn");
+    QTest::addColumn<bool>("stopWhileBlocked"); // else the stall limit gives it up
+    QTest::addRow("read never returns, past the stall limit") << BlockIn::Read << false;
+    QTest::addRow("open never returns, past the stall limit") << BlockIn::Open << false;
+    QTest::addRow("read never returns, load stopped") << BlockIn::Read << true;
+    QTest::addRow("open never returns, load stopped") << BlockIn::Open << true;
+}
+
+// The load fails with its message and the thread that ran it is free for the next load, while
+// the read stays blocked until the file system lets it go.
+void TestFaultsDecoding::readThatNeverReturnsIsAbandoned() {
+    using BlockIn = testing::BlockingFileReader::BlockIn;
+    QFETCH(BlockIn, blockIn);
+    QFETCH(bool, stopWhileBlocked);
+    const auto stalled = std::make_shared<testing::BlockingFileReader>(blockIn);
+    std::atomic_bool stop = false;
+    // Stopped loads never give up on their own here: only the stop ends them.
+    const int stallMs = stopWhileBlocked ? 24 * 3600 * 1000 : 50;
+    std::thread stopper;
+    if (stopWhileBlocked) {
+        stopper = std::thread([&] {
+            while (!stalled->blocked()) {
+                std::this_thread::yield();
+            }
+            stop = true;
+        });
+    }
+    const picture::PictureLoadResult result = picture::loadPictureFile(
+        QStringLiteral("/stalled/mount/chart.png"), &stop, stalled, stallMs);
+    if (stopper.joinable()) {
+        stopper.join();
+    }
+    QVERIFY(!result.ok());
+    QCOMPARE(picture::refusalMessage(result.refusal), pictureLoadErrorText());
+    QTRY_VERIFY(stalled->blocked());
+
+    // The next load, from a regular file on the same thread, is not held up.
+    const picture::PictureLoadResult next = picture::loadPictureFile(seed("chart.png"));
+    QVERIFY2(next.ok(), qPrintable(picture::refusalMessage(next.refusal)));
+    QCOMPARE(next.image.size(), QSize(60, 40));
+    stalled->release();
 }
 
 QTEST_MAIN(TestFaultsDecoding)
