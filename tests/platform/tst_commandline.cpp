@@ -52,7 +52,8 @@ void CommandLineTest::argumentsKeepEveryByte_data() {
     QTest::addColumn<QByteArray>("name");
     QTest::addRow("UTF-8 Japanese") << QByteArray("/tmp/\xe3\x82\xb0\xe3\x83\xa9\xe3\x83\x95.bmp");
     QTest::addRow("bytes that are no UTF-8") << QByteArray("/tmp/\xff\xfe.bmp");
-    QTest::addRow("a lone continuation byte") << QByteArray("/tmp/a\x80" "b.png");
+    QTest::addRow("a lone continuation byte") << QByteArray("/tmp/a\x80"
+                                                            "b.png");
     QTest::addRow("an overlong slash") << QByteArray("/tmp/\xc0\xaf.png");
     QTest::addRow("a sequence cut short") << QByteArray("/tmp/\xe3\x81.gif");
     QTest::addRow("an encoded surrogate") << QByteArray("/tmp/\xed\xb2\x80.gif");

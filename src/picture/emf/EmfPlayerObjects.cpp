@@ -8,6 +8,7 @@
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/Selection.h"
+#include "picture/metafile/Text.h"
 
 namespace picture::emf {
 
@@ -127,12 +128,7 @@ void EmfPlayer::createFont(const EmfRecord &record) {
     font.escapement = r.readInt32();
     r.readInt32(); // orientation: Windows draws with the escapement
     font.weight = r.readInt32();
-    font.italic = r.readUInt8() != 0;
-    font.underline = r.readUInt8() != 0;
-    font.strikeOut = r.readUInt8() != 0;
-    font.charset = r.readUInt8();
-    r.skip(3); // precisions and quality
-    font.pitchAndFamily = r.readUInt8();
+    metafile::readFontStyleBytes(r, font);
     if (!r.ok()) {
         return;
     }

@@ -4,6 +4,8 @@
 // made from a logical font.
 #pragma once
 
+#include "picture/metafile/Reader.h"
+
 #include <QByteArrayView>
 #include <QFont>
 #include <QFontMetricsF>
@@ -59,5 +61,16 @@ TextPlacement placeText(quint32 textAlign, double width, const QFontMetricsF &me
 
 // A key that tells two requests apart when they make different fonts.
 QString fontKey(const FontRequest &request);
+
+// Reads the style bytes both kinds' logical fonts keep after the weight: italic, underline,
+// strike-out, character set, three precision and quality bytes, pitch and family.
+template <typename Font> void readFontStyleBytes(Reader &r, Font &font) {
+    font.italic = r.readUInt8() != 0;
+    font.underline = r.readUInt8() != 0;
+    font.strikeOut = r.readUInt8() != 0;
+    font.charset = r.readUInt8();
+    r.skip(3); // precisions and quality
+    font.pitchAndFamily = r.readUInt8();
+}
 
 } // namespace picture::metafile

@@ -3,13 +3,13 @@
 // object table, selected into the device context and deleted.
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 #include "picture/metafile/Selection.h"
 #include "picture/metafile/Text.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
 #include "picture/wmf/WmfRecord.h"
-#include "picture/metafile/Region.h"
 
 #include <algorithm>
 
@@ -79,12 +79,7 @@ void WmfPlayer::createFontIndirect(const WmfRecord &record) {
     font.escapement = r.readInt16();
     r.readInt16(); // orientation: Windows uses the escapement for both
     font.weight = r.readInt16();
-    font.italic = r.readUInt8() != 0;
-    font.underline = r.readUInt8() != 0;
-    font.strikeOut = r.readUInt8() != 0;
-    font.charset = r.readUInt8();
-    r.skip(3); // precisions and quality
-    font.pitchAndFamily = r.readUInt8();
+    metafile::readFontStyleBytes(r, font);
     if (!r.ok()) {
         m_objects.insert(WmfPlaceholder{});
         return;
