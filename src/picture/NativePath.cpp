@@ -62,7 +62,7 @@ qsizetype validSequenceAt(const QByteArray &bytes, qsizetype at) {
 } // namespace
 
 QString decodeNativePath(const QByteArray &bytes) {
-    const QString decoded = QFile::decodeName(bytes);
+    QString decoded = QFile::decodeName(bytes);
     if (QFile::encodeName(decoded) == bytes && !hasEscapedBytes(decoded)) {
         return decoded;
     }
