@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -334,13 +334,13 @@ private slots:
         showPrevious(fakes, window);
         const Kept before = Kept::take(window);
 
-        testing::PageChoiceAnswer answer([choose](QWidget &dialog, QListWidget &pages) {
+        testing::PageChoiceAnswer answer([choose](QWidget &dialog, QListView &pages) {
             if (choose < 0) {
                 clickButton(dialog, QStringLiteral("cancelButton"));
                 return;
             }
             QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
-                              pages.visualItemRect(pages.item(choose)).center());
+                              pages.visualRect(pages.model()->index(choose, 0)).center());
             clickButton(dialog, QStringLiteral("okButton"));
         });
         open(fakes, window, path);

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -218,9 +218,9 @@ private slots:
                 std::unique_ptr<testing::PageChoiceAnswer> answer;
                 if (page >= 0) {
                     answer = std::make_unique<testing::PageChoiceAnswer>(
-                        [page](QWidget &dialog, QListWidget &pages) {
+                        [page](QWidget &dialog, QListView &pages) {
                             QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
-                                              pages.visualItemRect(pages.item(page)).center());
+                                              pages.visualRect(pages.model()->index(page, 0)).center());
                             QTest::mouseClick(dialog.findChild<QPushButton *>(u"okButton"_qs),
                                               Qt::LeftButton);
                         });
