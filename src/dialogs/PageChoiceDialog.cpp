@@ -163,10 +163,9 @@ void PageChoiceDialog::requestThumbnails() {
             --m_drawing;
             scheduleThumbnails();
         });
-        watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                             [draw = m_thumbnail, row, box] {
-                                                 return draw(row, box);
-                                             }));
+        watcher->setFuture(
+            QtConcurrent::run(QThreadPool::globalInstance(),
+                              [draw = m_thumbnail, row, box] { return draw(row, box); }));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QMutex>
-#include <QPainter>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSemaphore>
@@ -49,9 +49,13 @@ bool writeManyPages(const QString &path, int pageCount) {
     return painter.end();
 }
 
-QModelIndex rowOf(const QListView &pages, int row) { return pages.model()->index(row, 0); }
+QModelIndex rowOf(const QListView &pages, int row) {
+    return pages.model()->index(row, 0);
+}
 
-QRect placeOf(const QListView &pages, int row) { return pages.visualRect(rowOf(pages, row)); }
+QRect placeOf(const QListView &pages, int row) {
+    return pages.visualRect(rowOf(pages, row));
+}
 
 QColor centreOf(const QListView &pages, int row) {
     const int side = PageChoiceDialog::kThumbnailSide;
@@ -134,8 +138,7 @@ private slots:
     }
 
     void clickAndOkOpensTheChosenPage() {
-        QTest::mouseClick(m_pages->viewport(), Qt::LeftButton, {},
-                          placeOf(*m_pages, 1).center());
+        QTest::mouseClick(m_pages->viewport(), Qt::LeftButton, {}, placeOf(*m_pages, 1).center());
         QCOMPARE(m_pages->currentIndex().row(), 1);
         QTest::mouseClick(m_dialog->findChild<QPushButton *>(QStringLiteral("okButton")),
                           Qt::LeftButton);
@@ -160,8 +163,7 @@ private slots:
 
     void cancelChangesNothing() {
         QFETCH(bool, byEscape);
-        QTest::mouseClick(m_pages->viewport(), Qt::LeftButton, {},
-                          placeOf(*m_pages, 1).center());
+        QTest::mouseClick(m_pages->viewport(), Qt::LeftButton, {}, placeOf(*m_pages, 1).center());
         if (byEscape) {
             QTest::keyClick(m_pages, Qt::Key_Escape);
         } else {
@@ -217,8 +219,7 @@ private slots:
             }
             wasModal = true;
             auto *pages = dialog->findChild<QListView *>(QStringLiteral("pagesList"));
-            QTest::mouseClick(pages->viewport(), Qt::LeftButton, {},
-                              placeOf(*pages, 1).center());
+            QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, placeOf(*pages, 1).center());
             QTest::keyClick(pages, Qt::Key_Return);
         });
         const std::optional<int> chosen = PageChoiceDialog::choosePage(*file, nullptr);

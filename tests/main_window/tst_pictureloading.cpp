@@ -405,8 +405,7 @@ private slots:
         QVERIFY(testing::loadSettles(window));
         QTRY_VERIFY(choices().isEmpty());
         QVERIFY(fakes.messages->shown.isEmpty());
-        const std::optional<model::ProjectPicture> shown =
-            window->pictureSources().shownPicture();
+        const std::optional<model::ProjectPicture> shown = window->pictureSources().shownPicture();
         QVERIFY(shown);
         QCOMPARE(shown->name, QStringLiteral("second.pdf"));
         QCOMPARE(shown->pdfPage, 4);
