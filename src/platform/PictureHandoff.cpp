@@ -25,7 +25,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <vector>
 #endif
 
 namespace platform {
@@ -354,8 +353,9 @@ private:
     void watch(int descriptor) {
         Connection &connection = m_open.emplace_back();
         connection.descriptor = descriptor;
-        connection.notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-        connection.deadline = std::make_unique<QTimer>();
+        connection.notifier =
+            std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read, &m_owner);
+        connection.deadline = std::make_unique<QTimer>(&m_owner);
         const auto where = std::prev(m_open.end());
         // A client gets one deadline for the whole message, so a trickle holds nothing up.
         connection.deadline->setSingleShot(true);
@@ -406,13 +406,13 @@ private:
     void dropOldest() { drop(m_open.begin()); }
 
     void drop(Connections::iterator where) {
-        // The notifier or timer may be the one whose signal runs now: they are kept, silenced,
-        // until the next connection is dropped.
-        m_finished.clear();
+        // The notifier or timer may be the one whose signal runs now, perhaps in an event loop
+        // that a slot of pictureRequested opened: they go once control is back in the loop, or
+        // with the server.
         where->notifier->setEnabled(false);
         where->deadline->stop();
-        m_finished.push_back(std::move(where->notifier));
-        m_finished.push_back(std::move(where->deadline));
+        where->notifier.release()->deleteLater();
+        where->deadline.release()->deleteLater();
         ::close(where->descriptor);
         m_open.erase(where);
     }
@@ -422,7 +422,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_incoming;
     QTimer m_retry;
     Connections m_open;
-    std::vector<std::unique_ptr<QObject>> m_finished;
 };
 
 bool PictureHandoffServer::listen(QString *problem) {
