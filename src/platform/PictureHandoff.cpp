@@ -273,6 +273,12 @@ public:
         if (m_descriptor >= 0) {
             ::close(m_descriptor);
         }
+        // The socket file goes with this copy, unless another one has taken its name since.
+        struct stat info {};
+        if (!m_socketFile.isEmpty() && ::lstat(m_socketFile.constData(), &info) == 0 &&
+            info.st_dev == m_bound.st_dev && info.st_ino == m_bound.st_ino) {
+            ::unlink(m_socketFile.constData());
+        }
     }
 
     Listener(const Listener &) = delete;
@@ -298,6 +304,9 @@ public:
             ::chmod(address.sun_path, 0600) != 0 || ::listen(m_descriptor, SOMAXCONN) != 0) {
             *problem = QString::fromLocal8Bit(std::strerror(errno));
             return false;
+        }
+        if (::lstat(address.sun_path, &m_bound) == 0) {
+            m_socketFile = QByteArray(address.sun_path);
         }
         m_incoming = std::make_unique<QSocketNotifier>(m_descriptor, QSocketNotifier::Read);
         QObject::connect(m_incoming.get(), &QSocketNotifier::activated, &m_owner,
@@ -419,6 +428,8 @@ private:
 
     PictureHandoffServer &m_owner;
     int m_descriptor = -1;
+    QByteArray m_socketFile;
+    struct stat m_bound {};
     std::unique_ptr<QSocketNotifier> m_incoming;
     QTimer m_retry;
     Connections m_open;

@@ -221,6 +221,7 @@ private slots:
     void silentClientHoldsUpNobody();
     void heldConnectionsMakeRoomOldestFirst_data();
     void heldConnectionsMakeRoomOldestFirst();
+    void socketFileGoesWithTheServer();
     void staleSocketOfADeadCopyIsReplaced();
     void otherUserCannotReachTheLockOrTheSocket();
     void secondProcessHandsItsPictureToTheFirst_data();
@@ -752,6 +753,31 @@ void TestSingleInstance::heldConnectionsMakeRoomOldestFirst() {
     QTRY_VERIFY(ended(clients[oldestKept + 1]));
     QVERIFY(!ended(clients[oldestKept]));
     QVERIFY(!ended(clients.back()));
+#endif
+}
+
+void TestSingleInstance::socketFileGoesWithTheServer() {
+#ifndef Q_OS_UNIX
+    QSKIP("socket files exist on Unix only");
+#else
+    const QString socketPath = QDir(runtime()).filePath(QStringLiteral("tst-tidy.socket"));
+    QString problem;
+    {
+        platform::PictureHandoffServer server(socketPath);
+        QVERIFY2(server.listen(&problem), qPrintable(problem));
+        QVERIFY(S_ISSOCK(modeOf(socketPath)));
+    }
+    QVERIFY(!QFileInfo::exists(socketPath));
+    // A name taken by something else meanwhile is not the server's to remove.
+    {
+        platform::PictureHandoffServer server(socketPath);
+        QVERIFY2(server.listen(&problem), qPrintable(problem));
+        QVERIFY(QFile::remove(socketPath));
+        QFile planted(socketPath);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFileInfo::exists(socketPath));
+    QVERIFY(QFile::remove(socketPath));
 #endif
 }
 
