@@ -9,9 +9,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMutex>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -36,17 +33,33 @@ QByteArray readFixture(const QString &name) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A PDF of pageCount small empty pages, written at path.
+// A PDF of pageCount small empty pages, written at path: one page tree holding every page,
+// laid out by hand so that even a sanitizer build writes many thousands in well under a second.
 bool writeManyPages(const QString &path, int pageCount) {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QSizeF(20, 20), QPageSize::Millimeter));
-    QPainter painter(&writer);
-    for (int page = 1; page < pageCount; ++page) {
-        if (!writer.newPage()) {
-            return false;
-        }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const auto object = [&pdf, &offsets](const QByteArray &body) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    QByteArray kids;
+    for (int page = 0; page < pageCount; ++page) {
+        kids += QByteArray::number(page + 3) + " 0 R ";
     }
-    return painter.end();
+    object("<< /Type /Pages /Count " + QByteArray::number(pageCount) + " /Kids [" + kids + "] >>");
+    for (int page = 0; page < pageCount; ++page) {
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 60] >>");
+    }
+    const qsizetype table = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(table) + "\n%%EOF\n";
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(pdf) == pdf.size();
 }
 
 QModelIndex rowOf(const QListView &pages, int row) {
