@@ -306,7 +306,10 @@ void PictureSurface::paintEvent(QPaintEvent *event) {
 }
 
 void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
-    painter.setClipping(false);
+    // Held to the one area: the paint's own clip is the whole exposed region, and a clip of
+    // many rectangles sends even a one-pixel column down the raster engine's span-by-span path
+    // (spread over its thread pool) where one rectangle is a plain blit or fill.
+    painter.setClipRect(exposed);
     // The place a line has moved to shows the line alone: the picture under it is not drawn.
     if (m_crosshairShown && (crosshairStrip(Qt::Horizontal).contains(exposed) ||
                              crosshairStrip(Qt::Vertical).contains(exposed))) {
@@ -326,7 +329,7 @@ void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
         paintMarkers(painter, exposed);
     }
     if (m_crosshairShown) {
-        painter.setClipping(false);
+        painter.setClipRect(exposed);
         // A strip of a move crosses the other line at most once: most of these are empty,
         // and an empty fill still costs the painter's set-up.
         for (const Qt::Orientation line : {Qt::Horizontal, Qt::Vertical}) {

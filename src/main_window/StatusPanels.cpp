@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/StatusPanels.h"
 
+#include "main_window/ReadoutLabel.h"
 #include "picture/Twips.h"
 
 #include <QDateTime>
@@ -37,23 +38,6 @@ constexpr std::array<PanelLook, StatusPanels::PanelCount> kPanels{{
 
 // The spacing QStatusBar puts between its widgets.
 constexpr int kBarSpacing = 6;
-
-// The width a framed one-line label needs for its text, as QLabel measures it; its own size
-// hint cannot tell once the label is held at a greater width, which it never reports below.
-int fittingWidth(const QLabel *label) {
-    const QFontMetrics metrics = label->fontMetrics();
-    const int indent =
-        label->indent() >= 0
-            ? label->indent()
-            : (label->frameWidth() > 0
-                   ? metrics.horizontalAdvance(QLatin1Char('x')) - 2 * label->margin()
-                   : 0);
-    const int textWidth =
-        metrics.boundingRect(QRect(0, 0, 2000, 2000), int(label->alignment()), label->text())
-            .width();
-    const QMargins frame = label->contentsMargins();
-    return textWidth + indent + 2 * label->margin() + frame.left() + frame.right();
-}
 
 int neededWidth(const QLabel *label) {
     return std::max(label->minimumWidth(), label->sizeHint().width());
@@ -140,7 +124,15 @@ StatusPanels::StatusPanels(QWidget *parent) : QStatusBar(parent) {
     row->installEventFilter(this);
     for (int i = 0; i < PanelCount; ++i) {
         const PanelLook &look = kPanels[static_cast<std::size_t>(i)];
-        auto *label = i == 0 ? new StatusTextLabel(row) : new QLabel(row);
+        QLabel *label = nullptr;
+        if (i == 0) {
+            label = new StatusTextLabel(row);
+        } else if (i == 1) {
+            m_readout = new ReadoutLabel(row);
+            label = m_readout;
+        } else {
+            label = new QLabel(row);
+        }
         label->setObjectName(QString::fromUtf16(look.name));
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -183,10 +175,14 @@ void StatusPanels::setPanelText(StatusPanel which, const QString &text) {
         showStatusText();
         return;
     }
-    panel(which)->setText(text);
     if (which == StatusPanel::Readout) {
-        fitReadoutPanel();
+        // A move that leaves the text as it was costs nothing more.
+        if (m_readout->showText(text)) {
+            fitReadoutPanel();
+        }
+        return;
     }
+    panel(which)->setText(text);
 }
 
 void StatusPanels::showNote(StatusNote which, const QString &text, int milliseconds) {
@@ -235,14 +231,14 @@ void StatusPanels::fitReadoutPanel() {
     // keeps a new readout of the same width from laying the bar out again: it repaints the
     // one panel. Only a readout of another width moves the panels beside it. It never takes
     // room the other panels need: a readout wider than what is left is cut at its own edge.
-    QLabel *readout = panel(StatusPanel::Readout);
+    ReadoutLabel *readout = m_readout;
     const int minimum = picture::twipsToPixels(kPanels[1].minimumTwips);
     int room = readout->parentWidget()->width() - (PanelCount - 1) * kBarSpacing -
                panel(StatusPanel::Status)->minimumWidth();
     for (StatusPanel other : {StatusPanel::Colour, StatusPanel::Date, StatusPanel::Time}) {
         room -= neededWidth(panel(other));
     }
-    const int wanted = std::max(minimum, std::min(fittingWidth(readout), room));
+    const int wanted = std::max(minimum, std::min(readout->fittingWidth(), room));
     if (readout->minimumWidth() != wanted || readout->maximumWidth() != wanted) {
         readout->setFixedWidth(wanted);
     }

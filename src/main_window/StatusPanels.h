@@ -13,6 +13,8 @@ class QTimer;
 
 namespace mainwindow {
 
+class ReadoutLabel;
+
 // The panels, numbered from 1 in their order on the bar.
 enum class StatusPanel { Status = 1, Readout, Colour, Date, Time };
 
@@ -64,6 +66,7 @@ private:
     void showStatusText();
 
     std::array<QLabel *, PanelCount> m_panels{};
+    ReadoutLabel *m_readout = nullptr; // panel 2, also in m_panels
     QTimer *m_clock = nullptr;
     QString m_statusText;
     std::vector<Note> m_notes; // oldest first

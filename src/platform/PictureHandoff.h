@@ -4,11 +4,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
-
-class QLocalSocket;
+#include <memory>
 
 namespace platform {
 
@@ -20,9 +18,16 @@ inline constexpr int kHeaderSize = 8;
 inline constexpr qsizetype kMaxPayload = 64 * 1024;
 inline constexpr char kAccepted = '\x01';
 inline constexpr int kDefaultReadTimeoutMs = 2000;
+// Connections held open at once, far below the descriptor limit: a client over the cap makes
+// room by ending the connection that has been idle longest.
+inline constexpr int kMaxOpenConnections = 64;
 
 // The message for path; empty when path is empty or too long to be sent.
 QByteArray message(const QString &absolutePath);
+
+enum class Reading { Incomplete, Refused, Complete };
+// What the bytes received so far on a connection come to; *path is set once Complete.
+Reading readMessage(const QByteArray &received, QString *path);
 } // namespace handoff
 
 // The running copy's end: emits pictureRequested for each well-formed message from this user.
@@ -38,17 +43,19 @@ public:
     // caller holds the one-copy lock, so no live copy listens there.
     bool listen(QString *problem);
     void setReadTimeout(int milliseconds) { m_readTimeoutMs = milliseconds; }
+    // Connections open now, not counting the listening socket.
+    int openConnections() const;
 
 signals:
     void pictureRequested(const QString &absolutePath);
 
 private:
-    void takeConnections();
-    void readMessage(QLocalSocket *socket);
+    class Listener;
+    friend class Listener;
 
     QString m_path;
-    QLocalServer m_server;
     int m_readTimeoutMs = handoff::kDefaultReadTimeoutMs;
+    std::unique_ptr<Listener> m_listener;
 };
 
 enum class SendOutcome {

@@ -27,6 +27,7 @@ private slots:
 
     void secondCopyEndsAndFirstKeepsRunning();
     void killedCopyDoesNotBlockTheNextStart();
+    void runningCopyLoadsNoNetworkLibrary();
 
 private:
     QProcess *startCopy();
@@ -120,6 +121,27 @@ void SingleInstanceTest::killedCopyDoesNotBlockTheNextStart() {
     QVERIFY(another->waitForFinished(20000));
     QCOMPARE(another->exitCode(), 0);
     QCOMPARE(next->state(), QProcess::Running);
+}
+
+void SingleInstanceTest::runningCopyLoadsNoNetworkLibrary() {
+#ifndef Q_OS_LINUX
+    QSKIP("reads the copy's mappings from /proc");
+#else
+    // Started without a picture, the copy listens for later ones on a plain socket: no network
+    // library is among its mappings once that socket is there.
+    const QString socketPath = platform::SingleInstance::socketPath(QStringLiteral("quorvane"));
+    QFile::remove(socketPath);
+    QProcess *first = startCopy();
+    QVERIFY(first->waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(lockHolder(), first->processId(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(socketPath).exists(), 20000);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libQt6Core"));
+    QVERIFY2(!mapped.contains("libQt6Network"), mapped.constData());
+    QCOMPARE(first->state(), QProcess::Running);
+#endif
 }
 
 QTEST_GUILESS_MAIN(SingleInstanceTest)

@@ -105,6 +105,8 @@ private slots:
     void aTooWideNoteKeepsItsKeyHint_data();
     void aTooWideNoteKeepsItsKeyHint();
     void aReadoutOfTheSameWidthMovesNoOtherPanel();
+    void readoutIsDrawnAsAPlainLabelDrawsIt_data();
+    void readoutIsDrawnAsAPlainLabelDrawsIt();
     void colourPanelShowsItsPictureWhenAsked();
 };
 
@@ -356,6 +358,54 @@ void TestStatusPanels::aReadoutOfTheSameWidthMovesNoOtherPanel() {
     shown.bar->setPanelText(StatusPanel::Readout, QStringLiteral("X=3.50000000  Y=1.25000000"));
     QTRY_VERIFY(readout->width() > before.width());
     QVERIFY(watch.changes > 0);
+}
+
+void TestStatusPanels::readoutIsDrawnAsAPlainLabelDrawsIt_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addRow("one readout") << QStringList{QStringLiteral("X=1455.000  Y=300.000")};
+    QTest::addRow("a wider one after it")
+        << QStringList{QStringLiteral("X=1.  Y=2."), kWideReadout};
+    QTest::addRow("a narrower one after it")
+        << QStringList{kWideReadout, QStringLiteral("X=0.  Y=0.")};
+    QTest::addRow("the same width, other digits")
+        << QStringList{QStringLiteral("X=1.250  Y=3.500"), QStringLiteral("X=3.500  Y=1.250")};
+    QTest::addRow("the failure text")
+        << QStringList{QStringLiteral("X=1.  Y=2."), QStringLiteral("桁数オーバー")};
+}
+
+void TestStatusPanels::readoutIsDrawnAsAPlainLabelDrawsIt() {
+    QFETCH(QStringList, texts);
+    ShownBar shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    for (const QString &text : texts) {
+        shown.bar->setPanelText(StatusPanel::Readout, text);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QLabel *readout = shown.bar->panel(StatusPanel::Readout);
+    QTRY_COMPARE(readout->width(), fittingWidth(readout, texts.last()));
+    // A plain label of the same look, size and text: the panel draws what it draws, in the
+    // same place, with the text last given.
+    QLabel plain;
+    plain.setFont(readout->font());
+    plain.setFrameStyle(readout->frameStyle());
+    plain.setAlignment(readout->alignment());
+    plain.setAutoFillBackground(true);
+    plain.setText(texts.last());
+    plain.resize(readout->size());
+    const QList<int> plainInk = inkColumns(&plain);
+    QVERIFY(!plainInk.isEmpty());
+    QCOMPARE(inkColumns(readout), plainInk);
+    const QImage drawn = readout->grab().toImage();
+    const QImage alone = plain.grab().toImage();
+    int differing = 0;
+    for (int x = 0; x < alone.width(); ++x) {
+        for (int y = 0; y < alone.height(); ++y) {
+            differing += drawn.pixel(x, y) != alone.pixel(x, y) ? 1 : 0;
+        }
+    }
+    QCOMPARE(differing, 0);
+    QCOMPARE(shown.bar->panelText(StatusPanel::Readout), texts.last());
 }
 
 void TestStatusPanels::colourPanelShowsItsPictureWhenAsked() {

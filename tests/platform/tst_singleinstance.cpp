@@ -15,6 +15,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -217,6 +219,9 @@ private slots:
     void badMessagesAreIgnored_data();
     void badMessagesAreIgnored();
     void silentClientHoldsUpNobody();
+    void heldConnectionsMakeRoomOldestFirst_data();
+    void heldConnectionsMakeRoomOldestFirst();
+    void socketFileGoesWithTheServer();
     void staleSocketOfADeadCopyIsReplaced();
     void otherUserCannotReachTheLockOrTheSocket();
     void secondProcessHandsItsPictureToTheFirst_data();
@@ -687,6 +692,93 @@ void TestSingleInstance::silentClientHoldsUpNobody() {
     QVERIFY(sendFromAnotherThread(socketPath, QStringLiteral("/data/meanwhile.bmp")));
     QCOMPARE(requested.size(), 1);
     QCOMPARE(requested.first().first().toString(), QStringLiteral("/data/meanwhile.bmp"));
+}
+
+void TestSingleInstance::heldConnectionsMakeRoomOldestFirst_data() {
+    QTest::addColumn<int>("silent");
+    QTest::addRow("one past the cap") << platform::handoff::kMaxOpenConnections + 1;
+    QTest::addRow("200 silent clients") << 200;
+}
+
+void TestSingleInstance::heldConnectionsMakeRoomOldestFirst() {
+#ifndef Q_OS_UNIX
+    QSKIP("counts the server's descriptors on Unix");
+#else
+    QFETCH(int, silent);
+    const QString socketPath = QDir(runtime()).filePath(QStringLiteral("tst-held.socket"));
+    platform::PictureHandoffServer server(socketPath);
+    server.setReadTimeout(600000);
+    QString problem;
+    QVERIFY2(server.listen(&problem), qPrintable(problem));
+    QSignalSpy requested(&server, &platform::PictureHandoffServer::pictureRequested);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(),
+                 sizeof address.sun_path - 1);
+    std::vector<int> clients;
+    const auto closeClients = qScopeGuard([&] {
+        for (const int descriptor : clients) {
+            ::close(descriptor);
+        }
+    });
+    for (int i = 0; i < silent; ++i) {
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(descriptor >= 0);
+        clients.push_back(descriptor);
+        QCOMPARE(::connect(descriptor, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        // One at a time, so the server takes them in this order.
+        QTRY_COMPARE(server.openConnections(),
+                     std::min(i + 1, platform::handoff::kMaxOpenConnections));
+    }
+    const auto ended = [](int descriptor) {
+        char byte = 0;
+        return ::recv(descriptor, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    // Over the cap, the earliest went first.
+    const int oldestKept = silent - platform::handoff::kMaxOpenConnections;
+    QTRY_VERIFY(ended(clients[oldestKept - 1]));
+    QVERIFY(!ended(clients[oldestKept]));
+    // The one that speaks counts as the newest, whatever its age.
+    QCOMPARE(::send(clients[oldestKept], "QV", 2, MSG_NOSIGNAL), ssize_t(2));
+    QCoreApplication::processEvents();
+
+    QVERIFY(sendFromAnotherThread(socketPath, QStringLiteral("/data/through.bmp")));
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.first().first().toString(), QStringLiteral("/data/through.bmp"));
+    QVERIFY(server.openConnections() <= platform::handoff::kMaxOpenConnections);
+
+    // The hand-over made room by ending the longest idle; the newest and the one that spoke
+    // are still open.
+    QTRY_VERIFY(ended(clients[oldestKept + 1]));
+    QVERIFY(!ended(clients[oldestKept]));
+    QVERIFY(!ended(clients.back()));
+#endif
+}
+
+void TestSingleInstance::socketFileGoesWithTheServer() {
+#ifndef Q_OS_UNIX
+    QSKIP("socket files exist on Unix only");
+#else
+    const QString socketPath = QDir(runtime()).filePath(QStringLiteral("tst-tidy.socket"));
+    QString problem;
+    {
+        platform::PictureHandoffServer server(socketPath);
+        QVERIFY2(server.listen(&problem), qPrintable(problem));
+        QVERIFY(S_ISSOCK(modeOf(socketPath)));
+    }
+    QVERIFY(!QFileInfo::exists(socketPath));
+    // A name taken by something else meanwhile is not the server's to remove.
+    {
+        platform::PictureHandoffServer server(socketPath);
+        QVERIFY2(server.listen(&problem), qPrintable(problem));
+        QVERIFY(QFile::remove(socketPath));
+        QFile planted(socketPath);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFileInfo::exists(socketPath));
+    QVERIFY(QFile::remove(socketPath));
+#endif
 }
 
 void TestSingleInstance::staleSocketOfADeadCopyIsReplaced() {
