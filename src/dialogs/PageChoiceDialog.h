@@ -5,14 +5,14 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QList>
+#include <QSet>
 #include <QSize>
 #include <QTimer>
 #include <functional>
 #include <optional>
 
 class QDialogButtonBox;
-class QListWidget;
+class QListView;
 
 namespace picture {
 class PdfFile;
@@ -20,19 +20,27 @@ class PdfFile;
 
 namespace dialogs {
 
+class PageListModel;
+
 class PageChoiceDialog : public QDialog {
     Q_OBJECT
 public:
     // Draws page index (0 for the first) to fit within box; a null image leaves it blank.
+    // Called on worker threads, a few pages at a time, so it must not touch widgets.
     using Thumbnail = std::function<QImage(int index, const QSize &box)>;
 
     static constexpr int kThumbnailSide = 128;
+    // Thumbnails drawn at once; the others wait until one is done.
+    static constexpr int kThumbnailsAtOnce = 2;
 
     PageChoiceDialog(int pageCount, Thumbnail thumbnail, QWidget *owner);
 
     // The page chosen with OK or a double click (0 for the first); nothing before that, or
     // after Cancel.
     std::optional<int> chosenPage() const { return m_chosen; }
+
+    // A dialog, not yet shown, for the pages of file; its thumbnails keep the file open.
+    static PageChoiceDialog *forFile(const picture::PdfFile &file, QWidget *owner);
 
     // Shows the dialog modal over owner for the pages of file and returns the page chosen.
     static std::optional<int> choosePage(const picture::PdfFile &file, QWidget *owner);
@@ -45,16 +53,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Thumbnails are drawn one at a time from the event loop, and only for the pages in view,
-    // so a long file opens at once and keeps only what the user has seen.
-    void showNextThumbnail();
+    // Thumbnails are drawn off the window's thread, a few at a time and only for the pages in
+    // view, so a long file opens at once and a slow page never stops the keys.
+    void requestThumbnails();
     void scheduleThumbnails();
+    QList<int> rowsInView() const;
 
     Thumbnail m_thumbnail;
-    QListWidget *m_pages = nullptr;
+    PageListModel *m_model = nullptr;
+    QListView *m_pages = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
     QTimer m_thumbnailTimer;
-    QList<bool> m_drawn;
+    QSet<int> m_requested;
+    int m_drawing = 0;
     std::optional<int> m_chosen;
 };
 

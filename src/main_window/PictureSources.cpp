@@ -288,18 +288,7 @@ void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
 
 void PictureSources::present(const picture::PictureLoadResult &result) {
     if (result.needsPageChoice()) {
-        const std::optional<int> page =
-            dialogs::PageChoiceDialog::choosePage(*result.pages, &m_window);
-        // Cancel: nothing changes.
-        if (page.has_value()) {
-            auto origin = std::make_shared<Origin>(m_loadingOrigin ? *m_loadingOrigin : Origin{});
-            origin->pdfPage = *page;
-            startLoading(
-                [file = *result.pages, index = *page](const std::atomic_bool &) {
-                    return picture::loadPdfPage(file, index);
-                },
-                std::move(origin));
-        }
+        askForPage(*result.pages);
     } else if (!result.ok()) {
         m_whenShown = nullptr;
         // A result without a picture and without a refusal is unreadable all the same.
@@ -309,6 +298,36 @@ void PictureSources::present(const picture::PictureLoadResult &result) {
     } else {
         show(result.document);
     }
+}
+
+void PictureSources::askForPage(const picture::PdfFile &file) {
+    // One choice at a time: the newer file's pages replace the ones still offered, so many
+    // files handed over at once leave one dialog.
+    if (m_pageChoice) {
+        m_pageChoice->disconnect(this);
+        delete m_pageChoice;
+    }
+    auto *dialog = dialogs::PageChoiceDialog::forFile(file, &m_window);
+    m_pageChoice = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    connect(dialog, &QDialog::finished, this,
+            [this, dialog, file, folder = m_loadingFolder,
+             origin = std::make_shared<Origin>(m_loadingOrigin ? *m_loadingOrigin : Origin{})] {
+                const std::optional<int> page = dialog->chosenPage();
+                // Cancel: nothing changes.
+                if (!page.has_value()) {
+                    return;
+                }
+                origin->pdfPage = *page;
+                m_loadingFolder = folder;
+                startLoading(
+                    [file, index = *page](const std::atomic_bool &) {
+                        return picture::loadPdfPage(file, index);
+                    },
+                    origin);
+            });
+    dialog->open();
 }
 
 void PictureSources::show(picture::PictureDocumentPtr document) {

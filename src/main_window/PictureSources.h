@@ -15,6 +15,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ class QDragMoveEvent;
 class QDropEvent;
 class QShortcut;
 class QWidget;
+
+namespace dialogs {
+class PageChoiceDialog;
+}
 
 namespace platform {
 class Services;
@@ -96,6 +101,8 @@ public:
     // started meanwhile drops this one, shown included.
     void openProjectPicture(const model::ProjectPicture &picture, std::function<void()> shown);
     bool isLoading() const { return m_job->isRunning(); }
+    // True while the page choice of a many-page PDF is open.
+    bool isChoosingPage() const { return !m_pageChoice.isNull(); }
 
 signals:
     // A new picture is on the surface: the viewport is laid out for it.
@@ -125,6 +132,8 @@ private:
     // Shows a loaded picture, asks for the page of a many-page PDF or reports a refusal.
     void present(const picture::PictureLoadResult &result);
     void show(picture::PictureDocumentPtr document);
+    // Opens the page choice for file; a newer one replaces a choice still open.
+    void askForPage(const picture::PdfFile &file);
 
     QWidget &m_window;
     PictureSurface &m_surface;
@@ -138,6 +147,7 @@ private:
     OriginPtr m_loadingOrigin;
     OriginPtr m_shownOrigin;
     std::function<void()> m_whenShown;
+    QPointer<dialogs::PageChoiceDialog> m_pageChoice;
 };
 
 } // namespace mainwindow

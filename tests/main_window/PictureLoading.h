@@ -10,7 +10,7 @@
 #include "picture/PictureFiles.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -22,9 +22,15 @@
 
 namespace testing {
 
-// Waits until no picture load runs in window; false when one still runs after five seconds.
+// Waits until no picture load runs in window and no page choice is open; false when one still
+// is after five seconds.
 inline bool loadSettles(const StartedMainWindow &window) {
-    return QTest::qWaitFor([&window] { return !window->pictureSources().isLoading(); }, 5000);
+    return QTest::qWaitFor(
+        [&window] {
+            return !window->pictureSources().isLoading() &&
+                   !window->pictureSources().isChoosingPage();
+        },
+        5000);
 }
 
 // Loads with the program's own loader, each only once the test opens the gate or the load is
@@ -103,22 +109,22 @@ inline GatedPictureFiles *gatePictureLoads(FakeServices &fakes) {
 
 // Answers the next page choice dialog once it is on screen: answer gets the dialog and its
 // page list, and closes it as a user would. The dialog runs modal, so the answer comes from
-// the event loop it runs.
+// the event loop.
 class PageChoiceAnswer : public QObject {
 public:
-    using Answer = std::function<void(dialogs::PageChoiceDialog &, QListWidget &)>;
+    using Answer = std::function<void(dialogs::PageChoiceDialog &, QListView &)>;
     explicit PageChoiceAnswer(Answer answer) : m_answer(std::move(answer)) {
         m_poll.setInterval(10);
         connect(&m_poll, &QTimer::timeout, this, [this] {
             auto *dialog =
                 qobject_cast<dialogs::PageChoiceDialog *>(QApplication::activeModalWidget());
-            auto *pages = dialog ? dialog->findChild<QListWidget *>() : nullptr;
+            auto *pages = dialog ? dialog->findChild<QListView *>() : nullptr;
             if (pages == nullptr || !dialog->isVisible()) {
                 return;
             }
             m_poll.stop();
             m_title = dialog->windowTitle();
-            m_pageCount = pages->count();
+            m_pageCount = pages->model()->rowCount();
             m_answered = true;
             m_answer(*dialog, *pages);
         });

@@ -12,10 +12,14 @@
 #include "support/FakeServices.h"
 #include "support/HostileBytes.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -334,13 +338,13 @@ private slots:
         showPrevious(fakes, window);
         const Kept before = Kept::take(window);
 
-        testing::PageChoiceAnswer answer([choose](QWidget &dialog, QListWidget &pages) {
+        testing::PageChoiceAnswer answer([choose](QWidget &dialog, QListView &pages) {
             if (choose < 0) {
                 clickButton(dialog, QStringLiteral("cancelButton"));
                 return;
             }
             QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
-                              pages.visualItemRect(pages.item(choose)).center());
+                              pages.visualRect(pages.model()->index(choose, 0)).center());
             clickButton(dialog, QStringLiteral("okButton"));
         });
         open(fakes, window, path);
@@ -357,6 +361,54 @@ private slots:
         } else {
             QVERIFY(window->pictureSources().document()->isVector());
         }
+    }
+
+    // A second many-page file opened while the first one's pages are offered replaces that
+    // choice: one dialog, the newer file's pages, and the page picked there is the one shown.
+    void aNewerPageChoiceReplacesTheOpenOne() {
+        const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
+        QFile::remove(first);
+        QVERIFY(QFile::copy(dataPath(QStringLiteral("pdf/three-pages.pdf")), first));
+        const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+        {
+            QPdfWriter writer(second);
+            QPainter painter(&writer);
+            for (int page = 1; page < 5; ++page) {
+                QVERIFY(writer.newPage());
+            }
+        }
+        testing::FakeServices fakes;
+        testing::StartedMainWindow window(fakes);
+        QVERIFY(window.exposed());
+        const auto choices = [] {
+            QList<dialogs::PageChoiceDialog *> open;
+            for (QWidget *widget : QApplication::allWidgets()) {
+                if (auto *dialog = qobject_cast<dialogs::PageChoiceDialog *>(widget)) {
+                    open.append(dialog);
+                }
+            }
+            return open;
+        };
+        open(fakes, window, first);
+        QTRY_VERIFY(window->pictureSources().isChoosingPage());
+        QTRY_COMPARE(choices().size(), 1);
+        QTRY_VERIFY(choices().constFirst()->isVisible());
+        const QPointer<dialogs::PageChoiceDialog> replaced = choices().constFirst();
+        open(fakes, window, second);
+        QTRY_VERIFY(replaced.isNull());
+        QCOMPARE(choices().size(), 1);
+        auto *pages = choices().constFirst()->findChild<QListView *>(QStringLiteral("pagesList"));
+        QTRY_COMPARE(pages->model()->rowCount(), 5);
+        QTRY_VERIFY(choices().constFirst()->isVisible());
+        QTest::keyClick(pages, Qt::Key_End);
+        QTest::keyClick(pages, Qt::Key_Return);
+        QVERIFY(testing::loadSettles(window));
+        QTRY_VERIFY(choices().isEmpty());
+        QVERIFY(fakes.messages->shown.isEmpty());
+        const std::optional<model::ProjectPicture> shown = window->pictureSources().shownPicture();
+        QVERIFY(shown);
+        QCOMPARE(shown->name, QStringLiteral("second.pdf"));
+        QCOMPARE(shown->pdfPage, 4);
     }
 
     void clipboardPictures_data() {

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -217,13 +217,13 @@ private slots:
                 QVERIFY(testing::writeFile(picturePath, bytes));
                 std::unique_ptr<testing::PageChoiceAnswer> answer;
                 if (page >= 0) {
-                    answer = std::make_unique<testing::PageChoiceAnswer>(
-                        [page](QWidget &dialog, QListWidget &pages) {
-                            QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
-                                              pages.visualItemRect(pages.item(page)).center());
-                            QTest::mouseClick(dialog.findChild<QPushButton *>(u"okButton"_qs),
-                                              Qt::LeftButton);
-                        });
+                    answer = std::make_unique<testing::PageChoiceAnswer>([page](QWidget &dialog,
+                                                                                QListView &pages) {
+                        QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
+                                          pages.visualRect(pages.model()->index(page, 0)).center());
+                        QTest::mouseClick(dialog.findChild<QPushButton *>(u"okButton"_qs),
+                                          Qt::LeftButton);
+                    });
                 }
                 fakes.files->openAnswers.push_back(picturePath);
                 window.action(QStringLiteral("openAction"))->trigger();
