@@ -67,6 +67,12 @@ bench pointer_floor
 bench point_list
 bench picture_loading
 bench saving
+bench emf
+bench project
+# bench_zoom times zoom and scroll steps in the real main window itself (one run, no
+# repetitions), one line a step; its rows are taken from those lines below.
+echo "running bench_zoom" >&2
+"$bin/bench_zoom" >"$work/zoom.out" 2>"$work/zoom.log" || { cat "$work/zoom.log" >&2; exit 1; }
 
 # Start-up and memory come first in the table, as in the list of figures.
 echo "running startup.sh ($runs rounds)" >&2
@@ -176,6 +182,57 @@ row "Save 20,000 points / write + fdatasync + rename of the same bytes" "≤ 1.2
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$synced / 1e6") ms)" "$(met "$ratio" 1.2)"
 row "… of which: pointText / writeTextFileAtomically alone" "—" \
     "$(calc %.2f "$text / 1e6") ms / $(calc %.2f "$atomic / 1e6") ms" "—"
+
+# The EMF player: a corpus chart loaded and drawn again for a part, and the hostile XOR fills.
+if grep -q '"BM_LoadCorpusChart/real_time_median"' "$work/emf.csv"; then
+    load=$(median emf BM_LoadCorpusChart/real_time)
+    row "Load corpus chart libemf2svg_test-001.emf" "—" "$(calc %.2f "$load / 1e6") ms" "—"
+    part8=$(median emf BM_DrawCorpusPart/8/real_time)
+    part32=$(median emf BM_DrawCorpusPart/32/real_time)
+    row "Draw an 800 × 600 part of that chart at 8 × / 32 ×" "—" \
+        "$(calc %.2f "$part8 / 1e6") ms / $(calc %.2f "$part32 / 1e6") ms" "—"
+else
+    row "Load corpus chart libemf2svg_test-001.emf" "—" "skipped: file absent" "—"
+fi
+xor=$(median emf BM_LoadXorFillsOverTheLargestPicture/iterations:1/real_time)
+row "Load 200 XOR fills over a 4096 × 4096 EMF (stopped by the work budget)" "—" \
+    "$(calc %.1f "$xor / 1e6") ms" "—"
+
+# Project files: written atomically as the recovery copy's worker does, and read back.
+for mib in 1 8 32; do
+    write=$(median project BM_WriteProject/$mib)
+    read=$(median project BM_ReadProject/$mib)
+    row "Project with a $mib MiB picture and 1,000 points, write / read" "—" \
+        "$(calc %.1f "$write / 1e6") ms / $(calc %.1f "$read / 1e6") ms" "—"
+done
+
+# Zoom and scroll: each step's line of bench_zoom gives its first frame, longest stall, time to
+# the sharp view and one in-line render of the same area, in ms.
+awk '/first frame/ {
+        for (i = 1; i <= NF; i++) {
+            if ($i == "frame") frame = $(i + 1)
+            if ($i == "stall") stall = $(i + 1)
+            if ($i == "sharp") sharp = $(i + 1)
+            if ($i == "render") render = $(i + 1)
+        }
+        print $1, frame, stall, (render > 0 ? sharp / render : "nan")
+    }' "$work/zoom.out" >"$work/zoom.steps"
+if [ -s "$work/zoom.steps" ]; then
+    frame=$(awk 'NR == 1 || $2 > m { m = $2 } END { print m }' "$work/zoom.steps")
+    row "Zoom or scroll step to the first frame, SVG, EMF and PDF, worst step" "≤ 16 ms" \
+        "$frame ms" "$(met "$frame" 16)"
+    stall=$(awk 'NR == 1 || $3 > m { m = $3 } END { print m }' "$work/zoom.steps")
+    row "GUI thread's longest stall during a zoom or scroll, worst step" "≤ 16 ms" \
+        "$stall ms" "$(met "$stall" 16)"
+    read -r low middle high < <(awk '{ print $4 }' "$work/zoom.steps" | sort -g | awk '
+        { v[NR] = $1 }
+        END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.2f %.2f %.2f\n", v[1], m, v[NR] }')
+    row "Sharp view complete / one in-line render of the visible area, every step" "≤ 1 ×" \
+        "$low to $high (median $middle)" "$(met "$high" 1)"
+else
+    row "Zoom and scroll on heavy vector pictures" "—" "no steps: see bench_zoom" "—"
+fi
 
 echo "| Figure | Target | Measured | Met? |"
 echo "|---|---|---|---|"

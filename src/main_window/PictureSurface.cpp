@@ -323,13 +323,16 @@ void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
     }
     if (!covered.isEmpty()) {
         paintPicture(painter, covered);
+        // A zoomed picture is drawn under a clip of what it covers; markers and lines take the
+        // whole area again. Each clip set costs an allocation, so only where it differs.
+        if (covered != exposed) {
+            painter.setClipRect(exposed);
+        }
     }
     if (!m_markers.empty()) {
-        painter.setClipRect(exposed);
         paintMarkers(painter, exposed);
     }
     if (m_crosshairShown) {
-        painter.setClipRect(exposed);
         // A strip of a move crosses the other line at most once: most of these are empty,
         // and an empty fill still costs the painter's set-up.
         for (const Qt::Orientation line : {Qt::Horizontal, Qt::Vertical}) {

@@ -5,14 +5,11 @@
 #pragma once
 
 #include "picture/PictureLoader.h"
+#include "picture/SingleWorker.h"
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
-#include <QTimer>
 #include <atomic>
 #include <functional>
-#include <memory>
 
 namespace picture {
 
@@ -28,7 +25,7 @@ public:
     explicit PictureLoadJob(QObject *parent = nullptr);
     // Tells a running load to stop and waits for the worker, which may still be using what the
     // work refers to.
-    ~PictureLoadJob() override;
+    ~PictureLoadJob() override = default;
     PictureLoadJob(const PictureLoadJob &) = delete;
     PictureLoadJob &operator=(const PictureLoadJob &) = delete;
 
@@ -37,7 +34,7 @@ public:
     void start(Work work);
     // Drops the running load's result and tells it to stop; nothing is emitted for it.
     void cancel();
-    bool isRunning() const { return m_watcher != nullptr; }
+    bool isRunning() const { return m_worker.isRunning(); }
 
 signals:
     // The running load has taken kSlowAfterMs and is still running.
@@ -45,12 +42,7 @@ signals:
     void finished(const picture::PictureLoadResult &result);
 
 private:
-    void finish();
-
-    QThreadPool m_pool;
-    QTimer m_slowTimer;
-    std::unique_ptr<QFutureWatcher<PictureLoadResult>> m_watcher;
-    std::shared_ptr<std::atomic_bool> m_stop;
+    SingleWorker<PictureLoadResult> m_worker;
 };
 
 } // namespace picture

@@ -5,13 +5,9 @@
 #pragma once
 
 #include "picture/SeriesExtraction.h"
+#include "picture/SingleWorker.h"
 
-#include <QFutureWatcher>
 #include <QObject>
-#include <QThreadPool>
-#include <QTimer>
-#include <atomic>
-#include <memory>
 
 namespace picture {
 
@@ -23,7 +19,7 @@ public:
 
     explicit SeriesExtractionJob(QObject *parent = nullptr);
     // Stops a running extraction and waits for the worker, which reads the document.
-    ~SeriesExtractionJob() override;
+    ~SeriesExtractionJob() override = default;
     SeriesExtractionJob(const SeriesExtractionJob &) = delete;
     SeriesExtractionJob &operator=(const SeriesExtractionJob &) = delete;
 
@@ -31,19 +27,14 @@ public:
     void start(PictureDocumentPtr document, const SeriesQuery &query);
     // Drops the running extraction's result; nothing is emitted for it.
     void cancel();
-    bool isRunning() const { return m_watcher != nullptr; }
+    bool isRunning() const { return m_worker.isRunning(); }
 
 signals:
     void becameSlow();
     void finished(const picture::SeriesPoints &points);
 
 private:
-    void finish();
-
-    QThreadPool m_pool;
-    QTimer m_slowTimer;
-    std::unique_ptr<QFutureWatcher<SeriesPoints>> m_watcher;
-    std::shared_ptr<std::atomic_bool> m_stop;
+    SingleWorker<SeriesPoints> m_worker;
 };
 
 } // namespace picture
