@@ -99,10 +99,7 @@ public:
     const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        VectorTileCache::drawOnce(painter, target, source, m_image,
-                                  [this](double scaleX, double scaleY, const QRect &pixels) {
-                                      return renderPart(scaleX, scaleY, pixels);
-                                  });
+        VectorTileCache::drawOnce(painter, target, source, *this);
     }
 
     QImage renderPart(double scaleX, double scaleY, const QRect &pixels,

@@ -192,10 +192,7 @@ public:
     const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        VectorTileCache::drawOnce(painter, target, source, m_image,
-                                  [this](double scaleX, double scaleY, const QRect &pixels) {
-                                      return renderPart(scaleX, scaleY, pixels);
-                                  });
+        VectorTileCache::drawOnce(painter, target, source, *this);
     }
 
     // The drawing played again at the scale asked for: its lines at that resolution.

@@ -208,6 +208,14 @@ void VectorTileCache::drawOnce(QPainter &painter, const QRectF &target, const QR
     drawPart(painter, target, source, natural, render, nullptr);
 }
 
+void VectorTileCache::drawOnce(QPainter &painter, const QRectF &target, const QRectF &source,
+                               const PictureDocument &document) {
+    drawOnce(painter, target, source, document.image(),
+             [&document](double scaleX, double scaleY, const QRect &pixels) {
+                 return document.renderPart(scaleX, scaleY, pixels);
+             });
+}
+
 std::optional<VectorTileCache::Plan> VectorTileCache::plan(QPainter &painter, const QRectF &target,
                                                            const QRectF &source,
                                                            const QImage &natural, bool withMargin) {

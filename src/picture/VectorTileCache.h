@@ -69,6 +69,9 @@ public:
     // drawn directly rather than through a view's cache.
     static void drawOnce(QPainter &painter, const QRectF &target, const QRectF &source,
                          const QImage &natural, const Render &render);
+    // The same for a vector document: its 100 % image and its renderPart.
+    static void drawOnce(QPainter &painter, const QRectF &target, const QRectF &source,
+                         const PictureDocument &document);
 
 private:
     struct Tile {

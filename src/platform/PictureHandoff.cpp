@@ -80,6 +80,15 @@ PictureHandoffServer::PictureHandoffServer(QString socketPath, QObject *parent)
 
 PictureHandoffServer::~PictureHandoffServer() = default;
 
+namespace {
+
+// The message that hands path over, or nothing when it cannot travel.
+QByteArray messageFor(const QString &path) {
+    return path.isEmpty() ? QByteArray() : handoff::message(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
 #ifdef Q_OS_WIN
 
 // Named pipes through Qt Network, which the user-access option keeps to this user.
@@ -150,20 +159,8 @@ private:
     QLocalServer m_server;
 };
 
-bool PictureHandoffServer::listen(QString *problem) {
-    m_listener = std::make_unique<Listener>(*this);
-    if (!m_listener->listen(m_path, problem)) {
-        m_listener.reset();
-        return false;
-    }
-    return true;
-}
-
 SendOutcome sendPicture(const QString &socketPath, const QString &path, int timeoutMs) {
-    if (path.isEmpty()) {
-        return SendOutcome::NotAccepted;
-    }
-    const QByteArray bytes = handoff::message(QFileInfo(path).absoluteFilePath());
+    const QByteArray bytes = messageFor(path);
     if (bytes.isEmpty()) {
         return SendOutcome::NotAccepted;
     }
@@ -435,20 +432,8 @@ private:
     Connections m_open;
 };
 
-bool PictureHandoffServer::listen(QString *problem) {
-    m_listener = std::make_unique<Listener>(*this);
-    if (!m_listener->listen(m_path, problem)) {
-        m_listener.reset();
-        return false;
-    }
-    return true;
-}
-
 SendOutcome sendPicture(const QString &socketPath, const QString &path, int timeoutMs) {
-    if (path.isEmpty()) {
-        return SendOutcome::NotAccepted;
-    }
-    const QByteArray bytes = handoff::message(QFileInfo(path).absoluteFilePath());
+    const QByteArray bytes = messageFor(path);
     if (bytes.isEmpty()) {
         return SendOutcome::NotAccepted;
     }
@@ -517,6 +502,15 @@ SendOutcome sendPicture(const QString &socketPath, const QString &path, int time
 }
 
 #endif
+
+bool PictureHandoffServer::listen(QString *problem) {
+    m_listener = std::make_unique<Listener>(*this);
+    if (!m_listener->listen(m_path, problem)) {
+        m_listener.reset();
+        return false;
+    }
+    return true;
+}
 
 int PictureHandoffServer::openConnections() const {
     return m_listener ? m_listener->openConnections() : 0;

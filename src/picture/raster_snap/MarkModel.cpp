@@ -550,22 +550,9 @@ Pixels ownColour(const InkWindow &ink, const Pixels &part) {
     if (ink.twoBackgrounds()) {
         return {};
     }
-    int minI = part[0].first, maxI = minI, minJ = part[0].second, maxJ = minJ;
-    for (const auto &[i, j] : part) {
-        minI = std::min(minI, i);
-        maxI = std::max(maxI, i);
-        minJ = std::min(minJ, j);
-        maxJ = std::max(maxJ, j);
-    }
-    const int w = maxI - minI + 3;
-    const int h = maxJ - minJ + 3;
-    std::vector<int> depth(std::size_t(w) * std::size_t(h), 0);
-    const auto at = [&](int x, int y) -> int & {
-        return depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-    };
-    for (const auto &[i, j] : part) {
-        at(i - minI + 1, j - minJ + 1) = 1;
-    }
+    PieceGrid grid = pieceGrid(part, 1);
+    const int minI = grid.minI, minJ = grid.minJ;
+    const auto at = [&grid](int x, int y) -> int & { return grid.at(x, y); };
     // Pixels whose eight neighbours are all in the piece: its core, two pixels thick or more.
     std::vector<float> core;
     for (const auto &[i, j] : part) {

@@ -33,25 +33,34 @@ Pixels floodMark(const StrokeMap &strokes, std::vector<char> &seen, int width, i
     return pixels;
 }
 
+PieceGrid pieceGrid(const Pixels &piece, int value) {
+    PieceGrid grid;
+    int maxI = piece[0].first, maxJ = piece[0].second;
+    grid.minI = maxI;
+    grid.minJ = maxJ;
+    for (const auto &[i, j] : piece) {
+        grid.minI = std::min(grid.minI, i);
+        maxI = std::max(maxI, i);
+        grid.minJ = std::min(grid.minJ, j);
+        maxJ = std::max(maxJ, j);
+    }
+    grid.width = maxI - grid.minI + 3;
+    grid.height = maxJ - grid.minJ + 3;
+    grid.cells.assign(std::size_t(grid.width) * std::size_t(grid.height), 0);
+    for (const auto &[i, j] : piece) {
+        grid.at(i - grid.minI + 1, j - grid.minJ + 1) = value;
+    }
+    return grid;
+}
+
 // Touching marks make one piece; its distance-to-edge map has one summit per mark. Splits the
 // piece between summits that lie farther apart than their own depth.
 std::vector<Pixels> splitTouching(const Pixels &piece) {
-    int minI = piece[0].first, maxI = minI, minJ = piece[0].second, maxJ = minJ;
-    for (const auto &[i, j] : piece) {
-        minI = std::min(minI, i);
-        maxI = std::max(maxI, i);
-        minJ = std::min(minJ, j);
-        maxJ = std::max(maxJ, j);
-    }
-    const int w = maxI - minI + 3;
-    const int h = maxJ - minJ + 3;
-    std::vector<int> depth(std::size_t(w) * std::size_t(h), 0);
-    const auto at = [&](int x, int y) -> int & {
-        return depth[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-    };
-    for (const auto &[i, j] : piece) {
-        at(i - minI + 1, j - minJ + 1) = 1 << 20;
-    }
+    PieceGrid grid = pieceGrid(piece, 1 << 20);
+    const int minI = grid.minI, minJ = grid.minJ;
+    const int w = grid.width, h = grid.height;
+    std::vector<int> &depth = grid.cells;
+    const auto at = [&grid](int x, int y) -> int & { return grid.at(x, y); };
     // Chessboard distance to the nearest pixel outside, in two passes.
     for (int y = 1; y < h - 1; ++y) {
         for (int x = 1; x < w - 1; ++x) {

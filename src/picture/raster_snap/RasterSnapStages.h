@@ -195,6 +195,18 @@ struct MarkCandidate {
 // Pixels of one connected piece of mark ink, as window indices.
 using Pixels = std::vector<std::pair<int, int>>;
 
+// A piece on a grid of its bounding box with a one-pixel border, for maps drawn over it.
+struct PieceGrid {
+    int minI = 0;
+    int minJ = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<int> cells;
+    int &at(int x, int y) { return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+// The grid of piece (not empty) with value in the cells of its pixels and 0 elsewhere.
+PieceGrid pieceGrid(const Pixels &piece, int value);
+
 // Grows one piece of mark ink (not line) from (i0, j0), marking it in seen.
 Pixels floodMark(const StrokeMap &strokes, std::vector<char> &seen, int width, int height, int i0,
                  int j0);
