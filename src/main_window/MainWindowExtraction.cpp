@@ -5,6 +5,7 @@
 #include "dialogs/CalibrationDialog.h"
 #include "dialogs/PointListWindow.h"
 #include "dialogs/SeriesExtractionWindow.h"
+#include "dialogs/ToolWindowPlaces.h"
 #include "main_window/ExtractionOverlay.h"
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
@@ -59,6 +60,7 @@ void MainWindow::showSeriesExtraction() {
     m_extraction->setPicture(m_surface->document());
     if (opening) {
         m_extraction->takeColourAt(m_reading);
+        m_toolPlaces->place(*m_extraction);
     }
     m_extraction->show();
     m_extraction->raise();

@@ -33,6 +33,8 @@ void OwnedWindowsTest::toolWindowsOpenBesideTheMainWindow_data() {
     QTest::addRow("calibration") << u"calibrationAction"_qs << u"calibrationDialog"_qs;
     QTest::addRow("point list") << u"pointListAction"_qs << u"pointListWindow"_qs;
     QTest::addRow("display format") << u"displayFormatAction"_qs << u"displayFormatDialog"_qs;
+    QTest::addRow("series extraction")
+        << u"seriesExtractionAction"_qs << u"seriesExtractionWindow"_qs;
 }
 
 // With the main window at the screen's left edge, each tool window opens right of it, clear of
