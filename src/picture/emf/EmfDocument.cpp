@@ -225,7 +225,7 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
 
 QImage EmfDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
                                const std::atomic_bool *stop) const {
-    if (!(scaleX > 0 && scaleY > 0) || (stop != nullptr && stop->load())) {
+    if (!(scaleX > 0 && scaleY > 0)) {
         return QImage();
     }
     QImage part(pixels.size(), QImage::Format_RGB32);

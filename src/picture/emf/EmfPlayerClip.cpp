@@ -5,8 +5,8 @@
 #include "picture/emf/EmfPlayer.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
-#include "picture/metafile/Region.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 
 #include <QPainter>
 
@@ -111,14 +111,22 @@ void EmfPlayer::applyClip() {
         m_painter.setClipRect(m_setup.canvas);
     }
     if (m_dc.clipPath) {
-        m_painter.setClipPath(*m_dc.clipPath, Qt::IntersectClip);
+        // Qt sets a clip path up at once, drawn through or not: every hand-over is paid for,
+        // in every playback, or a file that brings one back again and again (by RESTOREDC,
+        // say) keeps the program busy without drawing anything.
+        if (m_budget.spend(clipSetUpCost())) {
+            m_painter.setClipPath(*m_dc.clipPath, Qt::IntersectClip);
+        }
+        m_clipSetUpPending = false;
+        return;
     }
     m_clipSetUpPending = true;
 }
 
 qint64 EmfPlayer::clipSetUpCost() const {
-    // Qt sets a clip up when it is first drawn through; a region's cost grows with its
-    // rectangles and the canvas height, a path's with its elements and the height.
+    // Qt sets a region up when it is first drawn through, a path when it is handed over; a
+    // region's cost grows with its rectangles and the canvas height, a path's with its
+    // elements and the height.
     const qint64 height = std::max(m_setup.canvas.height(), 1);
     qint64 cost = 0;
     if (m_dc.clipRegion && m_dc.clipRegion->rectCount() > 1) {

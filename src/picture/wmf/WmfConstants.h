@@ -95,7 +95,7 @@ constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled 
 constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
 constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
 constexpr qint64 kTextByteCost = 800;       // and each of its bytes
-constexpr qint64 kFontCost = 300000;        // making a device font not made before
+constexpr qint64 kFontCost = 300000;        // making an output font not made before
 // Distinct face names a file may ask for; beyond them text falls back to the default family.
 constexpr int kMaxFaceNames = 64;
 // Bounds of a window or viewport extent and of the resulting scale, so that mapping never

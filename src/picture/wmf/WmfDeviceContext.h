@@ -28,11 +28,11 @@ struct WmfDeviceContext {
     QSizeF windowExt{1, 1};
     QPointF viewportOrg;
     QSizeF viewportExt{1, 1};
-    QPointF deviceScale{1, 1};
-    QPointF deviceOffset;
+    QPointF outputScale{1, 1};
+    QPointF outputOffset;
     bool viewportExtSet = false;
     QPointF currentPosition;     // logical units
-    std::optional<QRegion> clip; // device pixels; none: the whole device
+    std::optional<QRegion> clip; // output pixels; none: the whole output
 };
 
 } // namespace picture::wmf

@@ -172,8 +172,8 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
         }
         const double scale = plainScale(drawn.width(), drawn.height());
         document.m_naturalSize = roundedSize(drawn.width() * scale, drawn.height() * scale);
-        frame.deviceScale = QPointF(scale, scale);
-        frame.deviceOffset = -drawn.topLeft() * scale;
+        frame.outputScale = QPointF(scale, scale);
+        frame.outputOffset = -drawn.topLeft() * scale;
     }
     const QSize size = document.m_naturalSize;
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
@@ -201,8 +201,8 @@ WmfFrame WmfDocument::frameFor(const QSize &target) const {
 
 WmfFrame WmfDocument::frameFor(double scaleX, double scaleY) const {
     WmfFrame frame = m_frame;
-    frame.deviceScale = QPointF(frame.deviceScale.x() * scaleX, frame.deviceScale.y() * scaleY);
-    frame.deviceOffset = QPointF(frame.deviceOffset.x() * scaleX, frame.deviceOffset.y() * scaleY);
+    frame.outputScale = QPointF(frame.outputScale.x() * scaleX, frame.outputScale.y() * scaleY);
+    frame.outputOffset = QPointF(frame.outputOffset.x() * scaleX, frame.outputOffset.y() * scaleY);
     return frame;
 }
 
@@ -226,24 +226,29 @@ bool WmfDocument::play(QPainter &painter, VectorFeatures &features,
     return !player.outOfWork() && !player.stopped();
 }
 
-bool WmfDocument::playPart(QPainter &painter, const QRectF &target, const QRectF &source) const {
+WmfDocument::Playback WmfDocument::playPart(QPainter &painter, const QRectF &target,
+                                            const QRectF &source,
+                                            const std::atomic_bool *stop) const {
     if (target.isEmpty() || source.isEmpty()) {
-        return true;
+        return Playback::Whole;
     }
     const double scaleX = target.width() / source.width();
     const double scaleY = target.height() / source.height();
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
-        return true;
+        return Playback::Whole;
     }
     // The picture's whole drawing at that scale, moved so that the part lands on the target;
     // the player skips what falls outside it.
     WmfFrame frame = frameFor(scaleX, scaleY);
-    frame.deviceOffset += target.topLeft() - QPointF(source.left() * scaleX, source.top() * scaleY);
+    frame.outputOffset += target.topLeft() - QPointF(source.left() * scaleX, source.top() * scaleY);
     frame.canvas = target;
     frame.clipToCanvas = true;
-    WmfPlayer player(records(), frame, &painter);
+    WmfPlayer player(records(), frame, &painter, nullptr, stop);
     player.play();
-    return !player.outOfWork();
+    if (player.stopped()) {
+        return Playback::Stopped;
+    }
+    return player.outOfWork() ? Playback::OutOfWork : Playback::Whole;
 }
 
 } // namespace picture::wmf

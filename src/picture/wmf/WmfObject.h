@@ -13,7 +13,7 @@ namespace picture::wmf {
 
 struct WmfPen {
     quint16 style = 0; // PS_* with end cap and join bits
-    int width = 0;     // logical units; 0 draws one device pixel
+    int width = 0;     // logical units; 0 draws one output pixel
     QColor color = Qt::black;
 };
 
@@ -21,7 +21,7 @@ struct WmfBrush {
     quint16 style = 0; // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN, BS_DIBPATTERN...
     QColor color = Qt::white;
     quint16 hatch = 0;
-    QImage pattern; // for pattern brushes, in device pixels
+    QImage pattern; // for pattern brushes, in output pixels
 };
 
 struct WmfFont {

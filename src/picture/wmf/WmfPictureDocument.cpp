@@ -16,4 +16,23 @@ void WmfPictureDocument::draw(QPainter &painter, const QRectF &target, const QRe
     painter.restore();
 }
 
+QImage WmfPictureDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
+                                      const std::atomic_bool *stop) const {
+    if (!(scaleX > 0 && scaleY > 0)) {
+        return QImage();
+    }
+    QImage part(pixels.size(), QImage::Format_RGB32);
+    if (part.isNull()) {
+        return part;
+    }
+    QPainter painter(&part);
+    const QRectF source(pixels.x() / scaleX, pixels.y() / scaleY, pixels.width() / scaleX,
+                        pixels.height() / scaleY);
+    painter.fillRect(part.rect(), Qt::white);
+    const WmfDocument::Playback playback =
+        m_document.playPart(painter, QRectF(part.rect()), source, stop);
+    painter.end();
+    return playback == WmfDocument::Playback::Stopped ? QImage() : part;
+}
+
 } // namespace picture::wmf

@@ -17,6 +17,10 @@ public:
     const QImage &image() const override { return m_image; }
     bool isVector() const override { return true; }
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override;
+    // Played straight into the part, ending (null) at its next piece of work once `stop` is
+    // set.
+    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
+                      const std::atomic_bool *stop = nullptr) const override;
     const VectorFeatures &vectorFeatures() const override { return m_features; }
 
 private:

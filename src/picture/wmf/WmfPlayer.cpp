@@ -19,8 +19,8 @@ WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *pa
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
-    m_dc.deviceScale = frame.deviceScale;
-    m_dc.deviceOffset = frame.deviceOffset;
+    m_dc.outputScale = frame.outputScale;
+    m_dc.outputOffset = frame.outputOffset;
 }
 
 void WmfPlayer::play() {
@@ -89,7 +89,7 @@ WmfPlayer::RecordHandler WmfPlayer::handlerFor(quint16 function) {
             Entry{CreatePalette, &WmfPlayer::createPalette},
             Entry{SelectObject, &WmfPlayer::selectObject},
             Entry{DeleteObject, &WmfPlayer::deleteObject},
-            // Device state and mapping.
+            // Device context state and mapping.
             Entry{SaveDc, &WmfPlayer::saveDc},
             Entry{RestoreDc, &WmfPlayer::restoreDc},
             Entry{SetTextColor, &WmfPlayer::setTextColor},

@@ -2,11 +2,11 @@
 // The player's clipping and region records: clip rectangles, clip regions, and regions filled,
 // framed, painted and inverted.
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
 #include "picture/wmf/WmfRecord.h"
-#include "picture/metafile/Region.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -21,7 +21,7 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const QRegion rect(toDeviceClipRect(box.left, box.top, box.right, box.bottom));
+    const QRegion rect(toOutputClipRect(box.left, box.top, box.right, box.bottom));
     const QRegion base = m_dc.clip ? *m_dc.clip : QRegion(m_frame.canvas.toAlignedRect());
     if (!spend((base.rectCount() + 1) * kRegionRectCost)) {
         return;
@@ -52,7 +52,7 @@ void WmfPlayer::selectClipRegion(const WmfRecord &record) {
     }
     const WmfObject *object = m_objects.find(index);
     if (const auto *region = object ? std::get_if<QRegion>(object) : nullptr) {
-        setClip(toDeviceRegion(*region));
+        setClip(toOutputRegion(*region));
     } else {
         setClip(std::nullopt);
     }
@@ -91,7 +91,7 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
         }
         brush = qtBrush(*logicalBrush);
     }
-    std::optional<QRegion> region = toDeviceRegion(*logicalRegion);
+    std::optional<QRegion> region = toOutputRegion(*logicalRegion);
     if (!region) {
         return;
     }
@@ -113,14 +113,14 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
     QPainterPath path;
     path.addRegion(*region);
     if (function == InvertRegion) {
-        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        fillOutputArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
     } else {
-        fillDeviceArea(path, brush);
+        fillOutputArea(path, brush);
     }
 }
 
-QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double bottom) const {
-    const QRectF rect = toDeviceRect(left, top, right, bottom);
+QRect WmfPlayer::toOutputClipRect(double left, double top, double right, double bottom) const {
+    const QRectF rect = toOutputRect(left, top, right, bottom);
     const int limit = int(kMaxMetafileCoordinate);
     const QPoint topLeft(boundedInt(rect.left(), -limit, limit),
                          boundedInt(rect.top(), -limit, limit));
@@ -129,14 +129,14 @@ QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double 
     return QRect(topLeft, bottomRight).intersected(m_frame.canvas.toAlignedRect());
 }
 
-std::optional<QRegion> WmfPlayer::toDeviceRegion(const QRegion &logical) {
+std::optional<QRegion> WmfPlayer::toOutputRegion(const QRegion &logical) {
     // Mapping may turn the rectangles' order around (a y axis pointing up reverses the bands),
-    // so the device region is built anew rather than from the rectangles in their old order.
+    // so the output region is built anew rather than from the rectangles in their old order.
     std::vector<QRect> rects;
     rects.reserve(size_t(logical.rectCount()));
     for (const QRect &rect : logical) {
         rects.push_back(
-            toDeviceClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
+            toOutputClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     }
     qint64 work = 0;
     std::optional<QRegion> region = regionFromRects(std::move(rects), work);

@@ -160,7 +160,7 @@ void WmfPlayer::selectObject(const WmfRecord &record) {
     }
     // Selecting a region sets the clip.
     if (const auto *region = std::get_if<QRegion>(object)) {
-        setClip(toDeviceRegion(*region));
+        setClip(toOutputRegion(*region));
     }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The player's device state records: saved and restored states, colours and modes, and the
-// mapping from logical units to device pixels.
+// The player's device context records: saved and restored states, colours and modes, and the
+// mapping from logical units to output pixels.
 #include "picture/MetafileRules.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
@@ -119,10 +119,10 @@ void WmfPlayer::setViewportExt(const WmfRecord &record) {
         return;
     }
     if (!m_dc.viewportExtSet) {
-        // The first viewport extent is in the recording device's units, which mean nothing
+        // The first viewport extent is in the reference device's units, which mean nothing
         // here: rescale so that it keeps the size the frame gave, and let later changes count.
-        m_dc.deviceScale.rx() *= std::abs(m_dc.viewportExt.width() / ext->x());
-        m_dc.deviceScale.ry() *= std::abs(m_dc.viewportExt.height() / ext->y());
+        m_dc.outputScale.rx() *= std::abs(m_dc.viewportExt.width() / ext->x());
+        m_dc.outputScale.ry() *= std::abs(m_dc.viewportExt.height() / ext->y());
         m_dc.viewportExtSet = true;
     }
     m_dc.viewportExt = QSizeF(ext->x(), ext->y());
@@ -182,25 +182,25 @@ QPointF WmfPlayer::scale() const {
         sx = std::copysign(unit, sx);
         sy = std::copysign(unit, sy);
     }
-    // Extents are bounded, but their ratio and the device scale still multiply: keep the
+    // Extents are bounded, but their ratio and the output scale still multiply: keep the
     // result finite and non-zero, so that no coordinate becomes infinite or NaN.
     const auto bounded = [](double value) {
         return std::copysign(std::clamp(std::abs(value), kMinScale, kMaxScale), value);
     };
-    return {bounded(sx * m_dc.deviceScale.x()), bounded(sy * m_dc.deviceScale.y())};
+    return {bounded(sx * m_dc.outputScale.x()), bounded(sy * m_dc.outputScale.y())};
 }
 
-QPointF WmfPlayer::toDevice(double x, double y) const {
+QPointF WmfPlayer::toOutput(double x, double y) const {
     const QPointF s = scale();
     const double dx = (x - m_dc.windowOrg.x()) * s.x() +
-                      m_dc.viewportOrg.x() * m_dc.deviceScale.x() + m_dc.deviceOffset.x();
+                      m_dc.viewportOrg.x() * m_dc.outputScale.x() + m_dc.outputOffset.x();
     const double dy = (y - m_dc.windowOrg.y()) * s.y() +
-                      m_dc.viewportOrg.y() * m_dc.deviceScale.y() + m_dc.deviceOffset.y();
+                      m_dc.viewportOrg.y() * m_dc.outputScale.y() + m_dc.outputOffset.y();
     return {clampCoordinate(dx), clampCoordinate(dy)};
 }
 
-QRectF WmfPlayer::toDeviceRect(double left, double top, double right, double bottom) const {
-    return QRectF(toDevice(left, top), toDevice(right, bottom)).normalized();
+QRectF WmfPlayer::toOutputRect(double left, double top, double right, double bottom) const {
+    return QRectF(toOutput(left, top), toOutput(right, bottom)).normalized();
 }
 
 } // namespace picture::wmf
