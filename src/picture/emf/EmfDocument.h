@@ -45,8 +45,8 @@ private:
 
     QByteArray m_bytes; // the file up to the size its header gives
     qsizetype m_firstRecord = 0;
-    QTransform m_deviceToPicture;
-    QPointF m_devicePixelsPerMm;
+    QTransform m_referenceToPicture;
+    QPointF m_referencePixelsPerMm;
     qsizetype m_recordLimit = -1;
     bool m_incomplete = false;
     QImage m_image;

@@ -16,7 +16,9 @@ namespace picture::emf {
 EmfPlayer::EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &painter)
     : m_file(file), m_setup(setup), m_painter(painter), m_shapeNotes(setup.features),
       m_budget(setup.stop) {
+    m_dc.font = defaultFont();
     m_dc.font.height = -12;
+    m_dc.referenceToOutput = setup.referenceToOutput;
     updateTransform();
 }
 
@@ -70,7 +72,7 @@ EmfPlayer::RecordHandler EmfPlayer::handlerFor(quint32 type) {
     };
     static const auto table = [] {
         std::array entries{
-            // Device state, mapping and the world transform.
+            // Device context state, mapping and the world transform.
             Entry{EmrSaveDc, &EmfPlayer::saveDc},
             Entry{EmrRestoreDc, &EmfPlayer::restoreDcRecord},
             Entry{EmrSetTextColor, &EmfPlayer::setColor},

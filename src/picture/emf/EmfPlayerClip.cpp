@@ -165,15 +165,15 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
     }
     QBrush brush = outputBrush(m_dc.brush);
     if (brushIndex != 0) {
-        std::optional<EmfObject> stock;
-        const EmfObject *object = nullptr;
+        std::optional<metafile::Object> stock;
+        const metafile::Object *object = nullptr;
         if (brushIndex & kStockObjectFlag) {
             stock = stockObject(brushIndex);
             object = stock ? &*stock : nullptr;
         } else {
             object = m_objects.find(brushIndex);
         }
-        const auto *logical = object ? std::get_if<EmfBrush>(object) : nullptr;
+        const auto *logical = object ? std::get_if<metafile::Brush>(object) : nullptr;
         if (!logical) {
             return;
         }
@@ -251,7 +251,7 @@ void EmfPlayer::selectClipRegion(const EmfRecord &record) {
     }
     // A clip region is in the reference device's pixels, outside the logical mapping.
     if (const std::optional<QRegion> region =
-            regionFromData(record.part(16, size), m_setup.deviceToOutput)) {
+            regionFromData(record.part(16, size), m_dc.referenceToOutput)) {
         combineClip(*region, mode);
     }
 }

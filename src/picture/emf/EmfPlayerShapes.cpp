@@ -388,13 +388,13 @@ bool EmfPlayer::admit(const QRectF &bounds, qint64 extraCost) {
 }
 
 QPen EmfPlayer::outputPen() const {
-    const EmfPen &logical = m_dc.pen;
+    const metafile::Pen &logical = m_dc.pen;
     if (!logical.visible || (logical.style & PenStyleMask) == PenNull) {
         return Qt::NoPen;
     }
     QPen pen(logical.color);
     const double width = logical.cosmetic ? 0 : logical.width * lengthOf(QPointF(1, 0));
-    // Windows draws a pen thinner than a device pixel one pixel wide.
+    // Windows draws a pen thinner than an output pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxPenWidth));
     applyPenStyle(pen, logical.style);
     const quint32 style = logical.style & PenStyleMask;
@@ -411,31 +411,10 @@ QPen EmfPlayer::outputPen() const {
     return pen;
 }
 
-QBrush EmfPlayer::outputBrush(const EmfBrush &brush) const {
-    switch (brush.kind) {
-    case EmfBrush::Kind::Null:
-        return Qt::NoBrush;
-    case EmfBrush::Kind::Hatched:
-        return QBrush(brush.color, hatchStyle(brush.hatch));
-    case EmfBrush::Kind::Pattern: {
-        QImage image = brush.pattern;
-        if (brush.mono) {
-            // As files from chart programs expect it: 0 bits in the background colour, 1 bits
-            // in the text colour.
-            image.setColor(0, m_dc.bkColor.rgb());
-            image.setColor(1, m_dc.textColor.rgb());
-        }
-        QBrush pattern(image);
-        // The pattern scales with the picture, so it looks the same at every zoom.
-        const double sx = std::clamp(m_setup.deviceToOutput.m11(), 1e-3, 1e3);
-        const double sy = std::clamp(std::abs(m_setup.deviceToOutput.m22()), 1e-3, 1e3);
-        pattern.setTransform(QTransform::fromScale(sx, sy));
-        return pattern;
-    }
-    case EmfBrush::Kind::Solid:
-        break;
-    }
-    return QBrush(brush.color);
+QBrush EmfPlayer::outputBrush(const metafile::Brush &brush) const {
+    // The pattern scales with the picture, so it looks the same at every zoom.
+    return metafile::qtBrush(brush, m_dc.bkColor, m_dc.textColor,
+                             QPointF(m_dc.referenceToOutput.m11(), m_dc.referenceToOutput.m22()));
 }
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.

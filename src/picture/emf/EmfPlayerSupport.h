@@ -26,7 +26,6 @@ inline constexpr double kMaxTransformElement = 1.0e9;
 inline constexpr quint32 kMaxTextChars = 1 << 16;
 inline constexpr std::size_t kMaxFonts = 256;
 inline constexpr int kMaxUserDashes = 16;
-inline const QColor kPatternFallback(128, 128, 128);
 
 // An integer from a float the file controls, or the fallback when it is not a number.
 inline int checkedInt(double value, int fallback = 0) {

@@ -19,8 +19,9 @@ WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *pa
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
-    m_dc.outputScale = frame.outputScale;
-    m_dc.outputOffset = frame.outputOffset;
+    m_dc.mapMode = MapAnisotropic;
+    m_dc.referenceToOutput = QTransform(frame.outputScale.x(), 0, 0, frame.outputScale.y(),
+                                        frame.outputOffset.x(), frame.outputOffset.y());
 }
 
 void WmfPlayer::play() {

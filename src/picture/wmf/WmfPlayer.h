@@ -4,13 +4,12 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
-#include "picture/wmf/WmfDeviceContext.h"
 #include "picture/wmf/WmfFrame.h"
-#include "picture/wmf/WmfObjectTable.h"
 
 #include <QByteArrayView>
 #include <QPainterPath>
@@ -108,6 +107,7 @@ private:
     bool admit(const QRectF &outputBounds);
     bool spend(qint64 units);
     QPen outputPen() const;
+    QBrush outputBrush(const metafile::Brush &brush) const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
     bool drawShape(const QPainterPath &outputPath, bool fill, bool stroke, DrawnShape::Kind kind,
                    const QRectF &exactBounds = QRectF());
@@ -138,9 +138,16 @@ private:
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
     metafile::ShapeNotes m_shapeNotes;
-    WmfDeviceContext m_dc;
-    metafile::SavedStates<WmfDeviceContext> m_saved;
-    WmfObjectTable m_objects;
+    // What SAVEDC keeps: the device context, and whether a viewport extent came yet (the
+    // first one only rescales the reference device onto the output).
+    struct SavedState {
+        metafile::DeviceContext dc;
+        bool viewportExtSet = false;
+    };
+    metafile::DeviceContext m_dc;
+    bool m_viewportExtSet = false;
+    metafile::SavedStates<SavedState> m_saved;
+    metafile::ObjectTable m_objects;
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter

@@ -166,10 +166,11 @@ void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
         fillOutputArea(path, QBrush(Qt::white), -1, kRect);
         break;
     case PatCopy:
-        fillOutputArea(path, qtBrush(m_dc.brush), -1, kRect);
+        fillOutputArea(path, outputBrush(m_dc.brush), -1, kRect);
         break;
     case PatInvert:
-        fillOutputArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination, kRect);
+        fillOutputArea(path, outputBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination,
+                       kRect);
         break;
     case DstInvert:
         fillOutputArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination, kRect);

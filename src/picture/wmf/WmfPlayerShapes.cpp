@@ -189,7 +189,7 @@ bool WmfPlayer::admit(const QRectF &outputBounds) {
         return false;
     }
     qint64 cost = qint64(visible.width() * visible.height()) + 1;
-    if (m_dc.clip) {
+    if (m_dc.clipRegion) {
         // Qt turns a new clip into one span per row of each rectangle when it first draws with
         // it, and then walks the clip's rectangles on every row drawn, at most all its rows.
         const qint64 rows = qint64(visible.height()) + 1;
@@ -202,7 +202,7 @@ bool WmfPlayer::admit(const QRectF &outputBounds) {
         return false;
     }
     if (m_clipSetUpPending) {
-        m_painter->setClipRegion(*m_dc.clip);
+        m_painter->setClipRegion(*m_dc.clipRegion);
         m_clipSetUpPending = false;
     }
     return true;
@@ -229,6 +229,11 @@ QPen WmfPlayer::outputPen() const {
     return pen;
 }
 
+QBrush WmfPlayer::outputBrush(const metafile::Brush &brush) const {
+    // A pattern keeps its pixels at every scale.
+    return metafile::qtBrush(brush, m_dc.bkColor, m_dc.textColor, QPointF(1, 1));
+}
+
 // Applies the binary raster operation of the device context; false when nothing is drawn.
 bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
     const std::optional<QPainter::CompositionMode> mode = rop2Composition(m_dc.rop2, pen, brush);
@@ -243,7 +248,7 @@ bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
 bool WmfPlayer::drawShape(const QPainterPath &outputPath, bool fill, bool stroke,
                           DrawnShape::Kind kind, const QRectF &exactBounds) {
     QPen pen = stroke ? outputPen() : QPen(Qt::NoPen);
-    QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
+    QBrush brush = fill ? outputBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
         return false;
     }

@@ -15,7 +15,7 @@ namespace picture::wmf {
 
 // [MS-WMF] 2.3.5 META_SAVEDC
 void WmfPlayer::saveDc(const WmfRecord &) {
-    m_saved.save(m_dc);
+    m_saved.save({m_dc, m_viewportExtSet});
 }
 
 // [MS-WMF] 2.3.5 META_RESTOREDC
@@ -25,9 +25,12 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    if (!m_saved.restore(which, m_dc)) {
+    SavedState state{m_dc, m_viewportExtSet};
+    if (!m_saved.restore(which, state)) {
         return;
     }
+    m_dc = state.dc;
+    m_viewportExtSet = state.viewportExtSet;
     applyClip();
 }
 
@@ -118,12 +121,15 @@ void WmfPlayer::setViewportExt(const WmfRecord &record) {
     if (!ext || ext->x() == 0 || ext->y() == 0) {
         return;
     }
-    if (!m_dc.viewportExtSet) {
+    if (!m_viewportExtSet) {
         // The first viewport extent is in the reference device's units, which mean nothing
         // here: rescale so that it keeps the size the frame gave, and let later changes count.
-        m_dc.outputScale.rx() *= std::abs(m_dc.viewportExt.width() / ext->x());
-        m_dc.outputScale.ry() *= std::abs(m_dc.viewportExt.height() / ext->y());
-        m_dc.viewportExtSet = true;
+        const QTransform &placed = m_dc.referenceToOutput;
+        m_dc.referenceToOutput =
+            QTransform(placed.m11() * std::abs(m_dc.viewportExt.width() / ext->x()), 0, 0,
+                       placed.m22() * std::abs(m_dc.viewportExt.height() / ext->y()), placed.dx(),
+                       placed.dy());
+        m_viewportExtSet = true;
     }
     m_dc.viewportExt = QSizeF(ext->x(), ext->y());
 }
@@ -174,28 +180,24 @@ void WmfPlayer::moveTo(const WmfRecord &record) {
 }
 
 QPointF WmfPlayer::scale() const {
-    double sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
-    double sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
-    if (m_dc.mapMode == MapIsotropic) {
-        // Isotropic mapping keeps units square by shrinking the larger extent.
-        const double unit = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(unit, sx);
-        sy = std::copysign(unit, sy);
-    }
+    // A Windows metafile is mapped by its extents whatever its map mode.
+    const QPointF extent = metafile::extentScale(m_dc);
+    const QTransform &placed = m_dc.referenceToOutput;
     // Extents are bounded, but their ratio and the output scale still multiply: keep the
     // result finite and non-zero, so that no coordinate becomes infinite or NaN.
     const auto bounded = [](double value) {
         return std::copysign(std::clamp(std::abs(value), kMinScale, kMaxScale), value);
     };
-    return {bounded(sx * m_dc.outputScale.x()), bounded(sy * m_dc.outputScale.y())};
+    return {bounded(extent.x() * placed.m11()), bounded(extent.y() * placed.m22())};
 }
 
 QPointF WmfPlayer::toOutput(double x, double y) const {
     const QPointF s = scale();
-    const double dx = (x - m_dc.windowOrg.x()) * s.x() +
-                      m_dc.viewportOrg.x() * m_dc.outputScale.x() + m_dc.outputOffset.x();
-    const double dy = (y - m_dc.windowOrg.y()) * s.y() +
-                      m_dc.viewportOrg.y() * m_dc.outputScale.y() + m_dc.outputOffset.y();
+    const QTransform &placed = m_dc.referenceToOutput;
+    const double dx =
+        (x - m_dc.windowOrg.x()) * s.x() + m_dc.viewportOrg.x() * placed.m11() + placed.dx();
+    const double dy =
+        (y - m_dc.windowOrg.y()) * s.y() + m_dc.viewportOrg.y() * placed.m22() + placed.dy();
     return {clampCoordinate(dx), clampCoordinate(dy)};
 }
 

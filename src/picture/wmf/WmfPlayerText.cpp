@@ -86,7 +86,7 @@ QString WmfPlayer::admittedFaceName(const QString &faceName) {
 }
 
 std::optional<QFont> WmfPlayer::outputFont() {
-    const WmfFont &logical = m_dc.font;
+    const metafile::Font &logical = m_dc.font;
     const QPointF s = scale();
     const double pixels = logical.height == 0 ? 12.0 : std::abs(logical.height * s.y());
     if (!(pixels >= 0.5 && pixels <= kMaxMetafileTextPixels)) {
@@ -131,7 +131,7 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     if (!font) {
         return;
     }
-    const WmfFont &logical = m_dc.font;
+    const metafile::Font &logical = m_dc.font;
     const QFontMetricsF metrics(*font);
 
     // With an advance per byte the text is placed character by character, as it was laid out.
