@@ -223,29 +223,19 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
     painter.drawImage(canvas.topLeft(), part);
 }
 
-QImage EmfDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
-                               const std::atomic_bool *stop) const {
-    if (!(scaleX > 0 && scaleY > 0)) {
-        return QImage();
-    }
-    QImage part(pixels.size(), QImage::Format_RGB32);
-    if (part.isNull()) {
-        return part;
-    }
-    part.fill(Qt::white);
+bool EmfDocument::playPart(QPainter &painter, double scaleX, double scaleY, const QRect &pixels,
+                           const std::atomic_bool *stop) const {
     EmfPlaySetup setup;
     setup.firstRecord = m_firstRecord;
     setup.referenceToOutput = m_referenceToPicture * QTransform::fromScale(scaleX, scaleY) *
                               QTransform::fromTranslate(-pixels.x(), -pixels.y());
-    setup.canvas = part.rect();
+    setup.canvas = QRect(QPoint(0, 0), pixels.size());
     setup.referencePixelsPerMm = m_referencePixelsPerMm;
     setup.recordLimit = m_recordLimit;
     setup.stop = stop;
-    QPainter painter(&part);
     EmfPlayer player(m_bytes, setup, painter);
     player.play();
-    painter.end();
-    return player.stopped() ? QImage() : part;
+    return !player.stopped();
 }
 
 } // namespace picture::emf

@@ -6,7 +6,7 @@
 namespace picture::wmf {
 
 WmfPictureDocument::WmfPictureDocument(WmfDocument document, QImage image, VectorFeatures features)
-    : m_document(std::move(document)), m_image(std::move(image)), m_features(std::move(features)) {}
+    : MetafileDocument(std::move(image), std::move(features)), m_document(std::move(document)) {}
 
 void WmfPictureDocument::draw(QPainter &painter, const QRectF &target, const QRectF &source) const {
     painter.save();
@@ -16,23 +16,12 @@ void WmfPictureDocument::draw(QPainter &painter, const QRectF &target, const QRe
     painter.restore();
 }
 
-QImage WmfPictureDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
-                                      const std::atomic_bool *stop) const {
-    if (!(scaleX > 0 && scaleY > 0)) {
-        return QImage();
-    }
-    QImage part(pixels.size(), QImage::Format_RGB32);
-    if (part.isNull()) {
-        return part;
-    }
-    QPainter painter(&part);
+bool WmfPictureDocument::playPart(QPainter &painter, double scaleX, double scaleY,
+                                  const QRect &pixels, const std::atomic_bool *stop) const {
     const QRectF source(pixels.x() / scaleX, pixels.y() / scaleY, pixels.width() / scaleX,
                         pixels.height() / scaleY);
-    painter.fillRect(part.rect(), Qt::white);
-    const WmfDocument::Playback playback =
-        m_document.playPart(painter, QRectF(part.rect()), source, stop);
-    painter.end();
-    return playback == WmfDocument::Playback::Stopped ? QImage() : part;
+    return m_document.playPart(painter, QRectF(QPointF(0, 0), QSizeF(pixels.size())), source,
+                               stop) != WmfDocument::Playback::Stopped;
 }
 
 } // namespace picture::wmf
