@@ -6,6 +6,7 @@
 
 #include "picture/PictureDocument.h"
 #include "picture/emf/EmfObjects.h"
+#include "picture/emf/EmfPlayerSupport.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
@@ -147,8 +148,8 @@ private:
     void blitWithoutSource(quint32 rop, const QRectF &logicalDest);
     void drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,
                     double opacity = 1.0);
-    QImage decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 cbBmi, quint32 offBits,
-                        quint32 cbBits, quint32 usage, bool alpha);
+    QImage decodeBitmap(const EmfRecord &record, const BitmapParts &parts, quint32 usage,
+                        bool alpha);
 
     QByteArrayView m_file;
     EmfPlaySetup m_setup;

@@ -85,19 +85,15 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     const quint32 usage = r.readUInt32();
-    const quint32 offBmi = r.readUInt32();
-    const quint32 cbBmi = r.readUInt32();
-    const quint32 offBits = r.readUInt32();
-    const quint32 cbBits = r.readUInt32();
+    const BitmapParts parts = readBitmapParts(r);
     if (!r.ok()) {
         return;
     }
     metafile::Brush brush;
     brush.color = kPatternFallback;
-    const qint64 pixels = metafile::dibPixels(record.part(offBmi, cbBmi));
+    const qint64 pixels = metafile::dibPixels(record.part(parts.infoAt, parts.infoBytes));
     if (pixels > 0 && pixels <= qint64(kMaxPatternSide) * kMaxPatternSide) {
-        QImage pattern =
-            decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, mono ? 0 : usage, false);
+        QImage pattern = decodeBitmap(record, parts, mono ? 0 : usage, false);
         if (!pattern.isNull() && pattern.width() <= kMaxPatternSide &&
             pattern.height() <= kMaxPatternSide) {
             if (mono) {

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <numeric>
 
 namespace picture::emf {
 
@@ -130,17 +131,9 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record) {
     r.readRectL();
     const quint32 polygons = r.readUInt32();
     const quint32 total = r.readUInt32();
-    if (!r.ok() || qint64(polygons) * 4 > r.remaining()) {
-        return;
-    }
-    std::vector<quint32> counts;
-    counts.reserve(polygons);
-    qint64 sum = 0;
-    for (quint32 i = 0; i < polygons; ++i) {
-        counts.push_back(r.readUInt32());
-        sum += counts.back();
-    }
-    if (sum != total) {
+    const std::optional<std::vector<quint32>> counts =
+        r.ok() ? r.readCounts(polygons, 4) : std::nullopt;
+    if (!counts || std::accumulate(counts->begin(), counts->end(), qint64(0)) != total) {
         return;
     }
     const std::vector<QPointF> logical = readPoints(r, sixteenBit, total);
@@ -153,7 +146,7 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record) {
     std::vector<QPointF> vertices;
     vertices.reserve(logical.size());
     size_t at = 0;
-    for (const quint32 count : counts) {
+    for (const quint32 count : *counts) {
         QPolygonF figure;
         for (quint32 i = 0; i < count; ++i) {
             figure.append(map(logical[at + i]));

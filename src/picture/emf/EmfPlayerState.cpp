@@ -169,15 +169,14 @@ void EmfPlayer::scaleExtent(const EmfRecord &record) {
     const qint32 xDenom = r.readInt32();
     const qint32 yNum = r.readInt32();
     const qint32 yDenom = r.readInt32();
-    if (!r.ok() || xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) {
+    if (!r.ok()) {
         return;
     }
     QSizeF &ext = record.type == EmrScaleWindowExtEx ? m_dc.windowExt : m_dc.viewportExt;
-    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
     // Extents stay within what a record could set, so scales stay finite.
-    const auto fits = [](double v) { return std::abs(v) >= 1 && std::abs(v) <= 2147483647.0; };
-    if (fits(scaled.width()) && fits(scaled.height())) {
-        ext = scaled;
+    if (const auto scaled =
+            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, 1, 2147483647.0)) {
+        ext = *scaled;
         updateTransform();
     }
 }

@@ -31,6 +31,21 @@ QPointF extentScale(const DeviceContext &dc) {
     return {sx, sy};
 }
 
+std::optional<QSizeF> scaledExtent(const QSizeF &extent, qint32 xNum, qint32 xDenom, qint32 yNum,
+                                   qint32 yDenom, double least, double most) {
+    if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) {
+        return std::nullopt;
+    }
+    const QSizeF scaled(extent.width() * xNum / xDenom, extent.height() * yNum / yDenom);
+    const auto within = [least, most](double value) {
+        return std::abs(value) >= least && std::abs(value) <= most;
+    };
+    if (!within(scaled.width()) || !within(scaled.height())) {
+        return std::nullopt;
+    }
+    return scaled;
+}
+
 QTransform pageTransform(const DeviceContext &dc, QPointF perMm) {
     double sx = 1;
     double sy = 1;

@@ -50,6 +50,12 @@ bool selectObject(const Object &object, DeviceContext &dc);
 // viewport extent over the window extent, the same along both axes for isotropic mapping.
 QPointF extentScale(const DeviceContext &dc);
 
+// A window or viewport extent scaled by num/denom along each axis; none for a zero factor or
+// when an axis would leave [least, most] in size, so that repeated scaling never drives an
+// extent to zero or infinity.
+std::optional<QSizeF> scaledExtent(const QSizeF &extent, qint32 xNum, qint32 xDenom, qint32 yNum,
+                                   qint32 yDenom, double least, double most);
+
 // Logical units to the reference device's pixels, before the world transform: the map mode's
 // scale between the window and the viewport origin. Metric and English modes come from the
 // reference device's pixels per millimetre.

@@ -110,10 +110,7 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
     if (hasPlaceableKey(view)) {
         metafile::Reader placeable(view.first(std::min(view.size(), kPlaceableHeaderBytes)));
         placeable.skip(6); // key and handle
-        const qint16 left = placeable.readInt16();
-        const qint16 top = placeable.readInt16();
-        const qint16 right = placeable.readInt16();
-        const qint16 bottom = placeable.readInt16();
+        const metafile::RectL bounds = placeable.readRectS();
         const quint16 inch = placeable.readUInt16();
         if (!placeable.ok()) {
             return fail(PictureRefusal::Malformed);
@@ -122,8 +119,9 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
             unitsPerInch = inch;
         }
         // A box without area gives no size; such files are sized like plain ones.
-        if (left != right && top != bottom) {
-            box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+        if (bounds.left != bounds.right && bounds.top != bounds.bottom) {
+            box = QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom))
+                      .normalized();
         }
         document.m_placeable = true;
         headerAt = kPlaceableHeaderBytes;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayer.h"
 
-#include "picture/PictureLog.h"
+#include "picture/metafile/PlaybackLog.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfRecord.h"
@@ -57,14 +57,7 @@ void WmfPlayer::play() {
             ++m_recordsSkipped;
         }
     }
-    if (m_recordsSkipped > 0) {
-        qCDebug(pictureLog) << "Windows metafile:" << m_recordsSkipped << "of" << m_recordsPlayed
-                            << "records skipped";
-    }
-    if (m_budget.exhausted()) {
-        qCInfo(pictureLog) << "Windows metafile: work budget spent after" << m_recordsPlayed
-                           << "records";
-    }
+    metafile::logPlayback("Windows metafile", m_recordsPlayed, m_recordsSkipped, m_budget);
     if (m_stop) {
         m_stoppedEarly = true;
     }

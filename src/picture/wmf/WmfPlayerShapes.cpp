@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace picture::wmf {
 
@@ -60,24 +61,16 @@ void WmfPlayer::polyline(const WmfRecord &record) {
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
-    if (!r.ok() || qint64(polygons) * 2 > r.remaining()) {
-        return;
-    }
-    std::vector<int> counts;
-    counts.reserve(polygons);
-    qint64 total = 0;
-    for (int i = 0; i < polygons; ++i) {
-        counts.push_back(r.readUInt16());
-        total += counts.back();
-    }
-    if (total * 4 > r.remaining()) {
+    const std::optional<std::vector<quint32>> counts =
+        r.ok() ? r.readCounts(polygons, 2) : std::nullopt;
+    if (!counts || std::accumulate(counts->begin(), counts->end(), qint64(0)) * 4 > r.remaining()) {
         return;
     }
     QPainterPath path;
     path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
     std::vector<QPolygonF> polygonsDrawn;
-    for (const int count : counts) {
-        QPolygonF points = readPoints(r, count);
+    for (const quint32 count : *counts) {
+        QPolygonF points = readPoints(r, int(count));
         if (points.size() >= 2) {
             path.addPolygon(points);
             path.closeSubpath();

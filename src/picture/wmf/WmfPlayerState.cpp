@@ -157,17 +157,13 @@ void WmfPlayer::scaleExt(const WmfRecord &record) {
     const qint16 yNum = r.readInt16();
     const qint16 xDenom = r.readInt16();
     const qint16 xNum = r.readInt16();
-    if (!r.ok() || xDenom == 0 || yDenom == 0 || xNum == 0 || yNum == 0) {
+    if (!r.ok()) {
         return;
     }
     QSizeF &ext = record.function == ScaleWindowExt ? m_dc.windowExt : m_dc.viewportExt;
-    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-    // Repeated scaling must not drive an extent to zero or infinity.
-    const auto bounded = [](double value) {
-        return std::abs(value) >= kMinExtent && std::abs(value) <= kMaxExtent;
-    };
-    if (bounded(scaled.width()) && bounded(scaled.height())) {
-        ext = scaled;
+    if (const auto scaled =
+            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, kMinExtent, kMaxExtent)) {
+        ext = *scaled;
     }
 }
 

@@ -47,14 +47,11 @@ void WmfPlayer::extTextOut(const WmfRecord &record) {
     }
     std::optional<QRectF> rect;
     if (options & (ExtTextOutOpaque | ExtTextOutClipped)) {
-        const qint16 left = r.readInt16();
-        const qint16 top = r.readInt16();
-        const qint16 right = r.readInt16();
-        const qint16 bottom = r.readInt16();
+        const metafile::RectL box = r.readRectS();
         if (!r.ok()) {
             return;
         }
-        rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+        rect = QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom));
     }
     const QByteArrayView bytes = r.readBytes(count);
     if (!r.ok()) {
