@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The floors link one way: model <- picture <- platform <- dialogs <- main_window <- app. A source of one
-# floor that includes a header of a higher floor breaks that picture, so it fails here.
+# floor that includes a header of a higher floor breaks that picture, so it fails here. Beside
+# them, render sits on picture and only the render process uses it: it includes nothing above
+# picture, and nothing but itself includes it.
 #
 #   cmake -DQUORVANE_ROOT=<source dir> -P cmake/CheckLayers.cmake
 #
@@ -25,6 +27,29 @@ function(quorvane_check_layers root)
                         list(APPEND offences "${where}: ${line} (${layer} may not use ${included})")
                     endif()
                 endforeach()
+            endforeach()
+        endforeach()
+    endforeach()
+    # render: on model and picture only; no floor uses it.
+    foreach(area src tests)
+        file(GLOB_RECURSE sources "${root}/${area}/*.cpp" "${root}/${area}/*.h")
+        foreach(source IN LISTS sources)
+            file(RELATIVE_PATH where "${root}" "${source}")
+            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+            foreach(line IN LISTS includes)
+                string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*$" "\\1" included "${line}")
+                string(STRIP "${line}" line)
+                list(FIND QUORVANE_LAYERS "${included}" floor)
+                if(where MATCHES "^${area}/render/")
+                    if(floor GREATER 1)
+                        list(APPEND offences "${where}: ${line} (render may not use ${included})")
+                    endif()
+                elseif(included STREQUAL "render" AND where MATCHES "^src/")
+                    list(APPEND offences "${where}: ${line} (only the render process uses render)")
+                elseif(included STREQUAL "render" AND where MATCHES "^tests/[a-z_]+/" AND
+                       NOT where MATCHES "^tests/(picture|render)/")
+                    list(APPEND offences "${where}: ${line} (only render and picture suites use render)")
+                endif()
             endforeach()
         endforeach()
     endforeach()
