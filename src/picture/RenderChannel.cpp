@@ -172,6 +172,15 @@ bool RenderChannel::start(const QString &program) {
     return true;
 }
 
+bool RenderChannel::alive() const {
+    if (m_pid <= 0 || !m_socket.valid()) {
+        return false;
+    }
+    // Nothing is due from an idle process: anything readable is its end or something wrong.
+    pollfd entry{m_socket.get(), POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 0;
+}
+
 void RenderChannel::kill() {
     m_socket = OwnedFd();
     if (m_pid > 0) {
@@ -322,6 +331,10 @@ QImage mapSharedImage(const OwnedFd &fd, const protocol::ImageLayout &layout) {
 #else // no Unix sockets: no render process
 
 bool RenderChannel::start(const QString &) {
+    return false;
+}
+
+bool RenderChannel::alive() const {
     return false;
 }
 

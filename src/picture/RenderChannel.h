@@ -47,6 +47,8 @@ public:
     // Starts program with its end of a fresh socket pair; false when it cannot be started.
     bool start(const QString &program);
     bool running() const { return m_pid > 0; }
+    // False once a started process has ended or closed its end (it may have died while idle).
+    bool alive() const;
     qint64 processId() const { return std::max<qint64>(m_pid, 0); }
     // Ends the process at once (SIGKILL) and forgets it.
     void kill();

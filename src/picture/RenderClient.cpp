@@ -45,11 +45,6 @@ void RenderClient::setProgram(const QString &path) {
     programOverride() = path;
 }
 
-qint64 RenderClient::processId() const {
-    const QMutexLocker locker(&m_mutex);
-    return m_channel.processId();
-}
-
 bool RenderClient::lock(const std::atomic_bool *stop) {
     // Waiting for another request ends as soon as this one is no longer wanted.
     while (!m_mutex.tryLock(kLockSliceMs)) {
@@ -76,7 +71,7 @@ RenderClient::Reply RenderClient::askAbout(RemoteObject &object,
         return Reply{Outcome::Stopped, {}, {}};
     }
     const std::unique_lock<QMutex> locker(m_mutex, std::adopt_lock);
-    if (object.generation != m_generation || !m_channel.running()) {
+    if (object.generation != m_generation || !m_channel.alive()) {
         protocol::Writer open(quint32(protocol::Request::Open));
         open.u32(quint32(object.kind)).bytes(object.bytes).i32(object.page).u32(0);
         Reply opened = askLocked(open.message(), stop, kOpenTimeoutMs);
@@ -119,28 +114,34 @@ RenderClient::Reply RenderClient::askLocked(const QByteArray &request,
     if (stop != nullptr && stop->load()) {
         return Reply{Outcome::Stopped, {}, {}};
     }
-    if (!m_channel.running()) {
+    if (!m_channel.alive()) {
+        kill();
         if (!m_channel.start(m_program)) {
             qCWarning(pictureLog).noquote() << "render process did not start:" << m_program;
             return Reply{Outcome::Failed, {}, {}};
         }
         ++m_generation;
+        m_pid = m_channel.processId();
     }
     sendReleases();
     Reply reply;
     if (!m_channel.send(request)) {
-        m_channel.kill();
+        kill();
         return reply;
     }
     const QDeadlineTimer deadline(timeoutMs);
-    switch (m_channel.receive(&reply.message, &reply.pixels, stop, deadline)) {
+    m_busy = true;
+    const RenderChannel::Wait wait =
+        m_channel.receive(&reply.message, &reply.pixels, stop, deadline);
+    m_busy = false;
+    switch (wait) {
     case RenderChannel::Wait::Answered:
         reply.outcome = Outcome::Answered;
         reply.generation = m_generation;
         return reply;
     case RenderChannel::Wait::Stopped:
         // Still busy with what nobody wants any more: the next request gets a fresh process.
-        m_channel.kill();
+        kill();
         return Reply{Outcome::Stopped, {}, {}};
     case RenderChannel::Wait::TimedOut:
         qCInfo(pictureLog) << "render process took too long";
@@ -149,8 +150,13 @@ RenderClient::Reply RenderClient::askLocked(const QByteArray &request,
         qCInfo(pictureLog) << "render process ended or answered out of turn";
         break;
     }
-    m_channel.kill();
+    kill();
     return Reply{Outcome::Failed, {}, {}};
+}
+
+void RenderClient::kill() {
+    m_channel.kill();
+    m_pid = 0;
 }
 
 } // namespace picture

@@ -65,17 +65,22 @@ public:
     void release(const RemoteObject &object);
 
     // The running process, for tests: 0 when none runs.
-    qint64 processId() const;
+    qint64 processId() const { return m_pid.load(); }
+    // True while a request is with the process.
+    bool busy() const { return m_busy.load(); }
 
 private:
     Reply askLocked(const QByteArray &request, const std::atomic_bool *stop, int timeoutMs);
     bool lock(const std::atomic_bool *stop);
+    void kill();
     void sendReleases();
 
     const QString m_program;
     mutable QMutex m_mutex; // one request at a time
     RenderChannel m_channel;
     quint64 m_generation = 0;
+    std::atomic<qint64> m_pid{0};
+    std::atomic_bool m_busy{false};
     QMutex m_releaseMutex;
     std::vector<std::pair<quint64, quint32>> m_releases;
 };

@@ -27,7 +27,9 @@ enum class Request : quint32 {
     Thumbnail = 4,    // id of an open PDF file, page, box: the page drawn within box
     Release = 5,      // id: forgotten; no answer
     DecodeRaster = 6, // bytes, memory limit: the decoded picture, or a refusal
-    Crash = 99,       // test builds only: the process aborts
+    // Test builds only: the process aborts, or never answers.
+    Crash = 99,
+    Hang = 98,
 };
 
 // What a process keeps under an id.

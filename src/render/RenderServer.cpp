@@ -8,10 +8,12 @@
 #include "render/PdfPages.h"
 #include "render/SvgDrawing.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <thread>
 #include <variant>
 
 namespace render {
@@ -58,7 +60,8 @@ class Server {
 public:
     Reply handle(const QByteArray &message) {
         Reader reader(message);
-        switch (Request(reader.u32())) {
+        const quint32 code = reader.u32();
+        switch (Request(code)) {
         case Request::Open:
             return open(reader);
         case Request::Render:
@@ -73,8 +76,14 @@ public:
             m_held.erase(reader.u32());
             return Reply{};
         case Request::Crash:
-#ifdef QUORVANE_RENDER_CRASH_REQUEST
-            std::abort();
+        case Request::Hang:
+#ifdef QUORVANE_RENDER_TEST_REQUESTS
+            if (Request(code) == Request::Crash) {
+                std::abort();
+            }
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::hours(1));
+            }
 #endif
             break;
         }
