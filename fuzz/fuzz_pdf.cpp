@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes the PDF file in this process (as the render process runs it): bytes to pages or a refusal, a thumbnail, the first pages as documents
-// and a zoomed re-render of a part.
+// Fuzzes the PDF file in this process (as the render process runs it): bytes to pages or a refusal,
+// a thumbnail, the first pages as documents and a zoomed re-render of a part.
 #include "FuzzApplication.h"
 #include "render/PdfPages.h"
 

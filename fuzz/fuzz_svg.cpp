@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes the SVG drawing in this process (as the render process runs it): bytes to a drawing or a refusal, then a zoomed re-render of a part.
+// Fuzzes the SVG drawing in this process (as the render process runs it): bytes to a drawing or a
+// refusal, then a zoomed re-render of a part.
 #include "FuzzApplication.h"
 #include "render/SvgDrawing.h"
 

@@ -65,9 +65,10 @@ std::optional<PdfFile> PdfFile::open(RenderClient &client, const QByteArray &byt
                                            QStringLiteral("cut short: no end-of-file marker")});
         return std::nullopt;
     }
-    Writer open(quint32(Request::Open));
+    Writer open{quint32(Request::Open)};
     open.u32(quint32(OpenKind::PdfFile)).bytes(bytes).i32(0).u32(0);
-    const RenderClient::Reply reply = client.ask(open.message(), stop, RenderClient::kOpenTimeoutMs);
+    const RenderClient::Reply reply =
+        client.ask(open.message(), stop, RenderClient::kOpenTimeoutMs);
     if (!reply.answered()) {
         setRefused(refused, refusedForOutcome(reply.outcome));
         return std::nullopt;
@@ -143,8 +144,7 @@ PictureDocumentPtr PdfFile::page(int index, std::optional<PictureRefused> *refus
                    PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("no such page")});
         return nullptr;
     }
-    return openRemoteDrawing(d->client, OpenKind::PdfPage, d->object.bytes, index, stop,
-                             refused);
+    return openRemoteDrawing(d->client, OpenKind::PdfPage, d->object.bytes, index, stop, refused);
 }
 
 } // namespace picture

@@ -86,6 +86,9 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     StoppableDevice stoppable(device, stop);
     QImageReader reader(&stoppable, format);
     reader.setDecideFormatFromContent(false);
+    // The format is known: a reader left to detect it asks every image plugin, loading the
+    // ones (Qt SVG, TIFF, WebP) only the render process needs.
+    reader.setAutoDetectImageFormat(false);
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
@@ -128,6 +131,7 @@ bool looksLikeIcon(QByteArrayView bytes) {
 // A GIF's decoded size is its logical screen, which Qt's reader reports from the header.
 std::optional<RasterFacts> readGifFacts(QIODevice &device) {
     QImageReader reader(&device, "gif");
+    reader.setAutoDetectImageFormat(false);
     RasterFacts facts;
     facts.size = reader.size(); // decoded into a 32-bit image of that size
     if (!facts.size.isValid()) {

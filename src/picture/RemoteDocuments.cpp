@@ -97,9 +97,10 @@ PictureDocumentPtr openRemoteDrawing(RenderClient &client, protocol::OpenKind ki
                                      std::optional<PictureRefused> *refused) {
     setRefused(refused, std::nullopt);
     RemoteObject object{kind, bytes, page, 0, 0};
-    Writer open(quint32(Request::Open));
+    Writer open{quint32(Request::Open)};
     open.u32(quint32(kind)).bytes(bytes).i32(page).u32(1);
-    const RenderClient::Reply reply = client.ask(open.message(), stop, RenderClient::kOpenTimeoutMs);
+    const RenderClient::Reply reply =
+        client.ask(open.message(), stop, RenderClient::kOpenTimeoutMs);
     if (!reply.answered()) {
         setRefused(refused, refusedForOutcome(reply.outcome));
         return nullptr;
@@ -128,7 +129,7 @@ PictureDocumentPtr openRemoteDrawing(RenderClient &client, protocol::OpenKind ki
 QImage decodeRemoteRaster(RenderClient &client, const QByteArray &bytes, qint64 limitBytes,
                           const std::atomic_bool *stop, std::optional<PictureRefused> *refused) {
     setRefused(refused, std::nullopt);
-    Writer decode(quint32(Request::DecodeRaster));
+    Writer decode{quint32(Request::DecodeRaster)};
     decode.bytes(bytes).f64(double(limitBytes));
     const RenderClient::Reply reply =
         client.ask(decode.message(), stop, RenderClient::kOpenTimeoutMs);

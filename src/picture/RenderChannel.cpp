@@ -212,8 +212,8 @@ RenderChannel::Wait RenderChannel::receive(QByteArray *message, OwnedFd *pixels,
                 return false;
             }
             pollfd entry{m_socket.get(), POLLIN, 0};
-            const int ready = ::poll(&entry, 1, int(std::min<qint64>(
-                                                    kPollSliceMs, deadline.remainingTime())));
+            const int ready =
+                ::poll(&entry, 1, int(std::min<qint64>(kPollSliceMs, deadline.remainingTime())));
             if (ready > 0) {
                 return true;
             }
@@ -296,8 +296,8 @@ std::optional<SharedImage> createSharedImage(const QSize &size, QImage::Format f
     shared.m_map = map;
     shared.m_bytes = size_t(layout.byteCount());
     shared.layout = layout;
-    shared.image = QImage(static_cast<uchar *>(map), size.width(), size.height(),
-                          layout.bytesPerLine, format);
+    shared.image =
+        QImage(static_cast<uchar *>(map), size.width(), size.height(), layout.bytesPerLine, format);
     return shared;
 }
 

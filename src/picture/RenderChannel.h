@@ -13,8 +13,8 @@
 #include <QString>
 #include <algorithm>
 #include <atomic>
-#include <utility>
 #include <optional>
+#include <utility>
 
 namespace picture {
 

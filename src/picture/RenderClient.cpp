@@ -72,7 +72,7 @@ RenderClient::Reply RenderClient::askAbout(RemoteObject &object,
     }
     const std::unique_lock<QMutex> locker(m_mutex, std::adopt_lock);
     if (object.generation != m_generation || !m_channel.alive()) {
-        protocol::Writer open(quint32(protocol::Request::Open));
+        protocol::Writer open{quint32(protocol::Request::Open)};
         open.u32(quint32(object.kind)).bytes(object.bytes).i32(object.page).u32(0);
         Reply opened = askLocked(open.message(), stop, kOpenTimeoutMs);
         if (!opened.answered()) {
@@ -109,8 +109,8 @@ void RenderClient::sendReleases() {
     }
 }
 
-RenderClient::Reply RenderClient::askLocked(const QByteArray &request,
-                                            const std::atomic_bool *stop, int timeoutMs) {
+RenderClient::Reply RenderClient::askLocked(const QByteArray &request, const std::atomic_bool *stop,
+                                            int timeoutMs) {
     if (stop != nullptr && stop->load()) {
         return Reply{Outcome::Stopped, {}, {}};
     }

@@ -226,8 +226,8 @@ PictureRefused Reader::refused() {
 }
 
 bool ImageLayout::plausible() const {
-    if (size.isEmpty() || (format != QImage::Format_RGB32 &&
-                           format != QImage::Format_ARGB32_Premultiplied)) {
+    if (size.isEmpty() ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)) {
         return false;
     }
     return qint64(bytesPerLine) >= qint64(size.width()) * 4 && bytesPerLine % 4 == 0 &&

@@ -135,7 +135,7 @@ private:
 } // namespace
 
 std::optional<PdfPages> PdfPages::open(const QByteArray &bytes,
-                                     std::optional<PictureRefused> *refused) {
+                                       std::optional<PictureRefused> *refused) {
     setRefused(refused, std::nullopt);
     if (!picture::looksLikePdf(bytes)) {
         setRefused(refused,

@@ -37,8 +37,8 @@ public:
     VectorDrawingPtr drawing(int index,
                              std::optional<picture::PictureRefused> *refused = nullptr) const;
     // The same page as a document in this process, its 100 % image drawn.
-    picture::PictureDocumentPtr page(int index,
-                                     std::optional<picture::PictureRefused> *refused = nullptr) const;
+    picture::PictureDocumentPtr
+    page(int index, std::optional<picture::PictureRefused> *refused = nullptr) const;
 
     struct Private;
 

@@ -109,8 +109,7 @@ private:
             }
             const int pages = file->pageCount();
             const quint32 id = keep(std::move(*file));
-            return Reply{Writer(quint32(Answer::Done)).u32(id).i32(pages).message(),
-                         std::nullopt};
+            return Reply{Writer(quint32(Answer::Done)).u32(id).i32(pages).message(), std::nullopt};
         }
         VectorDrawingPtr drawing;
         if (kind == OpenKind::Svg) {
@@ -125,7 +124,7 @@ private:
         if (!drawing) {
             return refusedWith(why.value_or(PictureRefused{}));
         }
-        Writer answer(quint32(Answer::Done));
+        Writer answer{quint32(Answer::Done)};
         if (!withImage) {
             answer.u32(keep(drawing)).size(drawing->size()).features({});
             return Reply{answer.message(), std::nullopt};
@@ -161,7 +160,7 @@ private:
         if (!tile || !drawing->renderInto(tile->image, scaleX, scaleY, pixels.topLeft())) {
             return nothing();
         }
-        Writer answer(quint32(Answer::Done));
+        Writer answer{quint32(Answer::Done)};
         picture::protocol::writeLayout(answer, tile->layout);
         return Reply{answer.message(), std::move(tile)};
     }
@@ -191,7 +190,7 @@ private:
         if (!pixels) {
             return nothing();
         }
-        Writer answer(quint32(Answer::Done));
+        Writer answer{quint32(Answer::Done)};
         picture::protocol::writeLayout(answer, pixels->layout);
         return Reply{answer.message(), std::move(pixels)};
     }
@@ -212,7 +211,7 @@ private:
         if (!pixels) {
             return refusedWith(picture::refusedAsTooLarge());
         }
-        Writer answer(quint32(Answer::Done));
+        Writer answer{quint32(Answer::Done)};
         picture::protocol::writeLayout(answer, pixels->layout);
         return Reply{answer.message(), std::move(pixels)};
     }

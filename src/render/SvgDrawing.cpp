@@ -242,7 +242,8 @@ VectorDrawingPtr loadSvgDrawing(const QByteArray &bytes, std::optional<PictureRe
         setRefused(refused, sizeError);
         return nullptr;
     }
-    if (!picture::isVectorPictureSizeAllowed(std::round(exact->width()), std::round(exact->height()))) {
+    if (!picture::isVectorPictureSizeAllowed(std::round(exact->width()),
+                                             std::round(exact->height()))) {
         const bool tooSmall = exact->width() < 0.5 || exact->height() < 0.5;
         setRefused(refused,
                    tooSmall ? PictureRefused{PictureRefusal::Empty, QStringLiteral("empty size")}

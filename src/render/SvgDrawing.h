@@ -20,7 +20,7 @@ VectorDrawingPtr loadSvgDrawing(const QByteArray &bytes,
                                 std::optional<picture::PictureRefused> *refused = nullptr);
 
 // The same drawing as a document in this process, its 100 % image drawn.
-picture::PictureDocumentPtr loadSvgDocument(const QByteArray &bytes,
-                                            std::optional<picture::PictureRefused> *refused = nullptr);
+picture::PictureDocumentPtr
+loadSvgDocument(const QByteArray &bytes, std::optional<picture::PictureRefused> *refused = nullptr);
 
 } // namespace render

@@ -170,12 +170,12 @@ private slots:
     void refusalsCrossTheProcess_data() {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<picture::PictureRefusal>("refusal");
-        QTest::newRow("SVG of a huge size") << QStringLiteral("svg/bomb-size.svg")
-                                            << picture::PictureRefusal::TooLarge;
-        QTest::newRow("PDF without pages") << QStringLiteral("pdf/damaged.pdf")
-                                           << picture::PictureRefusal::Empty;
-        QTest::newRow("PDF locked by a password") << QStringLiteral("pdf/locked.pdf")
-                                                  << picture::PictureRefusal::Malformed;
+        QTest::newRow("SVG of a huge size")
+            << QStringLiteral("svg/bomb-size.svg") << picture::PictureRefusal::TooLarge;
+        QTest::newRow("PDF without pages")
+            << QStringLiteral("pdf/damaged.pdf") << picture::PictureRefusal::Empty;
+        QTest::newRow("PDF locked by a password")
+            << QStringLiteral("pdf/locked.pdf") << picture::PictureRefusal::Malformed;
         QTest::newRow("PDF page past the limit")
             << QStringLiteral("pdf/bomb-page.pdf") << picture::PictureRefusal::TooLarge;
     }
@@ -235,8 +235,8 @@ private slots:
                  RenderClient::Outcome::Failed);
         std::optional<picture::PictureRefused> why;
         QVERIFY(picture::openRemoteDrawing(client, picture::protocol::OpenKind::Svg,
-                                           readFixture(QStringLiteral("svg/chart.svg")), 0,
-                                           nullptr, &why));
+                                           readFixture(QStringLiteral("svg/chart.svg")), 0, nullptr,
+                                           &why));
     }
 
     void aStopEndsABusyRequestAtOnceAndKillsTheProcess() {
@@ -256,8 +256,9 @@ private slots:
         RenderClient::Outcome busyOutcome = RenderClient::Outcome::Answered;
         QImage tile(1, 1, QImage::Format_RGB32);
         std::thread hung([&] {
-            busyOutcome = client.ask(request(Request::Hang), &stopBusy,
-                                     RenderClient::kRenderTimeoutMs).outcome;
+            busyOutcome =
+                client.ask(request(Request::Hang), &stopBusy, RenderClient::kRenderTimeoutMs)
+                    .outcome;
             busyDone = true;
         });
         QTRY_VERIFY(client.busy());
@@ -284,8 +285,8 @@ private slots:
     void aStoppedLoadIsRefusedWithoutAnswer() {
         std::atomic_bool stop{true};
         std::optional<picture::PictureRefused> why;
-        QVERIFY(!picture::loadSvgDocument(readFixture(QStringLiteral("svg/chart.svg")), &why,
-                                          &stop));
+        QVERIFY(
+            !picture::loadSvgDocument(readFixture(QStringLiteral("svg/chart.svg")), &why, &stop));
         QVERIFY(why.has_value());
         QCOMPARE(why->refusal, picture::PictureRefusal::Malformed);
     }
