@@ -1,14 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The floors link one way: model <- picture <- platform <- dialogs <- main_window <- app. A source of one
-# floor that includes a header of a higher floor breaks that picture, so it fails here. Beside
-# them, render sits on picture and only the render process uses it: it includes nothing above
-# picture, and nothing but itself includes it.
+# floor that includes a header of a higher floor breaks that picture, so it fails here. The render
+# process's floor, render, stands on model and picture alone, and no other floor uses it.
 #
 #   cmake -DQUORVANE_ROOT=<source dir> -P cmake/CheckLayers.cmake
 #
 # Looks at src/<floor>/ and tests/<floor>/ (which use the floor they test and the ones below);
 # exits with an error listing every offending include.
-set(QUORVANE_LAYERS model picture platform dialogs main_window app)
+set(QUORVANE_LAYERS model picture platform dialogs main_window app render)
 
 function(quorvane_check_layers root)
     set(offences "")
@@ -30,25 +29,18 @@ function(quorvane_check_layers root)
             endforeach()
         endforeach()
     endforeach()
-    # render: on model and picture only; no floor uses it.
+    # render is ranked above every floor so none may include it; it uses model and picture only.
     foreach(area src tests)
-        file(GLOB_RECURSE sources "${root}/${area}/*.cpp" "${root}/${area}/*.h")
+        file(GLOB_RECURSE sources "${root}/${area}/render/*.cpp" "${root}/${area}/render/*.h")
         foreach(source IN LISTS sources)
-            file(RELATIVE_PATH where "${root}" "${source}")
             file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
             foreach(line IN LISTS includes)
                 string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*$" "\\1" included "${line}")
-                string(STRIP "${line}" line)
-                list(FIND QUORVANE_LAYERS "${included}" floor)
-                if(where MATCHES "^${area}/render/")
-                    if(floor GREATER 1)
-                        list(APPEND offences "${where}: ${line} (render may not use ${included})")
-                    endif()
-                elseif(included STREQUAL "render" AND where MATCHES "^src/")
-                    list(APPEND offences "${where}: ${line} (only the render process uses render)")
-                elseif(included STREQUAL "render" AND where MATCHES "^tests/[a-z_]+/" AND
-                       NOT where MATCHES "^tests/(picture|render)/")
-                    list(APPEND offences "${where}: ${line} (only render and picture suites use render)")
+                list(FIND QUORVANE_LAYERS ${included} includedRank)
+                if(includedRank GREATER -1 AND NOT included MATCHES "^(model|picture|render)$")
+                    file(RELATIVE_PATH where "${root}" "${source}")
+                    string(STRIP "${line}" line)
+                    list(APPEND offences "${where}: ${line} (render may use only model and picture)")
                 endif()
             endforeach()
         endforeach()
