@@ -289,13 +289,11 @@ picture::PictureDocumentPtr loadDrawn(VectorFile kind, const bench::DrawnChart &
     if (kind == VectorFile::Svg) {
         return render::loadSvgDocument(bench::writeChartSvg(chart));
     }
-    const std::optional<render::PdfPages> file =
-        render::PdfPages::open(bench::writeChartPdf(chart));
     if (kind == VectorFile::Emf) {
         return picture::emf::loadEmfDocument(bench::writeChartEmf(chart));
     }
-    const std::optional<picture::PdfFile> file =
-        picture::PdfFile::open(bench::writeChartPdf(chart));
+    const std::optional<render::PdfPages> file =
+        render::PdfPages::open(bench::writeChartPdf(chart));
     return file ? file->page(0) : nullptr;
 }
 

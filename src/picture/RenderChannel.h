@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system's side of talking to the render process, in one place: starting it on one end of
-// a socket pair, length-prefixed messages both ways with a shared pixel buffer passed beside
-// an answer, and killing it. On systems without Unix sockets no process starts, so the kinds
-// it serves are refused there.
+// a socket pair, length-prefixed messages both ways (FdPassing) with a shared pixel buffer
+// (SharedImageBuffer) passed beside an answer, and killing it. On systems without Unix
+// sockets no process starts, so the kinds it serves are refused there.
 #pragma once
 
+#include "picture/FdPassing.h"
 #include "picture/RenderProtocol.h"
+#include "picture/SharedImageBuffer.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -14,27 +16,8 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
-#include <utility>
 
 namespace picture {
-
-// A file descriptor owned: closed when it goes.
-class OwnedFd {
-public:
-    OwnedFd() = default;
-    explicit OwnedFd(int fd) : m_fd(fd) {}
-    ~OwnedFd();
-    OwnedFd(OwnedFd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    OwnedFd &operator=(OwnedFd &&other) noexcept;
-    OwnedFd(const OwnedFd &) = delete;
-    OwnedFd &operator=(const OwnedFd &) = delete;
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd = -1;
-};
 
 // The program's end: one render process at a time.
 class RenderChannel {
@@ -56,14 +39,15 @@ public:
     bool send(const QByteArray &message);
 
     enum class Wait { Answered, Stopped, TimedOut, Broken };
-    // The next message and the buffer passed with it, if any; gives up once stop is set or
-    // the deadline has passed, or when the process has gone or sent something malformed.
-    Wait receive(QByteArray *message, OwnedFd *pixels, const std::atomic_bool *stop,
+    // The next message (without its length) and the buffer passed with it, if any; gives up
+    // once stop is set or the deadline has passed, or when the process has gone or sent
+    // something malformed.
+    Wait receive(QByteArray *message, UniqueFd *pixels, const std::atomic_bool *stop,
                  const QDeadlineTimer &deadline);
 
 private:
     qint64 m_pid = -1;
-    OwnedFd m_socket;
+    UniqueFd m_socket;
 };
 
 // The process's end, on the socket it was started with.
@@ -71,29 +55,19 @@ namespace renderside {
 // The next whole message (length prefix taken off); nothing once the program has gone or sent
 // a length past the limit.
 std::optional<QByteArray> readMessage(int socket);
-// Sends message and, when pixels is valid, the buffer beside it.
-bool writeMessage(int socket, const QByteArray &message, const OwnedFd &pixels = OwnedFd());
+// Sends message and, when pixels is not -1, the buffer beside it.
+bool writeMessage(int socket, const QByteArray &message, int pixels = -1);
 } // namespace renderside
 
-// An image whose pixels live in a buffer that can be passed to another process.
+// An image drawn straight into a buffer that can be passed to the program.
 struct SharedImage {
-    OwnedFd fd;
-    QImage image; // writes into the buffer; valid while this lives
+    SharedImageBuffer buffer;
+    QImage image; // writes into buffer until it is sealed
     protocol::ImageLayout layout;
-    SharedImage() = default;
-    SharedImage(SharedImage &&other) noexcept;
-    SharedImage &operator=(SharedImage &&) = delete;
-    SharedImage(const SharedImage &) = delete;
-    ~SharedImage();
-
-private:
-    friend std::optional<SharedImage> createSharedImage(const QSize &, QImage::Format);
-    void *m_map = nullptr;
-    size_t m_bytes = 0;
 };
 std::optional<SharedImage> createSharedImage(const QSize &size, QImage::Format format);
 // The image passed in fd, mapped read-only; null when fd does not hold layout. It unmaps itself
 // when its last copy goes.
-QImage mapSharedImage(const OwnedFd &fd, const protocol::ImageLayout &layout);
+QImage mapSharedImage(const UniqueFd &fd, const protocol::ImageLayout &layout);
 
 } // namespace picture

@@ -49,7 +49,7 @@ public:
     struct Reply {
         Outcome outcome = Outcome::Failed;
         QByteArray message; // without its length prefix
-        OwnedFd pixels;
+        UniqueFd pixels;
         quint64 generation = 0; // the start count of the process that answered
         bool answered() const { return outcome == Outcome::Answered; }
     };

@@ -20,7 +20,6 @@ namespace render {
 
 namespace {
 
-using picture::OwnedFd;
 using picture::PictureRefused;
 using picture::SharedImage;
 using picture::protocol::Answer;
@@ -249,9 +248,16 @@ int serve(int socket) {
         if (reply.message.isEmpty()) {
             continue; // a request answered by nothing
         }
-        const OwnedFd none;
+        // The buffer is sealed before it goes, so the program maps pixels nobody can change;
+        // this process's own mapping goes with the seal.
+        if (reply.pixels) {
+            reply.pixels->image = QImage();
+        }
+        if (reply.pixels && !reply.pixels->buffer.seal()) {
+            reply = nothing();
+        }
         if (!picture::renderside::writeMessage(socket, reply.message,
-                                               reply.pixels ? reply.pixels->fd : none)) {
+                                               reply.pixels ? reply.pixels->buffer.fd() : -1)) {
             return 1;
         }
     }
