@@ -73,7 +73,8 @@ PictureLoadResult accepted(QImage image) {
 // The one decode of every raster kind: the checked facts decide before any pixel memory is
 // taken, and Qt's reader gets the same limit for the decode alone.
 PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
-                               int imageIndex, qint64 limitBytes, const std::atomic_bool *stop) {
+                               int imageIndex, qint64 limitBytes, const std::atomic_bool *stop,
+                               const DecodeTarget &target = {}) {
     const qint64 peak = facts.peakBytes();
     if (peak < 0 || peak > limitBytes) {
         return facts.size.isEmpty() ? refused(PictureRefusal::Malformed, u"no size in the header")
@@ -92,10 +93,17 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
+    // Offered an image of the size and format the reader announces, a decoder that takes it
+    // writes its pixels there rather than into memory of its own.
     QImage image;
+    if (target && reader.imageFormat() != QImage::Format_Invalid) {
+        image = target(facts.size, reader.imageFormat());
+    }
     {
         const ScopedImageAllocationLimit limit(limitBytes);
-        image = reader.read();
+        if (!reader.read(&image)) {
+            image = QImage();
+        }
     }
     if (stoppable.stopped()) {
         return refused(PictureRefusal::Malformed, u"stopped");
@@ -143,7 +151,7 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
 } // namespace
 
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop) {
+                                      const std::atomic_bool *stop, const DecodeTarget &target) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -179,7 +187,7 @@ PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes
         return format ? refused(PictureRefusal::Malformed, u"header or structure inconsistent")
                       : refused(PictureRefusal::NotThisKind, u"no known signature");
     }
-    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop);
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop, target);
 }
 
 namespace {

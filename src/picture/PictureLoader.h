@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,10 +49,16 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes);
 PictureLoadResult loadPdfPage(const PdfFile &file, int index,
                               const std::atomic_bool *stop = nullptr);
 
+// Where a decode may put its pixels: an image of the size and format asked for (or null), which
+// a decoder that takes it fills in place of memory of its own.
+using DecodeTarget = std::function<QImage(const QSize &size, QImage::Format format)>;
+
 // A raster picture of any kind Qt's readers decode (not BMP), checked and decoded in this
-// process within limitBytes: what the render process runs for the kinds it decodes.
+// process within limitBytes: what the render process runs for the kinds it decodes, offering
+// its shared buffer as target.
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop = nullptr);
+                                      const std::atomic_bool *stop = nullptr,
+                                      const DecodeTarget &target = {});
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
