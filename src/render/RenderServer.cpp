@@ -198,7 +198,8 @@ private:
     Reply decodeRaster(Reader &reader) {
         const QByteArray bytes = reader.bytes();
         const double limit = reader.f64();
-        if (!reader.complete() || !(limit > 0)) {
+        const double held = reader.f64();
+        if (!reader.complete() || !(limit > 0) || !(held >= 0 && held < 1e15)) {
             return nothing();
         }
         // The decoder is offered the shared buffer itself; one that takes it (and a format
@@ -211,7 +212,10 @@ private:
         };
         picture::PictureLoadResult result = picture::decodeEncodedRaster(
             bytes, qint64(std::min(limit, double(picture::kMaxDecodedPictureBytes))), nullptr,
-            target);
+            qint64(held), target);
+        if (result.needsRoom) {
+            return Reply{Writer{quint32(Answer::NeedsRoom)}.message(), std::nullopt};
+        }
         if (!result.ok()) {
             return refusedWith(PictureRefused{
                 result.refusal.value_or(picture::PictureRefusal::Malformed), QString()});
