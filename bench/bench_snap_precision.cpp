@@ -14,15 +14,15 @@
 // documents, so their features are what the recording paint device noted under Qt SVG and
 // Poppler, or what the metafile player noted; they are measured against the data drawn. The
 // axis-end rows snap with snapVectorAxisEnd near the corner and the ticks of the drawn frame.
-#include "picture/PdfDocument.h"
 #include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
-#include "picture/RecordingPaintDevice.h"
-#include "picture/SvgDocument.h"
 #include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
 #include "picture/emf/EmfDocument.h"
 #include "picture/wmf/WmfRender.h"
+#include "render/PdfPages.h"
+#include "render/RecordingPaintDevice.h"
+#include "render/SvgDrawing.h"
 #include "support/DrawnChartEmf.h"
 #include "support/SnapChartMetafile.h"
 #include "support/SnapCharts.h"
@@ -287,13 +287,13 @@ const char *fileName(VectorFile kind) {
 // The chart written as a file of the kind and loaded as a document; null when it is refused.
 picture::PictureDocumentPtr loadDrawn(VectorFile kind, const bench::DrawnChart &chart) {
     if (kind == VectorFile::Svg) {
-        return picture::loadSvgDocument(bench::writeChartSvg(chart));
+        return render::loadSvgDocument(bench::writeChartSvg(chart));
     }
     if (kind == VectorFile::Emf) {
         return picture::emf::loadEmfDocument(bench::writeChartEmf(chart));
     }
-    const std::optional<picture::PdfFile> file =
-        picture::PdfFile::open(bench::writeChartPdf(chart));
+    const std::optional<render::PdfPages> file =
+        render::PdfPages::open(bench::writeChartPdf(chart));
     return file ? file->page(0) : nullptr;
 }
 
@@ -506,7 +506,7 @@ void recordPdfChart(benchmark::State &state, bool record) {
     for (auto _ : state) {
         if (record) {
             const picture::VectorFeatures features =
-                picture::recordDrawing(bench::kDrawnChartSize, [&page](QPainter &painter) {
+                render::recordDrawing(bench::kDrawnChartSize, [&page](QPainter &painter) {
                     page->renderToPainter(&painter, 96, 96);
                 });
             shapes = features.shapes.size();

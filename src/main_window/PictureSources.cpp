@@ -157,8 +157,9 @@ void PictureSources::pastePicture() {
     // A pasted picture comes from no folder.
     if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
         m_loadingFolder.clear();
-        startLoading([svg](const std::atomic_bool &) { return picture::loadClipboardSvg(svg); },
-                     std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
+        startLoading(
+            [svg](const std::atomic_bool &stop) { return picture::loadClipboardSvg(svg, &stop); },
+            std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
         return;
     }
     for (const QString &type : picture::pastedRasterMimeTypes()) {
