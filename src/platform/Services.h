@@ -23,6 +23,8 @@ public:
     MessageBoxService &messageBox() const { return *m_messageBox; }
     FileDialogService &fileDialogs() const { return *m_fileDialogs; }
     ColorDialogService &colorDialog() const { return *m_colorDialog; }
+    // Used from a paste's worker thread when it readsOnWorker(); replace it only while no paste
+    // runs.
     ClipboardService &clipboard() const { return *m_clipboard; }
     HelpService &help() const { return *m_help; }
     // Used from the picture loader's worker thread; replace it only while no load runs.
