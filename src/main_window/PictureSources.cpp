@@ -210,15 +210,14 @@ void PictureSources::takeBitmap(const QImage &bitmap) {
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
-        m_loadingOrigin =
-            std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([bitmap] {
-                                                QByteArray png;
-                                                QBuffer buffer(&png);
-                                                buffer.open(QIODevice::WriteOnly);
-                                                bitmap.save(&buffer, "PNG");
-                                                return png;
-                                            }),
-                                            QString(), 0});
+        m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([bitmap] {
+                                                              QByteArray png;
+                                                              QBuffer buffer(&png);
+                                                              buffer.open(QIODevice::WriteOnly);
+                                                              bitmap.save(&buffer, "PNG");
+                                                              return png;
+                                                          }),
+                                                          QString(), 0});
         m_whenShown = nullptr;
         m_loadingFolder.clear();
     }

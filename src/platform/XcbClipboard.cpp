@@ -160,7 +160,8 @@ template <typename Reply> XcbPtr<Reply> Paste::reply(unsigned int sequence, bool
 
 bool Paste::open() {
     int screenNumber = 0;
-    m_connection = xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &screenNumber);
+    m_connection =
+        xcb_connect(m_display.isEmpty() ? nullptr : m_display.constData(), &screenNumber);
     if (xcb_connection_has_error(m_connection) != 0) {
         return fail(Kind::Broken);
     }
@@ -174,16 +175,16 @@ bool Paste::open() {
     m_window = xcb_generate_id(m_connection);
     // Property changes tell when the owner has put the next piece of an incremental transfer.
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1,
-                      1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1,
+                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &events);
 
     const char *const atomNames[] = {"CLIPBOARD", "TARGETS", "INCR", "QUORVANE_PASTE"};
     xcb_atom_t *const atoms[] = {&m_clipboard, &m_targets, &m_incr, &m_property};
     xcb_intern_atom_cookie_t cookies[std::size(atomNames)];
     for (std::size_t i = 0; i < std::size(atomNames); ++i) {
-        cookies[i] = xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(atomNames[i])),
-                                     atomNames[i]);
+        cookies[i] =
+            xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(atomNames[i])), atomNames[i]);
     }
     startWaiting();
     for (std::size_t i = 0; i < std::size(atomNames); ++i) {
