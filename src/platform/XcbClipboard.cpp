@@ -73,6 +73,9 @@ private:
     std::optional<QStringList> names(const QList<xcb_atom_t> &atoms);
 
     void startWaiting() { m_deadline = Clock::now() + m_answer; }
+    // Whether the wait may go on: not past the limit, not stopped, the connection whole; if
+    // not, m_failure says which.
+    bool waitGoesOn();
     // Waits until the connection has something to read; false when the wait ended first
     // (the limit, stop, a broken connection), with m_failure saying which.
     bool waitReadable();
@@ -99,21 +102,29 @@ private:
     xcb_timestamp_t m_time = XCB_CURRENT_TIME;
 };
 
+bool Paste::waitGoesOn() {
+    if (xcb_connection_has_error(m_connection) != 0) {
+        return fail(Kind::Broken);
+    }
+    if (m_stop.load()) {
+        return fail(Kind::Nothing);
+    }
+    if (Clock::now() >= m_deadline) {
+        return fail(Kind::NoAnswer);
+    }
+    return true;
+}
+
 bool Paste::waitReadable() {
     for (;;) {
-        if (xcb_connection_has_error(m_connection) != 0) {
-            return fail(Kind::Broken);
-        }
-        if (m_stop.load()) {
-            return fail(Kind::Nothing);
+        if (!waitGoesOn()) {
+            return false;
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now());
-        if (left.count() <= 0) {
-            return fail(Kind::NoAnswer);
-        }
         pollfd socket{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        const int ready = ::poll(&socket, 1, int(std::min<qint64>(left.count(), kStopCheckMs)));
+        const int ready =
+            ::poll(&socket, 1, int(std::clamp<qint64>(left.count(), 1, kStopCheckMs)));
         if (ready > 0) {
             return true;
         }
@@ -125,14 +136,16 @@ bool Paste::waitReadable() {
 
 XcbPtr<xcb_generic_event_t> Paste::nextEvent() {
     xcb_flush(m_connection);
-    for (;;) {
+    // Any client may send events to any window: the limit holds however many come.
+    while (waitGoesOn()) {
         if (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
             return XcbPtr<xcb_generic_event_t>(event);
         }
         if (!waitReadable()) {
-            return nullptr;
+            break;
         }
     }
+    return nullptr;
 }
 
 // Never xcb's blocking wait for a reply, which a server grabbed by another client would hold
