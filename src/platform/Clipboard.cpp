@@ -52,11 +52,13 @@ PastedData QtClipboardService::read(const std::atomic_bool &) const {
     return {PastedData::Kind::Bitmap, QByteArray(), std::move(bitmap)};
 }
 
-std::unique_ptr<ClipboardService> systemClipboardService() {
+std::unique_ptr<ClipboardService> systemClipboardService(const QByteArray &x11Display) {
 #ifdef QUORVANE_XCB_CLIPBOARD
     if (QGuiApplication::platformName() == u"xcb") {
-        return std::make_unique<XcbClipboardService>(qgetenv("DISPLAY"));
+        return std::make_unique<XcbClipboardService>(x11Display);
     }
+#else
+    Q_UNUSED(x11Display);
 #endif
     return std::make_unique<QtClipboardService>();
 }

@@ -54,9 +54,9 @@ public:
     PastedData read(const std::atomic_bool &stop) const override;
 };
 
-// The reader for the platform the program runs on: the X11 connection of its own under the
-// xcb platform, where it is built, Qt's clipboard elsewhere.
-std::unique_ptr<ClipboardService> systemClipboardService();
+// The reader for the platform the program runs on: a connection of its own to x11Display (as
+// DISPLAY names it) under the xcb platform, where it is built; Qt's clipboard elsewhere.
+std::unique_ptr<ClipboardService> systemClipboardService(const QByteArray &x11Display);
 
 // The message for a paste whose owner did not answer within its limit.
 QString pasteNotAnsweredText();

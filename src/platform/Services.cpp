@@ -7,7 +7,8 @@ Services::Services()
     : m_messageBox(std::make_unique<QtMessageBoxService>()),
       m_fileDialogs(std::make_unique<QtFileDialogService>()),
       m_colorDialog(std::make_unique<QtColorDialogService>()),
-      m_clipboard(systemClipboardService()), m_help(std::make_unique<QtHelpService>()),
+      m_clipboard(systemClipboardService(qgetenv("DISPLAY"))),
+      m_help(std::make_unique<QtHelpService>()),
       m_pictureFiles(std::make_unique<picture::LoaderPictureFileService>()) {}
 
 void Services::setMessageBox(std::unique_ptr<MessageBoxService> service) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform services the windows use, made once by the program and handed to each window
 // that needs them, so a test can hand in its own answerers. Each starts as its Qt
-// implementation.
+// implementation; the clipboard as the platform's reader (systemClipboardService) on DISPLAY.
 #pragma once
 
 #include "picture/PictureFiles.h"
