@@ -185,7 +185,7 @@ void PictureSources::takePasted(const platform::PastedData &pasted) {
         const bool svg = pasted.kind == Kind::Svg;
         startLoading(
             [svg, bytes = pasted.bytes](const std::atomic_bool &stop) {
-                return svg ? picture::loadClipboardSvg(bytes)
+                return svg ? picture::loadClipboardSvg(bytes, &stop)
                            : picture::loadClipboardRaster(bytes, &stop);
             },
             std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));

@@ -10,6 +10,8 @@
 #include "picture/PictureLog.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
+#include "picture/RemoteDocuments.h"
+#include "picture/RenderClient.h"
 #include "picture/StallLimitedFile.h"
 #include "picture/StoppableDevice.h"
 #include "picture/SvgDocument.h"
@@ -84,6 +86,9 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     StoppableDevice stoppable(device, stop);
     QImageReader reader(&stoppable, format);
     reader.setDecideFormatFromContent(false);
+    // The format is known: a reader left to detect it asks every image plugin, loading the
+    // ones (Qt SVG, TIFF, WebP) only the render process needs.
+    reader.setAutoDetectImageFormat(false);
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
@@ -126,6 +131,7 @@ bool looksLikeIcon(QByteArrayView bytes) {
 // A GIF's decoded size is its logical screen, which Qt's reader reports from the header.
 std::optional<RasterFacts> readGifFacts(QIODevice &device) {
     QImageReader reader(&device, "gif");
+    reader.setAutoDetectImageFormat(false);
     RasterFacts facts;
     facts.size = reader.size(); // decoded into a 32-bit image of that size
     if (!facts.size.isValid()) {
@@ -134,9 +140,10 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
     return facts;
 }
 
-// Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check.
-PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
-                              const std::atomic_bool *stop = nullptr) {
+} // namespace
+
+PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
+                                      const std::atomic_bool *stop) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -175,6 +182,20 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
     return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop);
 }
 
+namespace {
+
+// Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check;
+// TIFF and WebP, whose readers are not ours to bound, in the render process.
+PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
+                              const std::atomic_bool *stop = nullptr) {
+    if (looksLikeTiff(bytes) || looksLikeWebp(bytes)) {
+        std::optional<PictureRefused> why;
+        QImage image = decodeRemoteRaster(RenderClient::shared(), bytes, limitBytes, stop, &why);
+        return image.isNull() ? refused(why) : accepted(std::move(image));
+    }
+    return decodeEncodedRaster(bytes, limitBytes, stop);
+}
+
 // A vector kind's document; its picture at 100 % is what the window shows until it draws the
 // document itself.
 PictureLoadResult shown(PictureDocumentPtr document) {
@@ -208,23 +229,23 @@ PictureLoadResult loadEnhancedMetafile(const QByteArray &bytes, const std::atomi
 }
 
 // A one-page file opens at once; with more pages the caller asks which one.
-PictureLoadResult loadPdf(const QByteArray &bytes) {
+PictureLoadResult loadPdf(const QByteArray &bytes, const std::atomic_bool *stop) {
     std::optional<PictureRefused> why;
-    std::optional<PdfFile> file = PdfFile::open(bytes, &why);
+    std::optional<PdfFile> file = PdfFile::open(bytes, &why, stop);
     if (!file) {
         return refused(why);
     }
     if (file->pageCount() == 1) {
-        return loadPdfPage(*file, 0);
+        return loadPdfPage(*file, 0, stop);
     }
     PictureLoadResult choice;
     choice.pages = std::move(file);
     return choice;
 }
 
-PictureLoadResult loadSvg(const QByteArray &bytes) {
+PictureLoadResult loadSvg(const QByteArray &bytes, const std::atomic_bool *stop) {
     std::optional<PictureRefused> why;
-    PictureDocumentPtr document = loadSvgDocument(bytes, &why);
+    PictureDocumentPtr document = loadSvgDocument(bytes, &why, stop);
     if (!document) {
         return refused(why);
     }
@@ -258,10 +279,10 @@ PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_
         return loadEncoded(bytes, kMaxDecodedPictureBytes, stop);
     }
     if (looksLikePdf(bytes)) {
-        return loadPdf(bytes);
+        return loadPdf(bytes, stop);
     }
     if (looksLikeSvg(bytes)) {
-        return loadSvg(bytes);
+        return loadSvg(bytes, stop);
     }
     return refused(PictureRefusal::NotThisKind, u"no known kind");
 }
@@ -331,9 +352,9 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
     return decodePictureBytes(bytes, nullptr);
 }
 
-PictureLoadResult loadPdfPage(const PdfFile &file, int index) {
+PictureLoadResult loadPdfPage(const PdfFile &file, int index, const std::atomic_bool *stop) {
     std::optional<PictureRefused> why;
-    PictureDocumentPtr document = file.page(index, &why);
+    PictureDocumentPtr document = file.page(index, &why, stop);
     if (!document) {
         return refused(why);
     }
@@ -386,11 +407,11 @@ PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic
     return loadEncoded(bytes, kMaxClipboardPictureBytes, stop);
 }
 
-PictureLoadResult loadClipboardSvg(const QByteArray &svg) {
+PictureLoadResult loadClipboardSvg(const QByteArray &svg, const std::atomic_bool *stop) {
     if (!looksLikeSvg(svg)) {
         return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no SVG");
     }
-    return loadSvg(svg);
+    return loadSvg(svg, stop);
 }
 
 } // namespace picture

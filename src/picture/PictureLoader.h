@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
-// and WebP through Qt's readers after checking their structure, Windows and enhanced metafiles
-// through our own players, SVG through Qt SVG and PDF pages through Poppler, each within a
-// memory limit of its own.
+// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF and PNG
+// through Qt's readers after checking their structure, Windows and enhanced metafiles through
+// our own players; TIFF and WebP (Qt's readers), SVG (Qt SVG) and PDF pages (Poppler) in the
+// render process under the kernel's limits; each within a memory limit of its own.
 #pragma once
 
 #include "picture/PdfDocument.h"
@@ -45,7 +45,13 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
                                   std::shared_ptr<FileReader> reader, int stallMs);
 PictureLoadResult loadPictureBytes(const QByteArray &bytes);
 // One page of an opened PDF file (0 for the first), as a load result.
-PictureLoadResult loadPdfPage(const PdfFile &file, int index);
+PictureLoadResult loadPdfPage(const PdfFile &file, int index,
+                              const std::atomic_bool *stop = nullptr);
+
+// A raster picture of any kind Qt's readers decode (not BMP), checked and decoded in this
+// process within limitBytes: what the render process runs for the kinds it decodes.
+PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
+                                      const std::atomic_bool *stop = nullptr);
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
@@ -59,7 +65,7 @@ QStringList pastedRasterMimeTypes();
 PictureLoadResult loadClipboardRaster(const QByteArray &bytes,
                                       const std::atomic_bool *stop = nullptr);
 // The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
-PictureLoadResult loadClipboardSvg(const QByteArray &svg);
+PictureLoadResult loadClipboardSvg(const QByteArray &svg, const std::atomic_bool *stop = nullptr);
 
 // Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
 // file system reports (a /proc file says 0).
