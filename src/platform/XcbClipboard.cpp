@@ -360,11 +360,17 @@ std::optional<QStringList> Paste::names(const QList<xcb_atom_t> &atoms) {
 }
 
 // Bytes of an image type Qt reads but the program takes from no bytes of its own (say
-// image/x-portable-pixmap), decoded as Qt's clipboard would, within the picture limits.
-PastedData decodedBitmap(QByteArray bytes) {
+// image/x-portable-pixmap), decoded as Qt's clipboard would, within the picture limits. Only
+// the reader of that type is asked, so no other image plugin is loaded for it.
+PastedData decodedBitmap(QByteArray bytes, const QString &type) {
+    const QList<QByteArray> formats = QImageReader::imageFormatsForMimeType(type.toLatin1());
+    if (formats.isEmpty()) {
+        return {Kind::Broken, {}, {}};
+    }
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formats.constFirst());
+    reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
     if (size.isValid() && !picture::isDecodedSizeAllowed(size)) {
         return {Kind::TooLarge, {}, {}};
@@ -445,7 +451,7 @@ PastedData Paste::read(qint64 maxBytes) {
         return {};
     }
     if (decodedByQt) {
-        return decodedBitmap(std::move(*bytes));
+        return decodedBitmap(std::move(*bytes), type);
     }
     return {type == picture::svgMimeType() ? Kind::Svg : Kind::Raster, std::move(*bytes), {}};
 }
