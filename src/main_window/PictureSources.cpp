@@ -127,7 +127,8 @@ std::unique_ptr<PendingPictureLoad> PictureSources::startEarly(platform::Service
         std::make_shared<Origin>(Origin{QByteArray(), {}, QFileInfo(commandLine).fileName(), 0});
     pending->folder = QFileInfo(commandLine).absolutePath();
     pending->job = std::make_unique<picture::PictureLoadJob>();
-    pending->job->start(fileLoad(services, commandLine, pending->origin));
+    pending->job->start([load = fileLoad(services, commandLine, pending->origin)](
+                            const std::atomic_bool &stop) { return load(stop, 0); });
     return pending;
 }
 
@@ -141,13 +142,12 @@ void PictureSources::adopt(std::unique_ptr<PendingPictureLoad> pending) {
     m_cancelKey->setEnabled(m_job->isRunning());
 }
 
-picture::PictureLoadJob::Work PictureSources::fileLoad(platform::Services &services,
-                                                       const QString &path,
-                                                       const OriginPtr &origin) {
+PictureSources::LoadBeside PictureSources::fileLoad(platform::Services &services,
+                                                    const QString &path, const OriginPtr &origin) {
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &services.pictureFiles();
-    return [files, path, origin](const std::atomic_bool &stop) {
-        picture::PictureLoadResult result = files->load(path, stop);
+    return [files, path, origin](const std::atomic_bool &stop, qint64 heldBytes) {
+        picture::PictureLoadResult result = files->loadBeside(path, stop, heldBytes);
         if (result.ok() || result.needsPageChoice()) {
             origin->bytes = readPictureBytes(path, stop);
         }
@@ -179,18 +179,22 @@ void PictureSources::takePasted(const platform::PastedData &pasted) {
         // With no picture on the clipboard the picture stays as it was.
         return;
     case Kind::Svg:
-    case Kind::Raster: {
         // A pasted picture comes from no folder.
         m_loadingFolder.clear();
-        const bool svg = pasted.kind == Kind::Svg;
         startLoading(
-            [svg, bytes = pasted.bytes](const std::atomic_bool &stop) {
-                return svg ? picture::loadClipboardSvg(bytes, &stop)
-                           : picture::loadClipboardRaster(bytes, &stop);
+            [bytes = pasted.bytes](const std::atomic_bool &stop) {
+                return picture::loadClipboardSvg(bytes, &stop);
             },
             std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
         return;
-    }
+    case Kind::Raster:
+        m_loadingFolder.clear();
+        startLoading(
+            LoadBeside([bytes = pasted.bytes](const std::atomic_bool &stop, qint64 heldBytes) {
+                return picture::loadClipboardRaster(bytes, &stop, heldBytes);
+            }),
+            std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
+        return;
     case Kind::Bitmap:
         takeBitmap(pasted.bitmap);
         return;
@@ -225,21 +229,32 @@ void PictureSources::takeBitmap(const QImage &bitmap) {
 }
 
 void PictureSources::closePicture() {
-    cancelLoading();
+    // A picture let go of for a load is not brought back: it closes too.
+    m_restoring = false;
     m_surface.setDocument(nullptr);
+    cancelLoading();
     m_pictureFolder.clear();
     m_shownOrigin.reset();
     emit pictureChanged();
 }
 
 void PictureSources::cancelLoading() {
-    if (!isLoading()) {
+    // A paste waiting for the clipboard's owner stops too.
+    if (m_clipboardRead.isRunning()) {
+        m_clipboardRead.cancel();
+        clearProgress();
+    }
+    // The released picture on its way back is no load of the user's to stop.
+    if (!m_job->isRunning() || m_restoring) {
         return;
     }
     m_whenShown = nullptr;
+    m_loadingBeside = nullptr;
     m_job->cancel();
-    m_clipboardRead.cancel();
     clearProgress();
+    if (m_surface.pictureReleased()) {
+        bringBackReleased();
+    }
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
@@ -281,7 +296,9 @@ void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
                                         std::function<void()> shown) {
     m_loadingFolder.clear();
     startLoading(
-        [picture](const std::atomic_bool &) { return platform::loadProjectPicture(picture); },
+        LoadBeside([picture](const std::atomic_bool &, qint64 heldBytes) {
+            return platform::loadProjectPicture(picture, heldBytes);
+        }),
         std::make_shared<Origin>(Origin{picture.bytes, {}, picture.name, picture.pdfPage}));
     m_whenShown = std::move(shown);
 }
@@ -290,13 +307,42 @@ void PictureSources::startLoading(picture::PictureLoadJob::Work work, OriginPtr 
     // The latest request wins, over a paste still waiting for the clipboard too.
     m_clipboardRead.cancel();
     m_whenShown = nullptr;
+    m_loadingBeside = nullptr;
+    m_restoring = false;
     m_loadingOrigin = std::move(origin);
     m_job->start(std::move(work));
     m_cancelKey->setEnabled(true);
 }
 
+void PictureSources::startLoading(LoadBeside work, OriginPtr origin) {
+    const qint64 held = m_surface.heldBytes();
+    startLoading([work, held](const std::atomic_bool &stop) { return work(stop, held); },
+                 std::move(origin));
+    m_loadingBeside = std::move(work);
+}
+
+void PictureSources::makeRoom() {
+    // Shown meanwhile as it looked; brought back from its bytes if the newer one fails.
+    m_surface.releasePicture();
+    m_job->start([work = m_loadingBeside](const std::atomic_bool &stop) { return work(stop, 0); });
+    m_cancelKey->setEnabled(true);
+}
+
+void PictureSources::bringBackReleased() {
+    const std::optional<model::ProjectPicture> shown = shownPicture();
+    if (!shown) {
+        m_surface.setDocument(nullptr);
+        return;
+    }
+    m_loadingBeside = nullptr;
+    m_restoring = true;
+    m_job->start(
+        [shown = *shown](const std::atomic_bool &) { return platform::loadProjectPicture(shown); });
+}
+
 void PictureSources::showProgress() {
-    if (m_showingProgress) {
+    // The released picture coming back is no load the user can stop.
+    if (m_showingProgress || m_restoring) {
         return;
     }
     m_showingProgress = true;
@@ -317,6 +363,27 @@ void PictureSources::clearProgress() {
 
 void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
     clearProgress();
+    if (std::exchange(m_restoring, false)) {
+        if (result.ok()) {
+            m_surface.restorePicture(result.document);
+        } else {
+            // Cannot happen to bytes that decoded before, short of memory taken elsewhere.
+            m_surface.setDocument(nullptr);
+            m_pictureFolder.clear();
+            m_shownOrigin.reset();
+            emit pictureChanged();
+        }
+        return;
+    }
+    if (result.needsRoom && m_loadingBeside && !m_surface.pictureReleased()) {
+        makeRoom();
+        return;
+    }
+    m_loadingBeside = nullptr;
+    // On its way back while the refusal is read.
+    if (!result.ok() && !result.needsPageChoice() && m_surface.pictureReleased()) {
+        bringBackReleased();
+    }
     present(result);
 }
 
@@ -351,6 +418,9 @@ void PictureSources::askForPage(const picture::PdfFile &file) {
                 const std::optional<int> page = dialog->chosenPage();
                 // Cancel: nothing changes.
                 if (!page.has_value()) {
+                    if (m_surface.pictureReleased() && !m_job->isRunning()) {
+                        bringBackReleased();
+                    }
                     return;
                 }
                 origin->pdfPage = *page;
@@ -365,9 +435,14 @@ void PictureSources::askForPage(const picture::PdfFile &file) {
 }
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
+    // A released picture still on its way back is replaced before it arrives.
+    if (std::exchange(m_restoring, false)) {
+        m_job->cancel();
+    }
     m_surface.setDocument(std::move(document));
     m_pictureFolder = m_loadingFolder;
     m_shownOrigin = std::move(m_loadingOrigin);
+    m_surface.setBytesHeldBeside(m_shownOrigin ? m_shownOrigin->bytes.size() : 0);
     emit pictureShown();
     emit pictureChanged();
     if (std::function<void()> shown = std::exchange(m_whenShown, nullptr)) {
@@ -376,7 +451,8 @@ void PictureSources::show(picture::PictureDocumentPtr document) {
 }
 
 std::optional<model::ProjectPicture> PictureSources::shownPicture() const {
-    if (!document() || !m_shownOrigin) {
+    // A picture let go of for a newer load's decode is still the one shown.
+    if ((!document() && !m_surface.pictureReleased()) || !m_shownOrigin) {
         return std::nullopt;
     }
     Origin &origin = *m_shownOrigin;
