@@ -9,6 +9,7 @@
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/KeptBitmaps.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -158,6 +159,7 @@ private:
     metafile::ShapeNotes m_shapeNotes;
     metafile::SavedStates<metafile::DeviceContext> m_saved;
     metafile::ObjectTable m_objects;
+    metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     metafile::WorkBudget m_budget;
     QTransform m_transform; // logical to output, from m_dc and the setup
     bool m_transformValid = true;
