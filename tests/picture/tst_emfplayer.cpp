@@ -101,6 +101,7 @@ private slots:
     void survivesHostileFiles_data();
     void survivesHostileFiles();
     void keepsLargePatternsWithinAnAllowance();
+    void pathStopsGrowingAtItsLimit();
     void stopsWhenTheBudgetIsSpent_data();
     void stopsWhenTheBudgetIsSpent();
     void decodesOnlyWholeBitmaps_data();
@@ -443,6 +444,33 @@ void TestEmfPlayer::keepsLargePatternsWithinAnAllowance() {
     QVERIFY(isRed(image, 10, 10));
     QVERIFY(isRed(image, 30, 10));
     QCOMPARE(image.pixelColor(50, 10), QColor(128, 128, 128));
+}
+
+// A path that would pass its element limit keeps what came before the part that did not fit,
+// and takes nothing after it: a figure of a million points inside BEGINPATH would otherwise be
+// held (and its outline built) whole, as would 175,000 arcs of ten turns each.
+void TestEmfPlayer::pathStopsGrowingAtItsLimit() {
+    for (const bool flooded : {false, true}) {
+        EmfBuilder b = redFill(60, 60);
+        b.record(59, {}).rectangle(0, 0, 20, 20); // EMR_BEGINPATH
+        if (flooded) {
+            const qint64 points = picture::kMaxMetafilePathElements;
+            QByteArray fields;
+            EmfBuilder::appendRect(fields, QRect(0, 0, 4, 4));
+            EmfBuilder::appendDword(fields, quint32(points));
+            for (qint64 i = 0; i < points; ++i) { // a zig-zag: repeated points are no elements
+                EmfBuilder::appendWord(fields, quint16(2 + i % 2));
+                EmfBuilder::appendWord(fields, 2);
+            }
+            b.raw(89, fields); // EMR_POLYLINETO16
+        }
+        b.rectangle(30, 30, 50, 50).record(60, {}).record(62, {0, 0, 60, 60}); // end, fill
+        Refusal error;
+        const PictureDocumentPtr doc = load(b.build(), &error);
+        QVERIFY(doc);
+        QVERIFY(isRed(doc->image(), 10, 10));
+        QCOMPARE(isRed(doc->image(), 40, 40), !flooded);
+    }
 }
 
 void TestEmfPlayer::survivesHostileFiles_data() {

@@ -102,6 +102,9 @@ private:
     void angleArc(const EmfRecord &record);
     void setPixel(const EmfRecord &record);
     void beginPath(const EmfRecord &record);
+    // Whether a part of this many elements may join the path being recorded; once one may not,
+    // the path takes nothing more until the next one begins.
+    bool pathTakes(qsizetype elements);
     void endPath(const EmfRecord &record);
     void abortPath(const EmfRecord &record);
     void closeFigure(const EmfRecord &record);
@@ -164,7 +167,8 @@ private:
     QTransform m_transform; // logical to output, from m_dc and the setup
     bool m_transformValid = true;
     bool m_inPath = false;
-    QPainterPath m_path; // output pixels
+    QPainterPath m_path;     // output pixels
+    bool m_pathFull = false; // a part did not fit: the path takes nothing more
     std::vector<QPointF> m_pathVertices;
     std::map<QString, QFont> m_fonts;
     qsizetype m_recordsPlayed = 0;
