@@ -10,17 +10,20 @@
 // data it was drawn from.
 //
 // Drawn-chart rows write charts of every marker shape (support/VectorSnapCharts) with Qt's own
-// SVG and PDF writers and load them as documents, so their features are what the recording
-// paint device noted under Qt SVG and Poppler; they are measured against the data drawn. The
+// SVG and PDF writers, and as an enhanced metafile (support/DrawnChartEmf), and load them as
+// documents, so their features are what the recording paint device noted under Qt SVG and
+// Poppler, or what the metafile player noted; they are measured against the data drawn. The
 // axis-end rows snap with snapVectorAxisEnd near the corner and the ticks of the drawn frame.
-#include "picture/PdfDocument.h"
 #include "picture/RasterAxisSnap.h"
 #include "picture/RasterSnap.h"
-#include "picture/RecordingPaintDevice.h"
-#include "picture/SvgDocument.h"
 #include "picture/VectorAxisSnap.h"
 #include "picture/VectorSnap.h"
+#include "picture/emf/EmfDocument.h"
 #include "picture/wmf/WmfRender.h"
+#include "render/PdfPages.h"
+#include "render/RecordingPaintDevice.h"
+#include "render/SvgDrawing.h"
+#include "support/DrawnChartEmf.h"
 #include "support/SnapChartMetafile.h"
 #include "support/SnapCharts.h"
 #include "support/VectorSnapCharts.h"
@@ -267,19 +270,30 @@ Row vectorRow(const VectorSource &source, std::uint32_t seed) {
     return row;
 }
 
-enum class VectorFile { Svg, Pdf };
+enum class VectorFile { Svg, Pdf, Emf };
 
 const char *fileName(VectorFile kind) {
-    return kind == VectorFile::Svg ? "SVG (Qt's SVG writer)" : "PDF (Qt's PDF writer)";
+    switch (kind) {
+    case VectorFile::Svg:
+        return "SVG (Qt's SVG writer)";
+    case VectorFile::Pdf:
+        return "PDF (Qt's PDF writer)";
+    case VectorFile::Emf:
+        return "EMF (1/2000 px units)";
+    }
+    return "";
 }
 
 // The chart written as a file of the kind and loaded as a document; null when it is refused.
 picture::PictureDocumentPtr loadDrawn(VectorFile kind, const bench::DrawnChart &chart) {
     if (kind == VectorFile::Svg) {
-        return picture::loadSvgDocument(bench::writeChartSvg(chart));
+        return render::loadSvgDocument(bench::writeChartSvg(chart));
     }
-    const std::optional<picture::PdfFile> file =
-        picture::PdfFile::open(bench::writeChartPdf(chart));
+    if (kind == VectorFile::Emf) {
+        return picture::emf::loadEmfDocument(bench::writeChartEmf(chart));
+    }
+    const std::optional<render::PdfPages> file =
+        render::PdfPages::open(bench::writeChartPdf(chart));
     return file ? file->page(0) : nullptr;
 }
 
@@ -335,7 +349,7 @@ Row drawnRow(VectorFile kind, const std::string &what, bench::DrawnMarker marker
 }
 
 void addDrawnRows(std::vector<Row> &made, std::uint32_t &seed) {
-    for (const VectorFile kind : {VectorFile::Svg, VectorFile::Pdf}) {
+    for (const VectorFile kind : {VectorFile::Svg, VectorFile::Pdf, VectorFile::Emf}) {
         for (const DrawnShapeName &shape : kDrawnShapes) {
             made.push_back(drawnRow(kind, std::string(shape.name) + " on a stroked series",
                                     shape.marker, false, DrawnTruth::Markers, seed += 100));
@@ -492,7 +506,7 @@ void recordPdfChart(benchmark::State &state, bool record) {
     for (auto _ : state) {
         if (record) {
             const picture::VectorFeatures features =
-                picture::recordDrawing(bench::kDrawnChartSize, [&page](QPainter &painter) {
+                render::recordDrawing(bench::kDrawnChartSize, [&page](QPainter &painter) {
                     page->renderToPainter(&painter, 96, 96);
                 });
             shapes = features.shapes.size();

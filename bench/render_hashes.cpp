@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders pictures at 100 % and prints a hash of each rendering, of what it was noted to draw
-// and of a part drawn again at 2 x, so that a change to a player can be checked against the
-// renderings from before it: render_hashes [--png DIR] FILE_OR_FOLDER...
-// A line per file: the three hashes (or the refusal) and the path.
+// Renders pictures at 100 % and prints a hash of each rendering, of what it was noted to draw,
+// of a part drawn again at 2 x and of a part rendered at 2 x as a view's tiles are, so that a
+// change to a player can be checked against the renderings from before it:
+// render_hashes [--png DIR] FILE_OR_FOLDER...
+// A line per file: the four hashes (or the refusal) and the path.
 #include "picture/PictureLoader.h"
 
 #include <QCryptographicHash>
@@ -55,6 +56,16 @@ QByteArray zoomedHash(const picture::PictureDocument &document) {
     return imageHash(zoomed);
 }
 
+// The same middle part rendered by the document's renderPart, as a view's tile cache asks.
+QByteArray partHash(const picture::PictureDocument &document) {
+    const QSize size = document.size();
+    if (size.width() > 4096 || size.height() > 4096) {
+        return "-";
+    }
+    const QRect pixels(size.width() / 2, size.height() / 2, size.width(), size.height());
+    return imageHash(document.renderPart(2, 2, pixels));
+}
+
 void hashFile(const QString &path, const QString &pngDir) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -63,7 +74,7 @@ void hashFile(const QString &path, const QString &pngDir) {
     }
     const picture::PictureLoadResult result = picture::loadPictureBytes(file.readAll());
     if (!result.ok()) {
-        std::printf("refused:%s - - %s\n",
+        std::printf("refused:%s - - - %s\n",
                     qPrintable(picture::refusalMessage(result.refusal).replace(u' ', u'_')),
                     qPrintable(path));
         std::fflush(stdout);
@@ -74,9 +85,10 @@ void hashFile(const QString &path, const QString &pngDir) {
         name.replace(u'/', u'_');
         result.image.save(QDir(pngDir).filePath(name + QStringLiteral(".png")));
     }
-    std::printf("%s %s %s %s\n", imageHash(result.image).constData(),
+    std::printf("%s %s %s %s %s\n", imageHash(result.image).constData(),
                 featureHash(result.document->vectorFeatures()).constData(),
-                zoomedHash(*result.document).constData(), qPrintable(path));
+                zoomedHash(*result.document).constData(), partHash(*result.document).constData(),
+                qPrintable(path));
     std::fflush(stdout);
 }
 

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The floors link one way: model <- picture <- platform <- dialogs <- main_window <- app. A source of one
-# floor that includes a header of a higher floor breaks that picture, so it fails here.
+# floor that includes a header of a higher floor breaks that picture, so it fails here. The render
+# process's floor, render, stands on model and picture alone, and no other floor uses it.
 #
 #   cmake -DQUORVANE_ROOT=<source dir> -P cmake/CheckLayers.cmake
 #
 # Looks at src/<floor>/ and tests/<floor>/ (which use the floor they test and the ones below);
 # exits with an error listing every offending include.
-set(QUORVANE_LAYERS model picture platform dialogs main_window app)
+set(QUORVANE_LAYERS model picture platform dialogs main_window app render)
 
 function(quorvane_check_layers root)
     set(offences "")
@@ -25,6 +26,22 @@ function(quorvane_check_layers root)
                         list(APPEND offences "${where}: ${line} (${layer} may not use ${included})")
                     endif()
                 endforeach()
+            endforeach()
+        endforeach()
+    endforeach()
+    # render is ranked above every floor so none may include it; it uses model and picture only.
+    foreach(area src tests)
+        file(GLOB_RECURSE sources "${root}/${area}/render/*.cpp" "${root}/${area}/render/*.h")
+        foreach(source IN LISTS sources)
+            file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
+            foreach(line IN LISTS includes)
+                string(REGEX REPLACE "^[^\"]*\"([a-z_]+)/.*$" "\\1" included "${line}")
+                list(FIND QUORVANE_LAYERS ${included} includedRank)
+                if(includedRank GREATER -1 AND NOT included MATCHES "^(model|picture|render)$")
+                    file(RELATIVE_PATH where "${root}" "${source}")
+                    string(STRIP "${line}" line)
+                    list(APPEND offences "${where}: ${line} (render may use only model and picture)")
+                endif()
             endforeach()
         endforeach()
     endforeach()

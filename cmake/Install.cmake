@@ -4,7 +4,8 @@
 # changelog.
 include(GNUInstallDirs)
 
-install(TARGETS quorvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The render process beside the program, where the program looks for it.
+install(TARGETS quorvane quorvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # Windows has no place for these; its icon and version live in the executable's resource.
 if(UNIX AND NOT APPLE)

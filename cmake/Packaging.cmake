@@ -23,7 +23,8 @@ set(CPACK_STRIP_FILES ON)
 if(CMAKE_STRIP)
     set(quorvane_strip_script "${PROJECT_BINARY_DIR}/cpack-strip-sections.cmake")
     file(CONFIGURE OUTPUT "${quorvane_strip_script}" @ONLY CONTENT [[
-file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*/bin/quorvane")
+file(GLOB_RECURSE programs "${CPACK_TEMPORARY_DIRECTORY}/*/bin/quorvane"
+     "${CPACK_TEMPORARY_DIRECTORY}/*/bin/quorvane-render")
 foreach(program IN LISTS programs)
     execute_process(COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
                             "${program}" COMMAND_ERROR_IS_FATAL ANY)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes the PDF file: bytes to pages or a refusal, a thumbnail, the first pages as documents
-// and a zoomed re-render of a part.
+// Fuzzes the PDF file in this process (as the render process runs it): bytes to pages or a refusal,
+// a thumbnail, the first pages as documents and a zoomed re-render of a part.
 #include "FuzzApplication.h"
-#include "picture/PdfDocument.h"
+#include "render/PdfPages.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_pdf");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     std::optional<picture::PictureRefused> why;
-    const std::optional<picture::PdfFile> file = picture::PdfFile::open(bytes, &why);
+    const std::optional<render::PdfPages> file = render::PdfPages::open(bytes, &why);
     if (!file) {
         if (!why) {
             std::abort();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes the SVG document: bytes to a drawing or a refusal, then a zoomed re-render of a part.
+// Fuzzes the SVG drawing in this process (as the render process runs it): bytes to a drawing or a
+// refusal, then a zoomed re-render of a part.
 #include "FuzzApplication.h"
-#include "picture/SvgDocument.h"
+#include "render/SvgDrawing.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzzing::application("fuzz_svg");
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     std::optional<picture::PictureRefused> why;
-    const picture::PictureDocumentPtr document = picture::loadSvgDocument(bytes, &why);
+    const picture::PictureDocumentPtr document = render::loadSvgDocument(bytes, &why);
     if (!document) {
         if (!why) {
             std::abort();

@@ -3,6 +3,7 @@
 // memory checker can watch the decoders and the metafile player, Qt's and libjpeg's code
 // included, at work on real files. Prints one line per file: its size, or the refusal.
 #include "picture/PictureLoader.h"
+#include "picture/RenderClient.h"
 #include "platform/JapaneseFonts.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[]) {
     }
     QGuiApplication app(argc, argv);
     platform::installJapaneseFontSubstitutes();
+    // The render process built beside this check, watched by the memory checker as a child.
+    picture::RenderClient::setProgram(QStringLiteral(QUORVANE_RENDER_PROGRAM));
     const QStringList paths = app.arguments().mid(1);
     if (paths.isEmpty()) {
         std::fputs("usage: quorvane_load_check PICTURE...\n", stderr);

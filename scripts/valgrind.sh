@@ -54,8 +54,14 @@ check() {
     local status=0
     QT_QPA_PLATFORM=offscreen LC_ALL=C timeout "$timeout" \
         valgrind --tool=memcheck --error-exitcode=99 --leak-check=no --num-callers=30 \
-        --suppressions="$root/scripts/valgrind-qt.supp" --log-file="$log" "$build/fuzz/quorvane_load_check" "$file" >/dev/null 2>&1 ||
+        --trace-children=yes --suppressions="$root/scripts/valgrind-qt.supp" \
+        --log-file="$log.%p" "$build/fuzz/quorvane_load_check" "$file" >/dev/null 2>&1 ||
         status=$?
+    # The render process, checked as a child, reports in a log of its own.
+    cat "$log".* >"$log" 2>/dev/null && rm -f "$log".*
+    if [ "$status" -eq 0 ] && grep -q 'ERROR SUMMARY: [1-9]' "$log"; then
+        status=99
+    fi
     case "$status" in
     0) echo "ok      $file" ;;
     99) echo "ERRORS  $file ($(grep -o '[0-9,]* errors from' "$log" | tail -1 | cut -d' ' -f1)" \

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace dialogs {
@@ -186,9 +187,19 @@ void PageChoiceDialog::reject() {
 }
 
 PageChoiceDialog *PageChoiceDialog::forFile(const picture::PdfFile &file, QWidget *owner) {
-    return new PageChoiceDialog(
+    // A thumbnail still being drawn once the dialog has closed is stopped, so the page chosen
+    // never waits for it.
+    auto stop = std::make_shared<std::atomic_bool>(false);
+    auto *dialog = new PageChoiceDialog(
         file.pageCount(),
-        [file](int index, const QSize &box) { return file.thumbnail(index, box); }, owner);
+        [file, stop](int index, const QSize &box) {
+            return file.thumbnail(index, box, stop.get());
+        },
+        owner);
+    const auto stopThumbnails = [stop] { stop->store(true); };
+    connect(dialog, &QDialog::finished, dialog, stopThumbnails);
+    connect(dialog, &QObject::destroyed, stopThumbnails);
+    return dialog;
 }
 
 std::optional<int> PageChoiceDialog::choosePage(const picture::PdfFile &file, QWidget *owner) {

@@ -14,6 +14,7 @@
 #include "main_window/WorkRecovery.h"
 #include "model/Workspace.h"
 #include "picture/Twips.h"
+#include "platform/LazyIcon.h"
 #include "platform/ProgramFacts.h"
 #include "platform/SingleInstance.h"
 
@@ -41,12 +42,9 @@ constexpr double kStatusBarHeight = 450;
 constexpr int kInitialScrollMaximum = 32767;
 
 QIcon programIcon() {
-    QIcon icon;
-    for (const char16_t *name : {u":/icons/quorvane-16.png", u":/icons/quorvane.png",
-                                 u":/icons/quorvane-48.png", u":/icons/quorvane-256.png"}) {
-        icon.addFile(QString::fromUtf16(name));
-    }
-    return icon;
+    return platform::iconFromFiles(
+        {QStringLiteral(":/icons/quorvane-16.png"), QStringLiteral(":/icons/quorvane.png"),
+         QStringLiteral(":/icons/quorvane-48.png"), QStringLiteral(":/icons/quorvane-256.png")});
 }
 
 QScrollBar *makeScrollBar(Qt::Orientation orientation, const QString &name, QWidget *parent) {

@@ -116,9 +116,13 @@ private:
     using Origin = PictureOrigin;
     using OriginPtr = std::shared_ptr<Origin>;
 
+    // A load given the memory the picture shown holds (see picture::loadPictureFile).
+    using LoadBeside =
+        std::function<picture::PictureLoadResult(const std::atomic_bool &stop, qint64 heldBytes)>;
+
     // The load of a picture file: the file's document, and its bytes into origin.
-    static picture::PictureLoadJob::Work fileLoad(platform::Services &services, const QString &path,
-                                                  const OriginPtr &origin);
+    static LoadBeside fileLoad(platform::Services &services, const QString &path,
+                               const OriginPtr &origin);
     void watch(const picture::PictureLoadJob &job);
 
     // Starts loading path if its name is a picture's (or hands on a project's); true when it
@@ -126,6 +130,14 @@ private:
     bool takeIfPictureFile(const QString &path);
     // origin is filled by the work where it reads bytes, and belongs to the picture it loads.
     void startLoading(picture::PictureLoadJob::Work work, OriginPtr origin);
+    // The same for a load that is told what the picture shown holds; one that needs that memory
+    // runs again once the shown picture has let go of it.
+    void startLoading(LoadBeside work, OriginPtr origin);
+    // The picture shown lets go of its memory for the running load, which starts again.
+    void makeRoom();
+    // A load that had the shown picture let go of its memory ended without a picture: the
+    // shown picture is loaded again from its bytes and comes back as it was.
+    void bringBackReleased();
     void showProgress();
     void clearProgress();
     void finishLoading(const picture::PictureLoadResult &result);
@@ -147,6 +159,8 @@ private:
     OriginPtr m_loadingOrigin;
     OriginPtr m_shownOrigin;
     std::function<void()> m_whenShown;
+    LoadBeside m_loadingBeside; // the running load, when it is told what the shown one holds
+    bool m_restoring = false;   // the running load brings the released picture back
     QPointer<dialogs::PageChoiceDialog> m_pageChoice;
 };
 

@@ -3,6 +3,7 @@
 
 #include "main_window/ReadoutLabel.h"
 #include "picture/Twips.h"
+#include "platform/LazyIcon.h"
 
 #include <QDateTime>
 #include <QFontMetrics>
@@ -223,7 +224,8 @@ void StatusPanels::showStatusText() {
 
 void StatusPanels::showPictures() {
     panel(StatusPanel::Colour)
-        ->setPixmap(QIcon(QStringLiteral(":/icons/colorpanel.png")).pixmap(16, 16));
+        ->setPixmap(
+            platform::iconFromFiles({QStringLiteral(":/icons/colorpanel.png")}).pixmap(16, 16));
 }
 
 void StatusPanels::fitReadoutPanel() {

@@ -1,27 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/PdfDocument.h"
 
-#include "picture/PictureLimits.h"
-#include "picture/RecordingPaintDevice.h"
-#include "picture/VectorTileCache.h"
-
-#include <QMutex>
-#include <QPainter>
-#include <QVariant>
-#include <cmath>
-#include <cstring>
-#include <poppler-qt6.h>
+#include "picture/RemoteDocuments.h"
+#include "picture/RenderClient.h"
+#include "picture/RenderProtocol.h"
 
 namespace picture {
 
 namespace {
 
-constexpr double kPixelsPerInch = 96;
-constexpr double kPointsPerInch = 72;
+using protocol::Answer;
+using protocol::OpenKind;
+using protocol::Reader;
+using protocol::Request;
+using protocol::Writer;
+
 constexpr qsizetype kHeaderWindow = 1024;
 constexpr qsizetype kTrailerWindow = 1024;
-
-void ignorePopplerMessage(const QString &, const QVariant &) {}
+// A thumbnail or a page size is small work: one that takes longer is given up.
+constexpr int kThumbnailTimeoutMs = 10000;
 
 void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
     if (out) {
@@ -31,129 +28,31 @@ void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused
 
 } // namespace
 
-// The Poppler document, shared by the file and its page documents; Poppler's calls on one
-// document are made one at a time.
+// The file as the render process holds it, and its bytes to open it again there.
 struct PdfFile::Private {
-    std::unique_ptr<Poppler::Document> document;
-    QMutex mutex;
+    Private(RenderClient &owner, RemoteObject opened) : client(owner), object(std::move(opened)) {}
+    ~Private() { client.release(object); }
+    Private(const Private &) = delete;
+    Private &operator=(const Private &) = delete;
 
-    // The page's size at 100 %, in pixels (not rounded).
-    QSizeF pageSize(const Poppler::Page &page) const {
-        return page.pageSizeF() * (kPixelsPerInch / kPointsPerInch);
-    }
-
-    // The page scaled by (scaleX, scaleY) from 100 %, only `pixels`; null on failure or once
-    // stop is set (Poppler asks between the page's drawing operations).
-    QImage render(int index, double scaleX, double scaleY, const QRect &pixels,
-                  const std::atomic_bool *stop = nullptr) {
-        const QMutexLocker lock(&mutex);
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page || (stop != nullptr && stop->load())) {
-            return QImage();
-        }
-        const auto stopped = [](const QVariant &flag) {
-            const auto *set = flag.value<const std::atomic_bool *>();
-            return set != nullptr && set->load(std::memory_order_relaxed);
-        };
-        QImage image =
-            page->renderToImage(kPixelsPerInch * scaleX, kPixelsPerInch * scaleY, pixels.x(),
-                                pixels.y(), pixels.width(), pixels.height(), Poppler::Page::Rotate0,
-                                nullptr, nullptr, stopped, QVariant::fromValue(stop));
-        if (stop != nullptr && stop->load()) {
-            return QImage();
-        }
-        if (!image.isNull() && image.format() != QImage::Format_RGB32) {
-            image.convertTo(QImage::Format_RGB32);
-        }
-        return image;
-    }
-
-    // What the page draws at 100 %, through Poppler's QPainter back-end; the raster back-end
-    // stays the one pages are shown with.
-    VectorFeatures record(int index, const QSize &size) {
-        const QMutexLocker lock(&mutex);
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page) {
-            return {};
-        }
-        const Poppler::Document::RenderBackend shown = document->renderBackend();
-        document->setRenderBackend(Poppler::Document::QPainterBackend);
-        VectorFeatures features = recordDrawing(size, [&page](QPainter &painter) {
-            page->renderToPainter(&painter, kPixelsPerInch, kPixelsPerInch);
-        });
-        document->setRenderBackend(shown);
-        return features;
-    }
+    RenderClient &client;
+    mutable RemoteObject object;
+    int pages = 0;
 };
-
-namespace {
-
-class PdfPageDocument final : public PictureDocument {
-public:
-    PdfPageDocument(std::shared_ptr<PdfFile::Private> file, int index, QImage image)
-        : m_file(std::move(file)), m_index(index), m_image(std::move(image)),
-          m_features(m_file->record(m_index, m_image.size())) {}
-
-    const QImage &image() const override { return m_image; }
-    bool isVector() const override { return true; }
-    const VectorFeatures &vectorFeatures() const override { return m_features; }
-
-    void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override {
-        VectorTileCache::drawOnce(painter, target, source, *this);
-    }
-
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
-                      const std::atomic_bool *stop = nullptr) const override {
-        return m_file->render(m_index, scaleX, scaleY, pixels, stop);
-    }
-
-private:
-    std::shared_ptr<PdfFile::Private> m_file;
-    int m_index;
-    QImage m_image;
-    VectorFeatures m_features; // recorded once, in the 100 % frame the image is drawn in
-};
-
-} // namespace
-
-namespace {
-
-// The page at 100 %, rendered in bands: Poppler holds its own copy of what it renders, so a
-// page near the limit would otherwise take twice the limit at once.
-QImage renderWholePage(PdfFile::Private &file, int index, const QSize &size, bool *outOfMemory) {
-    constexpr qint64 kBandPixels = qint64(16) << 20;
-    const int bandRows = int(std::max<qint64>(1, kBandPixels / size.width()));
-    if (bandRows >= size.height()) {
-        QImage image = file.render(index, 1, 1, QRect(QPoint(0, 0), size));
-        return image.size() == size ? image : QImage();
-    }
-    QImage image(size, QImage::Format_RGB32);
-    if (image.isNull()) {
-        *outOfMemory = true;
-        return image;
-    }
-    for (int top = 0; top < size.height(); top += bandRows) {
-        const QRect band(0, top, size.width(), std::min(bandRows, size.height() - top));
-        const QImage part = file.render(index, 1, 1, band);
-        if (part.size() != band.size() || part.format() != image.format()) {
-            return QImage();
-        }
-        for (int row = 0; row < band.height(); ++row) {
-            std::memcpy(image.scanLine(top + row), part.constScanLine(row),
-                        size_t(image.bytesPerLine()));
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 bool looksLikePdf(QByteArrayView bytes) {
     return bytes.first(std::min(bytes.size(), kHeaderWindow)).indexOf("%PDF-") >= 0;
 }
 
 std::optional<PdfFile> PdfFile::open(const QByteArray &bytes,
-                                     std::optional<PictureRefused> *refused) {
+                                     std::optional<PictureRefused> *refused,
+                                     const std::atomic_bool *stop) {
+    return open(RenderClient::shared(), bytes, refused, stop);
+}
+
+std::optional<PdfFile> PdfFile::open(RenderClient &client, const QByteArray &bytes,
+                                     std::optional<PictureRefused> *refused,
+                                     const std::atomic_bool *stop) {
     setRefused(refused, std::nullopt);
     if (!looksLikePdf(bytes)) {
         setRefused(refused,
@@ -166,103 +65,86 @@ std::optional<PdfFile> PdfFile::open(const QByteArray &bytes,
                                            QStringLiteral("cut short: no end-of-file marker")});
         return std::nullopt;
     }
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction(ignorePopplerMessage, QVariant());
-        return true;
-    }();
-    Q_UNUSED(quiet)
-    auto file = std::make_shared<Private>();
-    file->document = Poppler::Document::loadFromData(bytes);
-    if (!file->document) {
-        setRefused(refused, PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged")});
+    Writer open{quint32(Request::Open)};
+    open.u32(quint32(OpenKind::PdfFile)).bytes(bytes).i32(0).u32(0);
+    const RenderClient::Reply reply =
+        client.ask(open.message(), stop, RenderClient::kOpenTimeoutMs);
+    if (!reply.answered()) {
+        setRefused(refused, refusedForOutcome(reply.outcome));
         return std::nullopt;
     }
-    if (file->document->isLocked()) {
-        setRefused(refused, PictureRefused{PictureRefusal::Malformed,
-                                           QStringLiteral("locked by a password")});
+    Reader reader(reply.message);
+    const Answer answer = Answer(reader.u32());
+    if (answer == Answer::Refused) {
+        const PictureRefused why = reader.refused();
+        setRefused(refused, reader.complete() ? why : refusedForOutcome(reply.outcome));
         return std::nullopt;
     }
-    if (file->document->numPages() < 1) {
-        setRefused(refused, PictureRefused{PictureRefusal::Empty, QStringLiteral("no pages")});
+    auto file = std::make_shared<Private>(
+        client, RemoteObject{OpenKind::PdfFile, bytes, 0, reply.generation, reader.u32()});
+    file->pages = reader.i32();
+    if (answer != Answer::Done || !reader.complete() || file->pages < 1) {
+        setRefused(refused, refusedForOutcome(RenderClient::Outcome::Failed));
         return std::nullopt;
     }
-    file->document->setRenderHint(Poppler::Document::Antialiasing);
-    file->document->setRenderHint(Poppler::Document::TextAntialiasing);
-    file->document->setPaperColor(Qt::white);
     return PdfFile(std::move(file));
 }
 
 int PdfFile::pageCount() const {
-    const QMutexLocker lock(&d->mutex);
-    return d->document->numPages();
+    return d->pages;
 }
 
 QSize PdfFile::pageSize(int index) const {
-    const QMutexLocker lock(&d->mutex);
-    if (index < 0 || index >= d->document->numPages()) {
+    if (index < 0 || index >= d->pages) {
         return QSize();
     }
-    const std::unique_ptr<Poppler::Page> page = d->document->page(index);
-    if (!page) {
+    const RenderClient::Reply reply = d->client.askAbout(
+        d->object,
+        [index](quint32 id) {
+            return Writer(quint32(Request::PageSize)).u32(id).i32(index).message();
+        },
+        nullptr, kThumbnailTimeoutMs);
+    if (!reply.answered()) {
         return QSize();
     }
-    // A hostile page may claim any size; only sizes an int holds are rounded.
-    const QSizeF size = d->pageSize(*page);
-    constexpr double kLargest = 1e8;
-    if (!(size.width() >= 0.5 && size.height() >= 0.5 && size.width() < kLargest &&
-          size.height() < kLargest)) {
+    Reader reader(reply.message);
+    if (Answer(reader.u32()) != Answer::Done) {
         return QSize();
     }
-    return QSize(int(std::round(size.width())), int(std::round(size.height())));
+    const QSize size = reader.size();
+    return reader.complete() ? size : QSize();
 }
 
-QImage PdfFile::thumbnail(int index, const QSize &box) const {
-    const QSize full = pageSize(index);
-    if (full.isEmpty() || box.isEmpty()) {
+QImage PdfFile::thumbnail(int index, const QSize &box, const std::atomic_bool *stop) const {
+    if (index < 0 || index >= d->pages || box.isEmpty()) {
         return QImage();
     }
-    const double scale =
-        std::min(double(box.width()) / full.width(), double(box.height()) / full.height());
-    const QRect pixels(0, 0, std::max(1, int(std::floor(full.width() * scale))),
-                       std::max(1, int(std::floor(full.height() * scale))));
-    return d->render(index, scale, scale, pixels);
+    const RenderClient::Reply reply = d->client.askAbout(
+        d->object,
+        [index, box](quint32 id) {
+            return Writer(quint32(Request::Thumbnail)).u32(id).i32(index).size(box).message();
+        },
+        stop, kThumbnailTimeoutMs);
+    if (!reply.answered()) {
+        return QImage();
+    }
+    Reader reader(reply.message);
+    if (Answer(reader.u32()) != Answer::Done) {
+        return QImage();
+    }
+    const QImage image = imageOfReply(reader, reply);
+    return image.width() <= box.width() && image.height() <= box.height() ? image : QImage();
 }
 
-PictureDocumentPtr PdfFile::page(int index, std::optional<PictureRefused> *refused) const {
+PictureDocumentPtr PdfFile::page(int index, std::optional<PictureRefused> *refused,
+                                 const std::atomic_bool *stop) const {
     setRefused(refused, std::nullopt);
-    if (index < 0 || index >= pageCount()) {
+    if (index < 0 || index >= d->pages) {
         setRefused(refused,
                    PictureRefused{PictureRefusal::NotThisKind, QStringLiteral("no such page")});
         return nullptr;
     }
-    QSizeF exact;
-    {
-        const QMutexLocker lock(&d->mutex);
-        const std::unique_ptr<Poppler::Page> page = d->document->page(index);
-        exact = page ? d->pageSize(*page) : QSizeF();
-    }
-    if (!(exact.width() >= 0.5 && exact.height() >= 0.5)) {
-        setRefused(refused,
-                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
-        return nullptr;
-    }
-    if (!isVectorPictureSizeAllowed(std::round(exact.width()), std::round(exact.height()))) {
-        setRefused(refused, refusedAsTooLarge());
-        return nullptr;
-    }
-    const QSize size(int(std::round(exact.width())), int(std::round(exact.height())));
-    bool outOfMemory = false;
-    QImage image = renderWholePage(*d, index, size, &outOfMemory);
-    if (outOfMemory) {
-        setRefused(refused, refusedAsTooLarge());
-        return nullptr;
-    }
-    if (image.isNull()) {
-        setRefused(refused,
-                   PictureRefused{PictureRefusal::Malformed, QStringLiteral("damaged page")});
-        return nullptr;
-    }
-    return std::make_shared<PdfPageDocument>(d, index, std::move(image));
+    return openRemoteDrawing(d->client, OpenKind::PdfPage, d->object.bytes, index, stop, refused);
 }
 
 } // namespace picture

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF, PNG, TIFF
-// and WebP through Qt's readers after checking their structure, Windows and enhanced metafiles
-// through our own players, SVG through Qt SVG and PDF pages through Poppler, each within a
-// memory limit of its own.
+// Decodes a picture file by its content into a picture document: BMP, ICO, JPEG, GIF and PNG
+// through Qt's readers after checking their structure, Windows and enhanced metafiles through
+// our own players; TIFF and WebP (Qt's readers), SVG (Qt SVG) and PDF pages (Poppler) in the
+// render process under the kernel's limits; each within a memory limit of its own.
 #pragma once
 
 #include "picture/PdfDocument.h"
@@ -31,21 +31,34 @@ struct PictureLoadResult {
     // A PDF file of more than one page: which page to show is the user's choice, so the
     // result holds the opened file and no document yet.
     std::optional<PdfFile> pages;
+    // A raster picture that fits the memory limit alone but not beside the picture shown, left
+    // undecoded: loaded again once the shown picture's memory is free.
+    bool needsRoom = false;
     bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
 
 // stop, when given, is looked at between reading and decoding, by a raster decoder at each of
 // its reads (its next block of rows) and by the metafile players while they draw: once it is
-// true the load ends there, refused.
-PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
+// true the load ends there, refused. heldBytes is the memory the picture shown holds: a raster
+// that does not fit beside it comes back with needsRoom, before it is decoded.
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr,
+                                  qint64 heldBytes = 0);
 // The same, read through reader on a thread of its own: a read that gives nothing for stallMs
 // (or once stop is true) is abandoned and the load refused.
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
-                                  std::shared_ptr<FileReader> reader, int stallMs);
-PictureLoadResult loadPictureBytes(const QByteArray &bytes);
+                                  std::shared_ptr<FileReader> reader, int stallMs,
+                                  qint64 heldBytes = 0);
+PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes = 0);
 // One page of an opened PDF file (0 for the first), as a load result.
-PictureLoadResult loadPdfPage(const PdfFile &file, int index);
+PictureLoadResult loadPdfPage(const PdfFile &file, int index,
+                              const std::atomic_bool *stop = nullptr);
+
+// A raster picture of any kind Qt's readers decode (not BMP), checked and decoded in this
+// process within limitBytes: what the render process runs for the kinds it decodes. heldBytes:
+// as for loadPictureFile.
+PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
+                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0);
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
@@ -57,9 +70,9 @@ QStringList pastedRasterMimeTypes();
 // Pasted bytes of any raster kind, by content, with every check a file of that kind gets and
 // the clipboard's memory limit.
 PictureLoadResult loadClipboardRaster(const QByteArray &bytes,
-                                      const std::atomic_bool *stop = nullptr);
+                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0);
 // The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
-PictureLoadResult loadClipboardSvg(const QByteArray &svg);
+PictureLoadResult loadClipboardSvg(const QByteArray &svg, const std::atomic_bool *stop = nullptr);
 
 // Reads at most maxBytes + 1 bytes, so a caller sees that there was more, whatever size the
 // file system reports (a /proc file says 0).

@@ -93,6 +93,22 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
             }
         }
     }
+    // A line through a mark of thin strokes makes line of the arms along it, so its pieces are
+    // fragments, or nothing where the middle is left between lines; where thin arms cross near
+    // the position, that crossing is the mark.
+    const bool clean = best && standsAlone(ink, strokes, bestPart, best->centre, best->extent);
+    if (!clean) {
+        const std::vector<MarkModel> crossings =
+            findCrossings(ink, strongest, position, radiusPixels);
+        if (!crossings.empty() && (!best || distance(crossings.front().centre, position) <=
+                                                bestDistance + best->extent + 1)) {
+            if (const std::optional<Vec> centre =
+                    thinMarkCentre(ink, strokes, crossings, best && bestFilled)) {
+                return RasterSnap{QPointF(centre->x * kTwipsPerPixel, centre->y * kTwipsPerPixel),
+                                  RasterSnap::Target::Mark};
+            }
+        }
+    }
     if (best) {
         best->centre = modelledCentre(ink, strokes, bestPart, *best, bestFilled);
         return RasterSnap{QPointF(best->centre.x * kTwipsPerPixel, best->centre.y * kTwipsPerPixel),

@@ -2,8 +2,11 @@
 #include "platform/LazyIcon.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -90,14 +93,18 @@ QIcon lazyIcon(std::function<QIcon()> make) {
     return QIcon(new LazyIconEngine(std::move(make)));
 }
 
+QIcon iconFromFiles(const QStringList &files) {
+    QIcon icon;
+    for (const QString &file : files) {
+        QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
 QIcon lazyIcon(const QStringList &files) {
-    return lazyIcon([files] {
-        QIcon icon;
-        for (const QString &file : files) {
-            icon.addFile(file);
-        }
-        return icon;
-    });
+    return lazyIcon([files] { return iconFromFiles(files); });
 }
 
 void installLazyStyleIcons(QApplication & /*application*/) {

@@ -14,8 +14,12 @@ namespace platform {
 
 // The icon `make` returns, made on first use.
 QIcon lazyIcon(std::function<QIcon()> make);
-// The files are added to a QIcon in this order on first use, as QIcon::addFile would.
+// The files are added to a QIcon in this order on first use, as iconFromFiles does.
 QIcon lazyIcon(const QStringList &files);
+// An icon of the picture files (PNG and the like), each read in the format its suffix names:
+// QIcon::addFile would ask every image plugin what the file is, loading the ones (Qt SVG,
+// TIFF, WebP) only the render process needs.
+QIcon iconFromFiles(const QStringList &files);
 
 // Makes the style's own icons (the menu and tool bars' extension buttons among them) lazy
 // too; the style still draws and chooses everything else.

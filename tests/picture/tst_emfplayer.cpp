@@ -605,6 +605,21 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
         QTest::newRow("complex clip path set up again and again") << b.build();
     }
     {
+        // Qt sets a clip path up as soon as it is handed over: bringing one back by RESTOREDC
+        // costs, drawn through or not.
+        EmfBuilder b = redFill(4096, 4096);
+        b.rectangle(0, 0, 10, 10).beginPath();
+        for (int i = 0; i < 200; ++i) {
+            b.ellipse((i * 37) % 4096, (i * 91) % 4096, (i * 37) % 4096 + 1500,
+                      (i * 91) % 4096 + 1500);
+        }
+        b.endPath().selectClipPath(5);
+        for (int i = 0; i < 20000; ++i) {
+            b.saveDc().restoreDc(-1);
+        }
+        QTest::newRow("clip path brought back by 20000 RESTOREDC") << b.build();
+    }
+    {
         // A hatch with an opaque background takes Qt's slow path.
         std::vector<QRect> rects;
         for (int i = 0; i < 8000; ++i) {

@@ -6,10 +6,13 @@
 #include "picture/emf/EmfDocument.h"
 #include "picture/tst_emfbuilder.h"
 #include "picture/tst_wmfbuilder.h"
+#include "picture/wmf/WmfDocument.h"
 #include "picture/wmf/WmfRender.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QtTest>
+#include <atomic>
 
 using testing::colorRef;
 using testing::EmfBuilder;
@@ -145,6 +148,8 @@ private slots:
     void leavesOutRunLengthBitmapsCutShort();
     void stopsWhenTheLoadIsStopped_data();
     void stopsWhenTheLoadIsStopped();
+    void endsARenderOnceStopped_data();
+    void endsARenderOnceStopped();
 };
 
 void TestMetafileCore::notesEachDrawnShape_data() {
@@ -310,6 +315,51 @@ void TestMetafileCore::stopsWhenTheLoadIsStopped() {
             : picture::emf::loadEmfDocument(bytes, &refusal, &stopped);
     QVERIFY(!document);
     QVERIFY(refusal.has_value());
+}
+
+void TestMetafileCore::endsARenderOnceStopped_data() {
+    // A small picture of many XOR fills over all of it: quick to load, long to render large.
+    QTest::addColumn<QByteArray>("bytes");
+    WmfBuilder wmf;
+    wmf.placeable(0, 0, 100, 100, 96)
+        .brush(0, kBlueRef)
+        .select(0)
+        .nullPen()
+        .select(1)
+        .record(picture::wmf::SetRop2, {7});
+    EmfBuilder emf(100, 100);
+    emf.brush(1, 0, emfColor(0, 0, 255)).select(1).select(0x80000008).rop2(7);
+    for (int i = 0; i < 400; ++i) {
+        wmf.rectangle(0, 0, 100, 100);
+        emf.rectangle(0, 0, 100, 100);
+    }
+    QTest::newRow("wmf") << wmf.end().bytes();
+    QTest::newRow("emf") << emf.build();
+}
+
+void TestMetafileCore::endsARenderOnceStopped() {
+    QFETCH(QByteArray, bytes);
+    const picture::PictureLoadResult loaded = load(bytes);
+    QVERIFY(loaded.ok());
+    const picture::PictureDocumentPtr document = loaded.document;
+    QVERIFY(!document->renderPart(1, 1, QRect(0, 0, 10, 10)).isNull());
+    // Stopped (the view asking for another part meanwhile): the playback itself ends at its
+    // first piece of work and the render gives no part.
+    const std::atomic_bool stop(true);
+    QVERIFY(document->renderPart(20, 20, QRect(0, 0, 2000, 2000), &stop).isNull());
+    if (QByteArray(QTest::currentDataTag()) == "wmf") {
+        // The part's playback, which renders it, looks at the flag itself.
+        const std::optional<picture::wmf::WmfDocument> wmf =
+            picture::wmf::WmfDocument::parse(bytes);
+        QVERIFY(wmf);
+        QImage image(200, 200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QCOMPARE(wmf->playPart(painter, QRectF(0, 0, 200, 200), QRectF(0, 0, 10, 10), &stop),
+                 picture::wmf::WmfDocument::Playback::Stopped);
+        painter.end();
+        QCOMPARE(countColour(image, qRgb(255, 255, 255)), 200 * 200);
+    }
 }
 
 QTEST_MAIN(TestMetafileCore)

@@ -69,6 +69,26 @@ void stroke(QPainter &p, const QList<QPointF> &points, double width, QColor colo
     p.drawPolyline(points.data(), int(points.size()));
 }
 
+// A plus or an X of thin strokes on a one-pixel line of its colour through its centre at the
+// angle (radians), as the benchmark's hard charts draw them.
+QImage thinMarkOnLine(QPointF centre, double size, double width, double angle, bool plus,
+                      QColor colour) {
+    return drawn({80, 80}, [=](QPainter &p) {
+        const QPointF d(std::cos(angle), std::sin(angle));
+        p.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(centre - 30 * d, centre + 30 * d);
+        p.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+        const double h = size / 2;
+        if (plus) {
+            p.drawLine(centre + QPointF(-h, 0), centre + QPointF(h, 0));
+            p.drawLine(centre + QPointF(0, -h), centre + QPointF(0, h));
+        } else {
+            p.drawLine(centre + QPointF(-h, -h), centre + QPointF(h, h));
+            p.drawLine(centre + QPointF(-h, h), centre + QPointF(h, -h));
+        }
+    });
+}
+
 QPointF twips(QPointF pixels) {
     return pixels * 15.0;
 }
@@ -136,6 +156,20 @@ void TestRasterSnap::snaps_data() {
                      squareMarker(p, {40.3, 36.2}, 8, Qt::darkGreen);
                  })
         << QPointF(41.5, 38.5) << QPointF(40.3, 36.2) << Target::Mark << 0.1;
+    // Thin marks on a line of their colour: the arms along the line are taken for line, so the
+    // mark's own pieces are fragments; the snap landed 2 to 4 px off on each of these.
+    QTest::addRow("thin X, a steep line through it")
+        << thinMarkOnLine({37.910, 40.253}, 7.662, 1.067, 1.500, false, QColor(0x4472c4))
+        << QPointF(38.570, 41.000) << QPointF(37.910, 40.253) << Target::Mark << 0.1;
+    QTest::addRow("thin X, a shallow line through it")
+        << thinMarkOnLine({41.786, 40.588}, 7.939, 1.479, 3.058, false, QColor(0xed7d31))
+        << QPointF(40.767, 41.457) << QPointF(41.786, 40.588) << Target::Mark << 0.1;
+    QTest::addRow("large thin X, a line through it at 12 degrees")
+        << thinMarkOnLine({43.313, 39.813}, 10.410, 1.167, 0.203, false, QColor(0x70ad47))
+        << QPointF(42.758, 41.188) << QPointF(43.313, 39.813) << Target::Mark << 0.1;
+    QTest::addRow("large thin plus, a line through it at 27 degrees")
+        << thinMarkOnLine({41.726, 40.457}, 10.495, 1.026, 0.464, true, QColor(0xa50021))
+        << QPointF(40.402, 42.423) << QPointF(41.726, 40.457) << Target::Mark << 0.1;
     QTest::addRow("a marker touching another: the one under the position")
         << drawn({80, 80},
                  [](QPainter &p) {

@@ -124,6 +124,7 @@ private slots:
     void toolWindowsOpenBesideTheMainWindow();
     void viewKeysWorkFromThePointList();
     void shiftClickWhereTheReadoutFailsTakesItsOwnPlace();
+    void theShownWindowHasLoadedNoLibraryOfTheRenderProcess();
 
 private:
     // Sets the decimals of both axes in the display format dialog, by clicks on the bars'
@@ -1195,6 +1196,19 @@ void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
              }),
              qPrintable(QStringLiteral("the row holds %1").arg(written)));
     QCOMPARE(texts(*list, QStringLiteral("text")), listBefore);
+}
+
+void tst_realwindow::theShownWindowHasLoadedNoLibraryOfTheRenderProcess() {
+    // The window is mapped and shows its bitmap: Poppler, Qt SVG, the TIFF and WebP readers and
+    // Qt Network (with what they pull in) are for the render process, or not needed, alone.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program->pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray loaded = maps.readAll();
+    QVERIFY(loaded.contains("libQt6Widgets"));
+    for (const char *library : {"libpoppler", "libQt6Svg", "libqsvg", "libqtiff", "libtiff",
+                                "libqwebp", "libwebp", "libQt6Network", "libnss3"}) {
+        QVERIFY2(!loaded.contains(library), library);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)

@@ -118,6 +118,6 @@ constexpr qint64 kOpaqueBackgroundPixelCost = 24;
 
 // Limits against hostile files: beyond them playback stops, a part is left out, or the file
 // is refused.
-constexpr int kMaxPatternSide = 1024;                // a pattern brush's bitmap
+constexpr int kMaxPatternSide = 1024; // a pattern brush's bitmap
 
 } // namespace picture::emf

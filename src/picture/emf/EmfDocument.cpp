@@ -24,10 +24,10 @@ struct Header {
     metafile::RectL bounds;
     metafile::RectL frame;
     quint32 fileBytes = 0;
-    QPointF devicePixelsPerMm{kPixelsPerMmAt96Dpi, kPixelsPerMmAt96Dpi};
+    QPointF referencePixelsPerMm{kPixelsPerMmAt96Dpi, kPixelsPerMmAt96Dpi};
 };
 
-// The recording device's pixels per millimetre, from its size in pixels and in millimetres
+// The reference device's pixels per millimetre, from its size in pixels and in millimetres
 // (or micrometres, more exact, in newer headers); 96 dpi when they make no sense.
 double pixelsPerMm(qint32 pixels, double millimetres) {
     const double ratio = millimetres > 0 && pixels > 0 ? pixels / millimetres : 0;
@@ -68,7 +68,7 @@ std::optional<Header> readHeader(QByteArrayView bytes) {
             mmY = umY / 1000.0;
         }
     }
-    header.devicePixelsPerMm =
+    header.referencePixelsPerMm =
         QPointF(pixelsPerMm(devicePixels.x(), mmX), pixelsPerMm(devicePixels.y(), mmY));
     return header;
 }
@@ -106,9 +106,9 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, std::optional<Pictur
         return fail(PictureRefusal::Malformed);
     }
 
-    // The picture is the frame (0.01 mm) at 96 dpi; without a frame, the bounds (device
+    // The picture is the frame (0.01 mm) at 96 dpi; without a frame, the bounds (reference device
     // pixels, inclusive).
-    const QPointF perMm = header->devicePixelsPerMm;
+    const QPointF perMm = header->referencePixelsPerMm;
     const metafile::RectL &f = header->frame;
     const metafile::RectL &b = header->bounds;
     QRectF frameInDevice;
@@ -138,8 +138,8 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, std::optional<Pictur
     auto document = std::shared_ptr<EmfDocument>(new EmfDocument);
     document->m_bytes = bytes.left(qsizetype(header->fileBytes));
     document->m_firstRecord = qsizetype(header->size);
-    document->m_devicePixelsPerMm = perMm;
-    document->m_deviceToPicture =
+    document->m_referencePixelsPerMm = perMm;
+    document->m_referenceToPicture =
         QTransform::fromTranslate(-frameInDevice.left(), -frameInDevice.top()) *
         QTransform::fromScale(picturePerDevice.x(), picturePerDevice.y());
     document->m_image = QImage(size, QImage::Format_RGB32);
@@ -150,9 +150,9 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes, std::optional<Pictur
 
     EmfPlaySetup setup;
     setup.firstRecord = document->m_firstRecord;
-    setup.deviceToOutput = document->m_deviceToPicture;
+    setup.referenceToOutput = document->m_referenceToPicture;
     setup.canvas = document->m_image.rect();
-    setup.devicePixelsPerMm = perMm;
+    setup.referencePixelsPerMm = perMm;
     setup.features = &document->m_features;
     setup.stop = stop;
     QPainter painter(&document->m_image);
@@ -208,11 +208,11 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
     part.fill(Qt::white);
     EmfPlaySetup setup;
     setup.firstRecord = m_firstRecord;
-    setup.deviceToOutput = m_deviceToPicture * pictureToTarget *
-                           QTransform::fromTranslate(-canvas.x(), -canvas.y()) *
-                           QTransform::fromScale(ratio, ratio);
+    setup.referenceToOutput = m_referenceToPicture * pictureToTarget *
+                              QTransform::fromTranslate(-canvas.x(), -canvas.y()) *
+                              QTransform::fromScale(ratio, ratio);
     setup.canvas = part.rect();
-    setup.devicePixelsPerMm = m_devicePixelsPerMm;
+    setup.referencePixelsPerMm = m_referencePixelsPerMm;
     setup.recordLimit = m_recordLimit;
     {
         QPainter partPainter(&part);
@@ -223,29 +223,19 @@ void EmfDocument::draw(QPainter &painter, const QRectF &target, const QRectF &so
     painter.drawImage(canvas.topLeft(), part);
 }
 
-QImage EmfDocument::renderPart(double scaleX, double scaleY, const QRect &pixels,
-                               const std::atomic_bool *stop) const {
-    if (!(scaleX > 0 && scaleY > 0) || (stop != nullptr && stop->load())) {
-        return QImage();
-    }
-    QImage part(pixels.size(), QImage::Format_RGB32);
-    if (part.isNull()) {
-        return part;
-    }
-    part.fill(Qt::white);
+bool EmfDocument::playPart(QPainter &painter, double scaleX, double scaleY, const QRect &pixels,
+                           const std::atomic_bool *stop) const {
     EmfPlaySetup setup;
     setup.firstRecord = m_firstRecord;
-    setup.deviceToOutput = m_deviceToPicture * QTransform::fromScale(scaleX, scaleY) *
-                           QTransform::fromTranslate(-pixels.x(), -pixels.y());
-    setup.canvas = part.rect();
-    setup.devicePixelsPerMm = m_devicePixelsPerMm;
+    setup.referenceToOutput = m_referenceToPicture * QTransform::fromScale(scaleX, scaleY) *
+                              QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    setup.canvas = QRect(QPoint(0, 0), pixels.size());
+    setup.referencePixelsPerMm = m_referencePixelsPerMm;
     setup.recordLimit = m_recordLimit;
     setup.stop = stop;
-    QPainter painter(&part);
     EmfPlayer player(m_bytes, setup, painter);
     player.play();
-    painter.end();
-    return player.stopped() ? QImage() : part;
+    return !player.stopped();
 }
 
 } // namespace picture::emf

@@ -6,6 +6,7 @@
 
 #include "picture/PictureDocument.h"
 #include "picture/PictureRefusal.h"
+#include "picture/metafile/MetafileDocument.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,15 +24,9 @@ PictureDocumentPtr loadEmfDocument(const QByteArray &bytes,
                                    std::optional<PictureRefusal> *refusal = nullptr,
                                    const std::atomic_bool *stop = nullptr);
 
-class EmfDocument final : public PictureDocument {
+class EmfDocument final : public metafile::MetafileDocument {
 public:
-    const QImage &image() const override { return m_image; }
-    bool isVector() const override { return true; }
     void draw(QPainter &painter, const QRectF &target, const QRectF &source) const override;
-    // Played straight into the part, stopping (null) once `stop` is set.
-    QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
-                      const std::atomic_bool *stop = nullptr) const override;
-    const VectorFeatures &vectorFeatures() const override { return m_features; }
 
     // True when the load's playback stopped at the work budget or a broken record, so the
     // picture holds what was drawn up to there.
@@ -42,15 +37,15 @@ private:
                                               std::optional<PictureRefusal> *refusal,
                                               const std::atomic_bool *stop);
     EmfDocument() = default;
+    bool playPart(QPainter &painter, double scaleX, double scaleY, const QRect &pixels,
+                  const std::atomic_bool *stop) const override;
 
     QByteArray m_bytes; // the file up to the size its header gives
     qsizetype m_firstRecord = 0;
-    QTransform m_deviceToPicture;
-    QPointF m_devicePixelsPerMm;
+    QTransform m_referenceToPicture;
+    QPointF m_referencePixelsPerMm;
     qsizetype m_recordLimit = -1;
     bool m_incomplete = false;
-    QImage m_image;
-    VectorFeatures m_features;
 };
 
 } // namespace picture::emf

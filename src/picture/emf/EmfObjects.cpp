@@ -5,21 +5,27 @@ namespace picture::emf {
 
 namespace {
 
-EmfBrush solidBrush(int grey) {
-    EmfBrush brush;
+metafile::Brush solidBrush(int grey) {
+    metafile::Brush brush;
     brush.color = QColor(grey, grey, grey);
     return brush;
 }
 
-EmfPen solidPen(const QColor &color) {
-    EmfPen pen;
+metafile::Pen solidPen(const QColor &color) {
+    metafile::Pen pen;
     pen.color = color;
     return pen;
 }
 
 } // namespace
 
-std::optional<EmfObject> stockObject(quint32 index) {
+metafile::Font defaultFont() {
+    metafile::Font font;
+    font.charset = 1; // DEFAULT_CHARSET
+    return font;
+}
+
+std::optional<metafile::Object> stockObject(quint32 index) {
     switch (index & ~kStockObjectFlag) {
     case 0:  // WHITE_BRUSH
     case 18: // DC_BRUSH, white until changed
@@ -33,8 +39,8 @@ std::optional<EmfObject> stockObject(quint32 index) {
     case 4:
         return solidBrush(0);
     case 5: {
-        EmfBrush brush;
-        brush.kind = EmfBrush::Kind::Null;
+        metafile::Brush brush;
+        brush.kind = metafile::Brush::Kind::Null;
         return brush;
     }
     case 6:
@@ -43,14 +49,14 @@ std::optional<EmfObject> stockObject(quint32 index) {
     case 19: // DC_PEN, black until changed
         return solidPen(Qt::black);
     case 8: {
-        EmfPen pen;
+        metafile::Pen pen;
         pen.visible = false;
         return pen;
     }
     case 10:   // OEM_FIXED_FONT
     case 11:   // ANSI_FIXED_FONT
     case 16: { // SYSTEM_FIXED_FONT
-        EmfFont font;
+        metafile::Font font = defaultFont();
         font.faceName = QStringLiteral("Courier New");
         font.pitchAndFamily = 0x31;
         return font;
@@ -59,9 +65,9 @@ std::optional<EmfObject> stockObject(quint32 index) {
     case 13: // SYSTEM_FONT
     case 14: // DEVICE_DEFAULT_FONT
     case 17: // DEFAULT_GUI_FONT
-        return EmfFont{};
+        return defaultFont();
     case 15: // DEFAULT_PALETTE
-        return EmfPlaceholder{};
+        return metafile::Placeholder{};
     default:
         return std::nullopt;
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/emf/EmfPlayer.h"
 
-#include "picture/PictureLog.h"
 #include "picture/emf/EmfConstants.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
+#include "picture/metafile/PlaybackLog.h"
 #include "picture/metafile/Reader.h"
 
 #include <QPainter>
@@ -16,7 +16,9 @@ namespace picture::emf {
 EmfPlayer::EmfPlayer(QByteArrayView file, const EmfPlaySetup &setup, QPainter &painter)
     : m_file(file), m_setup(setup), m_painter(painter), m_shapeNotes(setup.features),
       m_budget(setup.stop) {
+    m_dc.font = defaultFont();
     m_dc.font.height = -12;
+    m_dc.referenceToOutput = setup.referenceToOutput;
     updateTransform();
 }
 
@@ -53,14 +55,7 @@ void EmfPlayer::play() {
             ++m_recordsSkipped;
         }
     }
-    if (m_recordsSkipped > 0) {
-        qCDebug(pictureLog) << "enhanced metafile:" << m_recordsSkipped << "of" << m_recordsPlayed
-                            << "records skipped";
-    }
-    if (m_budget.exhausted()) {
-        qCInfo(pictureLog) << "enhanced metafile: work budget spent after" << m_recordsPlayed
-                           << "records";
-    }
+    metafile::logPlayback("enhanced metafile", m_recordsPlayed, m_recordsSkipped, m_budget);
 }
 
 EmfPlayer::RecordHandler EmfPlayer::handlerFor(quint32 type) {
@@ -70,7 +65,7 @@ EmfPlayer::RecordHandler EmfPlayer::handlerFor(quint32 type) {
     };
     static const auto table = [] {
         std::array entries{
-            // Device state, mapping and the world transform.
+            // Device context state, mapping and the world transform.
             Entry{EmrSaveDc, &EmfPlayer::saveDc},
             Entry{EmrRestoreDc, &EmfPlayer::restoreDcRecord},
             Entry{EmrSetTextColor, &EmfPlayer::setColor},

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
-#include "picture/emf/EmfDeviceContext.h"
 #include "picture/emf/EmfObjects.h"
+#include "picture/emf/EmfPlayerSupport.h"
+#include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
@@ -27,12 +28,12 @@ namespace picture::emf {
 struct EmfRecord;
 
 // Where playback lands: the reference device's pixels mapped onto the painter, the part of
-// the painter that is drawn, and the recording device's resolution for the metric map modes.
+// the painter that is drawn, and the reference device's resolution for the metric map modes.
 struct EmfPlaySetup {
     qsizetype firstRecord = 0;
-    QTransform deviceToOutput;
+    QTransform referenceToOutput;
     QRect canvas;
-    QPointF devicePixelsPerMm{96 / 25.4, 96 / 25.4};
+    QPointF referencePixelsPerMm{96 / 25.4, 96 / 25.4};
     qsizetype recordLimit = -1;             // records to play; -1: all
     VectorFeatures *features = nullptr;     // filled in picture pixels when given
     const std::atomic_bool *stop = nullptr; // the load's stop flag, looked at as work is done
@@ -59,11 +60,11 @@ private:
     static RecordHandler handlerFor(quint32 type);
 
     // The definition is split by record family: EmfPlayer.cpp (playback and dispatch),
-    // EmfPlayerState.cpp (device state and mapping), EmfPlayerObjects.cpp,
+    // EmfPlayerState.cpp (device context state and mapping), EmfPlayerObjects.cpp,
     // EmfPlayerShapes.cpp (shapes, paths and drawing), EmfPlayerClip.cpp, EmfPlayerText.cpp
     // and EmfPlayerBitmaps.cpp.
 
-    // Device state and mapping.
+    // Device context state and mapping.
     void saveDc(const EmfRecord &record);
     void restoreDcRecord(const EmfRecord &record);
     void setColor(const EmfRecord &record);
@@ -75,7 +76,6 @@ private:
     void moveTo(const EmfRecord &record);
     void restoreDc(qint32 which);
     void updateTransform();
-    QTransform pageTransform() const;
     QPointF map(const QPointF &logical) const;
     QPainterPath mapPath(const QPainterPath &logical) const;
     bool transformUsable() const { return m_transformValid; }
@@ -111,7 +111,7 @@ private:
     // Drawing.
     bool admit(const QRectF &outputBounds, qint64 extraCost = 0);
     QPen outputPen() const;
-    QBrush outputBrush(const EmfBrush &brush) const;
+    QBrush outputBrush(const metafile::Brush &brush) const;
     bool prepareRop2(QPen &pen, QBrush &brush);
     bool needsBackground(const QPen &pen, const QBrush &brush) const;
     bool payForBackground(const QRectF &bounds, const QPen &pen, const QBrush &brush);
@@ -148,16 +148,16 @@ private:
     void blitWithoutSource(quint32 rop, const QRectF &logicalDest);
     void drawBitmap(quint32 rop, const QRectF &logicalDest, QRect source, QImage image,
                     double opacity = 1.0);
-    QImage decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 cbBmi, quint32 offBits,
-                        quint32 cbBits, quint32 usage, bool alpha);
+    QImage decodeBitmap(const EmfRecord &record, const BitmapParts &parts, quint32 usage,
+                        bool alpha);
 
     QByteArrayView m_file;
     EmfPlaySetup m_setup;
     QPainter &m_painter;
-    EmfDeviceContext m_dc;
+    metafile::DeviceContext m_dc;
     metafile::ShapeNotes m_shapeNotes;
-    metafile::SavedStates<EmfDeviceContext> m_saved;
-    EmfObjectTable m_objects;
+    metafile::SavedStates<metafile::DeviceContext> m_saved;
+    metafile::ObjectTable m_objects;
     metafile::WorkBudget m_budget;
     QTransform m_transform; // logical to output, from m_dc and the setup
     bool m_transformValid = true;

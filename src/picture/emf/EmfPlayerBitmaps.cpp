@@ -15,10 +15,10 @@
 
 namespace picture::emf {
 
-QImage EmfPlayer::decodeBitmap(const EmfRecord &record, quint32 offBmi, quint32 cbBmi,
-                               quint32 offBits, quint32 cbBits, quint32 usage, bool alpha) {
-    const QByteArrayView info = record.part(offBmi, cbBmi);
-    const QByteArrayView bits = record.part(offBits, cbBits);
+QImage EmfPlayer::decodeBitmap(const EmfRecord &record, const BitmapParts &parts, quint32 usage,
+                               bool alpha) {
+    const QByteArrayView info = record.part(parts.infoAt, parts.infoBytes);
+    const QByteArrayView bits = record.part(parts.bitsAt, parts.bitsBytes);
     const qint64 pixels = metafile::dibPixels(info);
     if (info.isEmpty() || bits.isEmpty() || pixels <= 0 || !m_budget.spend(pixels)) {
         return {};
@@ -40,10 +40,7 @@ void EmfPlayer::blit(const EmfRecord &record) {
     r.skip(24);     // the source's transform
     r.readUInt32(); // background colour of the source
     const quint32 usage = r.readUInt32();
-    const quint32 offBmi = r.readUInt32();
-    const quint32 cbBmi = r.readUInt32();
-    const quint32 offBits = r.readUInt32();
-    const quint32 cbBits = r.readUInt32();
+    const BitmapParts parts = readBitmapParts(r);
     qint32 cxSrc = cxDest;
     qint32 cySrc = cyDest;
     if (record.type != EmrBitBlt) {
@@ -57,21 +54,20 @@ void EmfPlayer::blit(const EmfRecord &record) {
     if (record.type == EmrAlphaBlend) {
         const quint32 constantAlpha = (rop >> 16) & 0xFF;
         const bool sourceAlpha = (rop >> 24) & 0x01;
-        const QImage image =
-            decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, usage, sourceAlpha);
+        const QImage image = decodeBitmap(record, parts, usage, sourceAlpha);
         drawBitmap(SrcCopy, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image,
                    constantAlpha / 255.0);
         return;
     }
-    if (cbBmi == 0 || rop == Blackness || rop == Whiteness || rop == PatCopy || rop == PatInvert ||
-        rop == DstInvert) {
+    if (parts.infoBytes == 0 || rop == Blackness || rop == Whiteness || rop == PatCopy ||
+        rop == PatInvert || rop == DstInvert) {
         blitWithoutSource(rop, dest);
         return;
     }
     if (rop == NoOperation) {
         return;
     }
-    const QImage image = decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, usage, false);
+    const QImage image = decodeBitmap(record, parts, usage, false);
     drawBitmap(rop, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image);
 }
 
@@ -85,10 +81,7 @@ void EmfPlayer::stretchDiBits(const EmfRecord &record) {
     const qint32 ySrc = r.readInt32();
     const qint32 cxSrc = r.readInt32();
     const qint32 cySrc = r.readInt32();
-    const quint32 offBmi = r.readUInt32();
-    const quint32 cbBmi = r.readUInt32();
-    const quint32 offBits = r.readUInt32();
-    const quint32 cbBits = r.readUInt32();
+    const BitmapParts parts = readBitmapParts(r);
     const quint32 usage = r.readUInt32();
     quint32 rop = SrcCopy;
     qint32 cxDest = cxSrc;
@@ -110,7 +103,7 @@ void EmfPlayer::stretchDiBits(const EmfRecord &record) {
     if (rop == NoOperation) {
         return;
     }
-    const QImage image = decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, usage, false);
+    const QImage image = decodeBitmap(record, parts, usage, false);
     if (image.isNull()) {
         return;
     }

@@ -5,8 +5,8 @@
 #include "picture/emf/EmfPlayer.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
-#include "picture/metafile/Region.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 
 #include <QPainter>
 
@@ -111,14 +111,22 @@ void EmfPlayer::applyClip() {
         m_painter.setClipRect(m_setup.canvas);
     }
     if (m_dc.clipPath) {
-        m_painter.setClipPath(*m_dc.clipPath, Qt::IntersectClip);
+        // Qt sets a clip path up at once, drawn through or not: every hand-over is paid for,
+        // in every playback, or a file that brings one back again and again (by RESTOREDC,
+        // say) keeps the program busy without drawing anything.
+        if (m_budget.spend(clipSetUpCost())) {
+            m_painter.setClipPath(*m_dc.clipPath, Qt::IntersectClip);
+        }
+        m_clipSetUpPending = false;
+        return;
     }
     m_clipSetUpPending = true;
 }
 
 qint64 EmfPlayer::clipSetUpCost() const {
-    // Qt sets a clip up when it is first drawn through; a region's cost grows with its
-    // rectangles and the canvas height, a path's with its elements and the height.
+    // Qt sets a region up when it is first drawn through, a path when it is handed over; a
+    // region's cost grows with its rectangles and the canvas height, a path's with its
+    // elements and the height.
     const qint64 height = std::max(m_setup.canvas.height(), 1);
     qint64 cost = 0;
     if (m_dc.clipRegion && m_dc.clipRegion->rectCount() > 1) {
@@ -157,15 +165,15 @@ void EmfPlayer::regionRecord(const EmfRecord &record) {
     }
     QBrush brush = outputBrush(m_dc.brush);
     if (brushIndex != 0) {
-        std::optional<EmfObject> stock;
-        const EmfObject *object = nullptr;
+        std::optional<metafile::Object> stock;
+        const metafile::Object *object = nullptr;
         if (brushIndex & kStockObjectFlag) {
             stock = stockObject(brushIndex);
             object = stock ? &*stock : nullptr;
         } else {
             object = m_objects.find(brushIndex);
         }
-        const auto *logical = object ? std::get_if<EmfBrush>(object) : nullptr;
+        const auto *logical = object ? std::get_if<metafile::Brush>(object) : nullptr;
         if (!logical) {
             return;
         }
@@ -243,7 +251,7 @@ void EmfPlayer::selectClipRegion(const EmfRecord &record) {
     }
     // A clip region is in the reference device's pixels, outside the logical mapping.
     if (const std::optional<QRegion> region =
-            regionFromData(record.part(16, size), m_setup.deviceToOutput)) {
+            regionFromData(record.part(16, size), m_dc.referenceToOutput)) {
         combineClip(*region, mode);
     }
 }

@@ -5,9 +5,9 @@
 #include "picture/emf/EmfPlayer.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
+#include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
-#include "picture/metafile/Selection.h"
 #include "picture/metafile/Text.h"
 
 namespace picture::emf {
@@ -16,7 +16,7 @@ namespace picture::emf {
 void EmfPlayer::createPen(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
-    EmfPen pen;
+    metafile::Pen pen;
     pen.style = r.readUInt32();
     const qint32 width = r.readInt32();
     r.readInt32();
@@ -26,7 +26,7 @@ void EmfPlayer::createPen(const EmfRecord &record) {
     }
     pen.width = std::abs(double(width));
     pen.cosmetic = width == 0;
-    m_objects.insert(index, pen);
+    m_objects.put(index, pen);
 }
 
 // [MS-EMF] 2.3.7 EMR_EXTCREATEPEN
@@ -34,7 +34,7 @@ void EmfPlayer::extCreatePen(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     r.skip(16); // the bitmap of a pattern pen, drawn in its colour here
-    EmfPen pen;
+    metafile::Pen pen;
     pen.style = r.readUInt32();
     const quint32 width = r.readUInt32();
     const quint32 brushStyle = r.readUInt32();
@@ -53,7 +53,7 @@ void EmfPlayer::extCreatePen(const EmfRecord &record) {
             pen.dashes.push_back(r.readUInt32());
         }
     }
-    m_objects.insert(index, pen);
+    m_objects.put(index, pen);
 }
 
 // [MS-EMF] 2.3.7 EMR_CREATEBRUSHINDIRECT
@@ -66,17 +66,17 @@ void EmfPlayer::createBrush(const EmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    EmfBrush brush;
+    metafile::Brush brush;
     brush.color = colorRef(color);
     if (style == BrushNull) {
-        brush.kind = EmfBrush::Kind::Null;
+        brush.kind = metafile::Brush::Kind::Null;
     } else if (style == BrushHatched) {
-        brush.kind = EmfBrush::Kind::Hatched;
+        brush.kind = metafile::Brush::Kind::Hatched;
         brush.hatch = hatch;
     } else if (style != BrushSolid) {
         brush.color = kPatternFallback;
     }
-    m_objects.insert(index, brush);
+    m_objects.put(index, brush);
 }
 
 // [MS-EMF] 2.3.7 EMR_CREATEMONOBRUSH, EMR_CREATEDIBPATTERNBRUSHPT
@@ -85,19 +85,15 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     const quint32 usage = r.readUInt32();
-    const quint32 offBmi = r.readUInt32();
-    const quint32 cbBmi = r.readUInt32();
-    const quint32 offBits = r.readUInt32();
-    const quint32 cbBits = r.readUInt32();
+    const BitmapParts parts = readBitmapParts(r);
     if (!r.ok()) {
         return;
     }
-    EmfBrush brush;
+    metafile::Brush brush;
     brush.color = kPatternFallback;
-    const qint64 pixels = metafile::dibPixels(record.part(offBmi, cbBmi));
+    const qint64 pixels = metafile::dibPixels(record.part(parts.infoAt, parts.infoBytes));
     if (pixels > 0 && pixels <= qint64(kMaxPatternSide) * kMaxPatternSide) {
-        QImage pattern =
-            decodeBitmap(record, offBmi, cbBmi, offBits, cbBits, mono ? 0 : usage, false);
+        QImage pattern = decodeBitmap(record, parts, mono ? 0 : usage, false);
         if (!pattern.isNull() && pattern.width() <= kMaxPatternSide &&
             pattern.height() <= kMaxPatternSide) {
             if (mono) {
@@ -111,18 +107,18 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record) {
                 pattern = bits;
                 brush.mono = true;
             }
-            brush.kind = EmfBrush::Kind::Pattern;
+            brush.kind = metafile::Brush::Kind::Pattern;
             brush.pattern = pattern;
         }
     }
-    m_objects.insert(index, brush);
+    m_objects.put(index, brush);
 }
 
 // [MS-EMF] 2.3.7 EMR_EXTCREATEFONTINDIRECTW
 void EmfPlayer::createFont(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
-    EmfFont font;
+    metafile::Font font;
     font.height = r.readInt32();
     font.width = r.readInt32();
     font.escapement = r.readInt32();
@@ -141,12 +137,12 @@ void EmfPlayer::createFont(const EmfRecord &record) {
         face.append(QChar(c));
     }
     font.faceName = face;
-    m_objects.insert(index, font);
+    m_objects.put(index, font);
 }
 
 void EmfPlayer::selectObject(quint32 index) {
-    std::optional<EmfObject> stock;
-    const EmfObject *object = nullptr;
+    std::optional<metafile::Object> stock;
+    const metafile::Object *object = nullptr;
     if (index & kStockObjectFlag) {
         stock = stockObject(index);
         object = stock ? &*stock : nullptr;
@@ -156,7 +152,7 @@ void EmfPlayer::selectObject(quint32 index) {
     if (!object) {
         return;
     }
-    metafile::selectDrawingObject<EmfPen, EmfBrush, EmfFont>(*object, m_dc);
+    metafile::selectObject(*object, m_dc);
 }
 
 // [MS-EMF] 2.3.7 EMR_CREATEPALETTE
@@ -164,7 +160,7 @@ void EmfPlayer::createPalette(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const quint32 index = r.readUInt32();
     if (r.ok()) {
-        m_objects.insert(index, EmfPlaceholder{});
+        m_objects.put(index, metafile::Placeholder{});
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <cmath>
+#include <numeric>
 
 namespace picture::emf {
 
@@ -130,17 +131,9 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record) {
     r.readRectL();
     const quint32 polygons = r.readUInt32();
     const quint32 total = r.readUInt32();
-    if (!r.ok() || qint64(polygons) * 4 > r.remaining()) {
-        return;
-    }
-    std::vector<quint32> counts;
-    counts.reserve(polygons);
-    qint64 sum = 0;
-    for (quint32 i = 0; i < polygons; ++i) {
-        counts.push_back(r.readUInt32());
-        sum += counts.back();
-    }
-    if (sum != total) {
+    const std::optional<std::vector<quint32>> counts =
+        r.ok() ? r.readCounts(polygons, 4) : std::nullopt;
+    if (!counts || std::accumulate(counts->begin(), counts->end(), qint64(0)) != total) {
         return;
     }
     const std::vector<QPointF> logical = readPoints(r, sixteenBit, total);
@@ -153,7 +146,7 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record) {
     std::vector<QPointF> vertices;
     vertices.reserve(logical.size());
     size_t at = 0;
-    for (const quint32 count : counts) {
+    for (const quint32 count : *counts) {
         QPolygonF figure;
         for (quint32 i = 0; i < count; ++i) {
             figure.append(map(logical[at + i]));
@@ -388,13 +381,13 @@ bool EmfPlayer::admit(const QRectF &bounds, qint64 extraCost) {
 }
 
 QPen EmfPlayer::outputPen() const {
-    const EmfPen &logical = m_dc.pen;
+    const metafile::Pen &logical = m_dc.pen;
     if (!logical.visible || (logical.style & PenStyleMask) == PenNull) {
         return Qt::NoPen;
     }
     QPen pen(logical.color);
     const double width = logical.cosmetic ? 0 : logical.width * lengthOf(QPointF(1, 0));
-    // Windows draws a pen thinner than a device pixel one pixel wide.
+    // Windows draws a pen thinner than an output pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxPenWidth));
     applyPenStyle(pen, logical.style);
     const quint32 style = logical.style & PenStyleMask;
@@ -411,31 +404,10 @@ QPen EmfPlayer::outputPen() const {
     return pen;
 }
 
-QBrush EmfPlayer::outputBrush(const EmfBrush &brush) const {
-    switch (brush.kind) {
-    case EmfBrush::Kind::Null:
-        return Qt::NoBrush;
-    case EmfBrush::Kind::Hatched:
-        return QBrush(brush.color, hatchStyle(brush.hatch));
-    case EmfBrush::Kind::Pattern: {
-        QImage image = brush.pattern;
-        if (brush.mono) {
-            // As files from chart programs expect it: 0 bits in the background colour, 1 bits
-            // in the text colour.
-            image.setColor(0, m_dc.bkColor.rgb());
-            image.setColor(1, m_dc.textColor.rgb());
-        }
-        QBrush pattern(image);
-        // The pattern scales with the picture, so it looks the same at every zoom.
-        const double sx = std::clamp(m_setup.deviceToOutput.m11(), 1e-3, 1e3);
-        const double sy = std::clamp(std::abs(m_setup.deviceToOutput.m22()), 1e-3, 1e3);
-        pattern.setTransform(QTransform::fromScale(sx, sy));
-        return pattern;
-    }
-    case EmfBrush::Kind::Solid:
-        break;
-    }
-    return QBrush(brush.color);
+QBrush EmfPlayer::outputBrush(const metafile::Brush &brush) const {
+    // The pattern scales with the picture, so it looks the same at every zoom.
+    return metafile::qtBrush(brush, m_dc.bkColor, m_dc.textColor,
+                             QPointF(m_dc.referenceToOutput.m11(), m_dc.referenceToOutput.m22()));
 }
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.

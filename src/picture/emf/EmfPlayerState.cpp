@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The player's device state records: saved and restored states, colours and modes, and the
+// The player's device context records: saved and restored states, colours and modes, and the
 // mapping from logical units to output pixels, the world transform its general case.
 #include "picture/MetafileRules.h"
 #include "picture/emf/EmfConstants.h"
@@ -12,52 +12,9 @@
 
 namespace picture::emf {
 
-QTransform EmfPlayer::pageTransform() const {
-    double sx = 1;
-    double sy = 1;
-    const QPointF perMm = m_setup.devicePixelsPerMm;
-    switch (m_dc.mapMode) {
-    case MapLoMetric:
-        sx = perMm.x() / 10;
-        sy = -perMm.y() / 10;
-        break;
-    case MapHiMetric:
-        sx = perMm.x() / 100;
-        sy = -perMm.y() / 100;
-        break;
-    case MapLoEnglish:
-        sx = perMm.x() * 0.254;
-        sy = -perMm.y() * 0.254;
-        break;
-    case MapHiEnglish:
-        sx = perMm.x() * 0.0254;
-        sy = -perMm.y() * 0.0254;
-        break;
-    case MapTwips:
-        sx = perMm.x() * 25.4 / 1440;
-        sy = -perMm.y() * 25.4 / 1440;
-        break;
-    case MapIsotropic:
-    case MapAnisotropic:
-        sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
-        sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
-        if (m_dc.mapMode == MapIsotropic) {
-            // Isotropic mapping keeps units square by shrinking the larger extent.
-            const double unit = std::min(std::abs(sx), std::abs(sy));
-            sx = std::copysign(unit, sx);
-            sy = std::copysign(unit, sy);
-        }
-        break;
-    default:
-        break;
-    }
-    return QTransform::fromTranslate(-m_dc.windowOrg.x(), -m_dc.windowOrg.y()) *
-           QTransform::fromScale(sx, sy) *
-           QTransform::fromTranslate(m_dc.viewportOrg.x(), m_dc.viewportOrg.y());
-}
-
 void EmfPlayer::updateTransform() {
-    m_transform = m_dc.world * pageTransform() * m_setup.deviceToOutput;
+    m_transform = m_dc.world * metafile::pageTransform(m_dc, m_setup.referencePixelsPerMm) *
+                  m_dc.referenceToOutput;
     m_transformValid = usableTransform(m_transform);
 }
 
@@ -212,15 +169,14 @@ void EmfPlayer::scaleExtent(const EmfRecord &record) {
     const qint32 xDenom = r.readInt32();
     const qint32 yNum = r.readInt32();
     const qint32 yDenom = r.readInt32();
-    if (!r.ok() || xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) {
+    if (!r.ok()) {
         return;
     }
     QSizeF &ext = record.type == EmrScaleWindowExtEx ? m_dc.windowExt : m_dc.viewportExt;
-    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
     // Extents stay within what a record could set, so scales stay finite.
-    const auto fits = [](double v) { return std::abs(v) >= 1 && std::abs(v) <= 2147483647.0; };
-    if (fits(scaled.width()) && fits(scaled.height())) {
-        ext = scaled;
+    if (const auto scaled =
+            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, 1, 2147483647.0)) {
+        ext = *scaled;
         updateTransform();
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "picture/PictureLimits.h"
+#include "picture/metafile/Reader.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -26,7 +27,23 @@ inline constexpr double kMaxTransformElement = 1.0e9;
 inline constexpr quint32 kMaxTextChars = 1 << 16;
 inline constexpr std::size_t kMaxFonts = 256;
 inline constexpr int kMaxUserDashes = 16;
-inline const QColor kPatternFallback(128, 128, 128);
+
+// Where a record keeps its bitmap: its BITMAPINFO's and its bits' offsets and sizes.
+struct BitmapParts {
+    quint32 infoAt = 0;
+    quint32 infoBytes = 0;
+    quint32 bitsAt = 0;
+    quint32 bitsBytes = 0;
+};
+
+inline BitmapParts readBitmapParts(metafile::Reader &r) {
+    BitmapParts parts;
+    parts.infoAt = r.readUInt32();
+    parts.infoBytes = r.readUInt32();
+    parts.bitsAt = r.readUInt32();
+    parts.bitsBytes = r.readUInt32();
+    return parts;
+}
 
 // An integer from a float the file controls, or the fallback when it is not a number.
 inline int checkedInt(double value, int fallback = 0) {

@@ -17,7 +17,7 @@
 namespace picture::emf {
 
 std::optional<QFont> EmfPlayer::outputFont(double pixels, double widthPixels) {
-    const EmfFont &logical = m_dc.font;
+    const metafile::Font &logical = m_dc.font;
     if (!(pixels >= 0.5 && pixels <= kMaxMetafileTextPixels)) {
         return std::nullopt;
     }
@@ -81,7 +81,7 @@ void EmfPlayer::extTextOut(const EmfRecord &record) {
     if (chars == 0 || (options & ExtTextOutGlyphIndex)) {
         return; // glyph numbers mean nothing without the font they index
     }
-    const EmfFont &logical = m_dc.font;
+    const metafile::Font &logical = m_dc.font;
     QString text;
     if (wide) {
         const QByteArrayView bytes = record.part(offString, chars * 2);

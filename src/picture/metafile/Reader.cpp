@@ -87,4 +87,25 @@ RectL Reader::readRectL() {
     return rect;
 }
 
+RectL Reader::readRectS() {
+    RectL rect;
+    rect.left = readInt16();
+    rect.top = readInt16();
+    rect.right = readInt16();
+    rect.bottom = readInt16();
+    return rect;
+}
+
+std::optional<std::vector<quint32>> Reader::readCounts(quint32 count, int bytesEach) {
+    if (qint64(count) * bytesEach > remaining()) {
+        return std::nullopt;
+    }
+    std::vector<quint32> counts;
+    counts.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        counts.push_back(bytesEach == 2 ? readUInt16() : readUInt32());
+    }
+    return counts;
+}
+
 } // namespace picture::metafile

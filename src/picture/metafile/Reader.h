@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QtGlobal>
 #include <optional>
+#include <vector>
 
 namespace picture::metafile {
 
@@ -32,10 +33,15 @@ public:
     QByteArrayView readBytes(qsizetype count);
     void skip(qsizetype count);
 
-    // A point of two 32-bit or two 16-bit coordinates, and a rectangle of four 32-bit ones.
+    // A point of two 32-bit or two 16-bit coordinates, and a rectangle of four 32-bit or four
+    // 16-bit ones (left, top, right, bottom).
     QPoint readPointL();
     QPoint readPointS();
     RectL readRectL();
+    RectL readRectS();
+    // `count` point counts of `bytesEach` (2 or 4) bytes each, as poly-polygon records give
+    // their polygons' sizes; none when fewer are left.
+    std::optional<std::vector<quint32>> readCounts(quint32 count, int bytesEach);
 
     qsizetype position() const { return m_pos; }
     qsizetype remaining() const { return m_bytes.size() - m_pos; }

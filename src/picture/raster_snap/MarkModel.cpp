@@ -336,12 +336,10 @@ MarkModel firstGuess(MarkShape shape, Vec centre, double area, double extent) {
     return m;
 }
 
-} // namespace
-
-std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
-                                    const Pixels &part, double extent, float strength, Vec start,
-                                    bool filled) {
-    const double reach = std::min(extent + 3.5, 16.0);
+// The pixels within reach of start that a fit compares with the model, each over its own
+// background: the window's, with the gridlines and axes running straight through added.
+std::shared_ptr<FitPixels> fitPixels(const InkWindow &ink, const StrokeMap &strokes, Vec start,
+                                     double reach) {
     const int ci = int(std::floor(start.x)) - ink.left();
     const int cj = int(std::floor(start.y)) - ink.top();
     const int span = int(std::ceil(reach));
@@ -419,6 +417,15 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
             }
         }
     }
+    return data;
+}
+
+} // namespace
+
+std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
+                                    const Pixels &part, double extent, float strength, Vec start,
+                                    bool filled) {
+    std::shared_ptr<FitPixels> data = fitPixels(ink, strokes, start, std::min(extent + 3.5, 16.0));
     // The mark's area from its pixels' coverage, each against its own background: on two
     // backgrounds the same mark has two strengths of ink.
     std::pair<int, int> peak = part.front();
@@ -473,6 +480,41 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
     const Evaluation e = fitter.evaluate(model);
     fitter.takeUsed(e);
     return MarkFit{model, fitter.misfit(e), fitter.support(model, e)};
+}
+
+MarkFit fitThinMark(const InkWindow &ink, const StrokeMap &strokes, const MarkModel &start) {
+    Fitter fitter(fitPixels(ink, strokes, start.centre, std::min(start.half + 3.5, 16.0)));
+    MarkModel model = start;
+    for (int round = 0; round < 3; ++round) {
+        fitter.takeUsed(fitter.evaluate(model));
+        model = refine(fitter, model, 8);
+    }
+    const Evaluation e = fitter.evaluate(model);
+    fitter.takeUsed(e);
+    return MarkFit{model, fitter.misfit(e), fitter.support(model, e)};
+}
+
+std::optional<Vec> thinMarkCentre(const InkWindow &ink, const StrokeMap &strokes,
+                                  const std::vector<MarkModel> &crossings, bool beside) {
+    // Beside a filled mark, lines meeting at it can pass for arms: there the model must fit
+    // closely, its arms thin.
+    const double misfit = beside ? 0.75 * kModelMisfit : kModelMisfit;
+    std::optional<MarkFit> best;
+    for (const MarkModel &crossing : crossings) {
+        if (distance(crossing.centre, crossings.front().centre) > kCrossingApart) {
+            continue;
+        }
+        // Only a model that fits it makes it a mark (a label's strokes cross too).
+        const MarkFit fit = fitThinMark(ink, strokes, crossing);
+        if (fit.misfit <= misfit &&
+            (!beside || 2 * fit.model.stroke <= kThinArmShare * fit.model.half) &&
+            distance(fit.model.centre, crossing.centre) <= crossing.half &&
+            std::min(fit.support[0], fit.support[1]) >= kModelSupport &&
+            (!best || fit.misfit < best->misfit)) {
+            best = fit;
+        }
+    }
+    return best ? std::optional<Vec>(best->model.centre) : std::nullopt;
 }
 
 double markCoverage(const MarkModel &m, Vec p) {

@@ -62,6 +62,15 @@ inline constexpr double kStraightLineLevel = 4.0;
 inline constexpr double kModelMisfit = 0.02;
 // ... and when this many edge pixels' worth hold its centre along an axis.
 inline constexpr double kModelSupport = 1.5;
+// A plus's or an X's arm is at most this long (pixels); one running on farther is a line's.
+inline constexpr double kThinArmLongest = 14.0;
+// Where thin arms cross, the weakest of them holds at least this share of the strongest ink
+// more than the directions between them do.
+inline constexpr double kThinCrossingShare = 0.35;
+// The arms of a mark of thin strokes are at most this share of their length wide.
+inline constexpr double kThinArmShare = 0.6;
+// Crossings this close (pixels) belong to one mark.
+inline constexpr double kCrossingApart = 3.0;
 
 struct Vec {
     double x = 0;
@@ -293,6 +302,22 @@ struct MarkFit {
 std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
                                     const Pixels &part, double extent, float strength, Vec start,
                                     bool filled);
+
+// The places within the radius of the position where four short thin arms cross as in a plus
+// or an X, nearest first, each with its arms' length and stroke measured from those that end
+// (a series line may run on from the others).
+std::vector<MarkModel> findCrossings(const InkWindow &ink, float strongest, Vec position,
+                                     double radius);
+
+// The centre of the mark of thin strokes nearest the position among the crossings: of those
+// about as near, the one whose model fits best, where one fits; more closely where the ink
+// found near the position is a filled mark (beside).
+std::optional<Vec> thinMarkCentre(const InkWindow &ink, const StrokeMap &strokes,
+                                  const std::vector<MarkModel> &crossings, bool beside);
+
+// The model of a mark of thin strokes refined from start, in least squares as fitMarkModel
+// does, the lines and gridlines through it left out where they put more ink than it draws.
+MarkFit fitThinMark(const InkWindow &ink, const StrokeMap &strokes, const MarkModel &start);
 
 // Whether nothing but the mark's own piece is drawn near it, on one background: there its
 // symmetry and chords place it exactly and no model is needed.

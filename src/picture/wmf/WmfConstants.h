@@ -6,12 +6,29 @@
 #include "picture/PictureLimits.h"
 #include "picture/metafile/Gdi.h"
 
-#include <QtGlobal>
-
 namespace picture::wmf {
 
 // The records speak the graphics interface's numbers, which the core holds.
 using namespace picture::metafile;
+
+// Limits against hostile files: beyond them playback stops or a file is refused.
+constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
+// What the kinds of work cost on the work budget (kMetafileWorkBudget), in units of one
+// painted pixel, as measured.
+constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
+constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
+constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
+constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
+constexpr qint64 kTextByteCost = 800;       // and each of its bytes
+constexpr qint64 kFontCost = 300000;        // making an output font not made before
+// Distinct face names a file may ask for; beyond them text falls back to the default family.
+constexpr int kMaxFaceNames = 64;
+// Bounds of a window or viewport extent and of the resulting scale, so that mapping never
+// reaches infinity or zero.
+constexpr double kMinExtent = 1.0e-3;
+constexpr double kMaxExtent = 1.0e9;
+constexpr double kMaxScale = 1.0e6;
+constexpr double kMinScale = 1.0e-9;
 
 enum RecordFunction : quint16 {
     EndOfFile = 0x0000,
@@ -85,24 +102,5 @@ enum RecordFunction : quint16 {
     SetDibToDev = 0x0D33,
     StretchDib = 0x0F43,
 };
-
-// Limits against hostile files: beyond them playback stops or a file is refused.
-constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
-// What the kinds of work cost on the work budget (kMetafileWorkBudget), in units of one
-// painted pixel, as measured.
-constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
-constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
-constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
-constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string
-constexpr qint64 kTextByteCost = 800;       // and each of its bytes
-constexpr qint64 kFontCost = 300000;        // making a device font not made before
-// Distinct face names a file may ask for; beyond them text falls back to the default family.
-constexpr int kMaxFaceNames = 64;
-// Bounds of a window or viewport extent and of the resulting scale, so that mapping never
-// reaches infinity or zero.
-constexpr double kMinExtent = 1.0e-3;
-constexpr double kMaxExtent = 1.0e9;
-constexpr double kMaxScale = 1.0e6;
-constexpr double kMinScale = 1.0e-9;
 
 } // namespace picture::wmf

@@ -110,10 +110,7 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
     if (hasPlaceableKey(view)) {
         metafile::Reader placeable(view.first(std::min(view.size(), kPlaceableHeaderBytes)));
         placeable.skip(6); // key and handle
-        const qint16 left = placeable.readInt16();
-        const qint16 top = placeable.readInt16();
-        const qint16 right = placeable.readInt16();
-        const qint16 bottom = placeable.readInt16();
+        const metafile::RectL bounds = placeable.readRectS();
         const quint16 inch = placeable.readUInt16();
         if (!placeable.ok()) {
             return fail(PictureRefusal::Malformed);
@@ -122,8 +119,9 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
             unitsPerInch = inch;
         }
         // A box without area gives no size; such files are sized like plain ones.
-        if (left != right && top != bottom) {
-            box = QRectF(QPointF(left, top), QPointF(right, bottom)).normalized();
+        if (bounds.left != bounds.right && bounds.top != bounds.bottom) {
+            box = QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom))
+                      .normalized();
         }
         document.m_placeable = true;
         headerAt = kPlaceableHeaderBytes;
@@ -172,8 +170,8 @@ std::optional<WmfDocument> WmfDocument::parse(const QByteArray &bytes,
         }
         const double scale = plainScale(drawn.width(), drawn.height());
         document.m_naturalSize = roundedSize(drawn.width() * scale, drawn.height() * scale);
-        frame.deviceScale = QPointF(scale, scale);
-        frame.deviceOffset = -drawn.topLeft() * scale;
+        frame.outputScale = QPointF(scale, scale);
+        frame.outputOffset = -drawn.topLeft() * scale;
     }
     const QSize size = document.m_naturalSize;
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
@@ -201,8 +199,8 @@ WmfFrame WmfDocument::frameFor(const QSize &target) const {
 
 WmfFrame WmfDocument::frameFor(double scaleX, double scaleY) const {
     WmfFrame frame = m_frame;
-    frame.deviceScale = QPointF(frame.deviceScale.x() * scaleX, frame.deviceScale.y() * scaleY);
-    frame.deviceOffset = QPointF(frame.deviceOffset.x() * scaleX, frame.deviceOffset.y() * scaleY);
+    frame.outputScale = QPointF(frame.outputScale.x() * scaleX, frame.outputScale.y() * scaleY);
+    frame.outputOffset = QPointF(frame.outputOffset.x() * scaleX, frame.outputOffset.y() * scaleY);
     return frame;
 }
 
@@ -226,24 +224,29 @@ bool WmfDocument::play(QPainter &painter, VectorFeatures &features,
     return !player.outOfWork() && !player.stopped();
 }
 
-bool WmfDocument::playPart(QPainter &painter, const QRectF &target, const QRectF &source) const {
+WmfDocument::Playback WmfDocument::playPart(QPainter &painter, const QRectF &target,
+                                            const QRectF &source,
+                                            const std::atomic_bool *stop) const {
     if (target.isEmpty() || source.isEmpty()) {
-        return true;
+        return Playback::Whole;
     }
     const double scaleX = target.width() / source.width();
     const double scaleY = target.height() / source.height();
     if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
-        return true;
+        return Playback::Whole;
     }
     // The picture's whole drawing at that scale, moved so that the part lands on the target;
     // the player skips what falls outside it.
     WmfFrame frame = frameFor(scaleX, scaleY);
-    frame.deviceOffset += target.topLeft() - QPointF(source.left() * scaleX, source.top() * scaleY);
+    frame.outputOffset += target.topLeft() - QPointF(source.left() * scaleX, source.top() * scaleY);
     frame.canvas = target;
     frame.clipToCanvas = true;
-    WmfPlayer player(records(), frame, &painter);
+    WmfPlayer player(records(), frame, &painter, nullptr, stop);
     player.play();
-    return !player.outOfWork();
+    if (player.stopped()) {
+        return Playback::Stopped;
+    }
+    return player.outOfWork() ? Playback::OutOfWork : Playback::Whole;
 }
 
 } // namespace picture::wmf

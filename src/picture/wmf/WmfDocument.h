@@ -31,7 +31,7 @@ public:
     QSize naturalSize() const { return m_naturalSize; }
     bool isPlaceable() const { return m_placeable; }
 
-    // Plays onto a device of naturalSize() pixels, or scaled onto `target` pixels. False when
+    // Plays onto an output of naturalSize() pixels, or scaled onto `target` pixels. False when
     // playback stopped because the work budget ran out; what was drawn until then stays.
     bool play(QPainter &painter) const;
     bool play(QPainter &painter, const QSize &target) const;
@@ -40,8 +40,11 @@ public:
     bool play(QPainter &painter, VectorFeatures &features,
               const std::atomic_bool *stop = nullptr) const;
     // Plays the part `source` (picture pixels at naturalSize()) into `target` (the painter's
-    // coordinates) at the scale target/source, drawing nothing outside `target`.
-    bool playPart(QPainter &painter, const QRectF &target, const QRectF &source) const;
+    // coordinates) at the scale target/source, drawing nothing outside `target`; with `stop`,
+    // playback ends at its next piece of work once it is set.
+    enum class Playback { Whole, OutOfWork, Stopped };
+    Playback playPart(QPainter &painter, const QRectF &target, const QRectF &source,
+                      const std::atomic_bool *stop = nullptr) const;
 
 private:
     WmfDocument() = default;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Where playback starts: the window a file's coordinates begin in, and how the player's
-// viewport space lands on the output device (a scale and an offset per axis).
+// viewport space lands on the output (a scale and an offset per axis).
 #pragma once
 
 #include <QPointF>
@@ -13,10 +13,10 @@ struct WmfFrame {
     QPointF windowOrg;
     QSizeF windowExt{1, 1};
     QSizeF viewportExt{1, 1};
-    QPointF deviceScale{1, 1};
-    QPointF deviceOffset;
-    QRectF canvas; // the output device's area in device pixels
-    // Drawing into part of a larger device: the canvas stays the clip when the file sets none.
+    QPointF outputScale{1, 1};
+    QPointF outputOffset;
+    QRectF canvas; // the area drawn into, in output pixels
+    // Drawing into part of a larger output: the canvas stays the clip when the file sets none.
     bool clipToCanvas = false;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayer.h"
 
-#include "picture/PictureLog.h"
+#include "picture/metafile/PlaybackLog.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfRecord.h"
@@ -19,8 +19,9 @@ WmfPlayer::WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *pa
     m_dc.windowOrg = frame.windowOrg;
     m_dc.windowExt = frame.windowExt;
     m_dc.viewportExt = frame.viewportExt;
-    m_dc.deviceScale = frame.deviceScale;
-    m_dc.deviceOffset = frame.deviceOffset;
+    m_dc.mapMode = MapAnisotropic;
+    m_dc.referenceToOutput = QTransform(frame.outputScale.x(), 0, 0, frame.outputScale.y(),
+                                        frame.outputOffset.x(), frame.outputOffset.y());
 }
 
 void WmfPlayer::play() {
@@ -56,14 +57,7 @@ void WmfPlayer::play() {
             ++m_recordsSkipped;
         }
     }
-    if (m_recordsSkipped > 0) {
-        qCDebug(pictureLog) << "Windows metafile:" << m_recordsSkipped << "of" << m_recordsPlayed
-                            << "records skipped";
-    }
-    if (m_budget.exhausted()) {
-        qCInfo(pictureLog) << "Windows metafile: work budget spent after" << m_recordsPlayed
-                           << "records";
-    }
+    metafile::logPlayback("Windows metafile", m_recordsPlayed, m_recordsSkipped, m_budget);
     if (m_stop) {
         m_stoppedEarly = true;
     }
@@ -89,7 +83,7 @@ WmfPlayer::RecordHandler WmfPlayer::handlerFor(quint16 function) {
             Entry{CreatePalette, &WmfPlayer::createPalette},
             Entry{SelectObject, &WmfPlayer::selectObject},
             Entry{DeleteObject, &WmfPlayer::deleteObject},
-            // Device state and mapping.
+            // Device context state and mapping.
             Entry{SaveDc, &WmfPlayer::saveDc},
             Entry{RestoreDc, &WmfPlayer::restoreDc},
             Entry{SetTextColor, &WmfPlayer::setTextColor},

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
-#include "picture/wmf/WmfDeviceContext.h"
 #include "picture/wmf/WmfFrame.h"
-#include "picture/wmf/WmfObjectTable.h"
 
 #include <QByteArrayView>
 #include <QPainterPath>
@@ -28,19 +27,19 @@ namespace picture::wmf {
 struct WmfRecord;
 
 // The definition is split by record family: WmfPlayer.cpp (playback and dispatch),
-// WmfPlayerObjects.cpp, WmfPlayerState.cpp (device state and mapping), WmfPlayerClip.cpp
+// WmfPlayerObjects.cpp, WmfPlayerState.cpp (device context state and mapping), WmfPlayerClip.cpp
 // (clipping and regions), WmfPlayerShapes.cpp, WmfPlayerText.cpp and WmfPlayerBitmaps.cpp.
 class WmfPlayer {
 public:
     // records: the bytes from the first record to the end of the file. With `features`, what
-    // is drawn is also noted there, in device pixels.
+    // is drawn is also noted there, in output pixels.
     // With `stop`, playback ends early once the load it belongs to was stopped.
     WmfPlayer(QByteArrayView records, const WmfFrame &frame, QPainter *painter,
               VectorFeatures *features = nullptr, const std::atomic_bool *stop = nullptr);
 
     void play();
 
-    // Union of the device rectangles of everything drawn (or that would have been drawn).
+    // Union of the output rectangles of everything drawn (or that would have been drawn).
     QRectF drawnBounds() const { return m_drawnBounds; }
     // True when playback stopped at a limit or a broken record rather than at the end.
     bool stoppedEarly() const { return m_stoppedEarly; }
@@ -65,7 +64,7 @@ private:
     void selectObject(const WmfRecord &record);
     void deleteObject(const WmfRecord &record);
 
-    // Device state and mapping.
+    // Device context state and mapping.
     void saveDc(const WmfRecord &record);
     void restoreDc(const WmfRecord &record);
     void setTextColor(const WmfRecord &record);
@@ -84,16 +83,16 @@ private:
     void scaleExt(const WmfRecord &record);
     void moveTo(const WmfRecord &record);
     QPointF scale() const;
-    QPointF toDevice(double x, double y) const;
-    QRectF toDeviceRect(double left, double top, double right, double bottom) const;
+    QPointF toOutput(double x, double y) const;
+    QRectF toOutputRect(double left, double top, double right, double bottom) const;
 
     // Clipping and regions.
     void clipRect(const WmfRecord &record);
     void offsetClipRegion(const WmfRecord &record);
     void selectClipRegion(const WmfRecord &record);
     void regionRecord(const WmfRecord &record);
-    QRect toDeviceClipRect(double left, double top, double right, double bottom) const;
-    std::optional<QRegion> toDeviceRegion(const QRegion &logical);
+    QRect toOutputClipRect(double left, double top, double right, double bottom) const;
+    std::optional<QRegion> toOutputRegion(const QRegion &logical);
     void applyClip();
     void setClip(std::optional<QRegion> clip);
 
@@ -105,15 +104,16 @@ private:
     void arcLike(const WmfRecord &record);
     void setPixel(const WmfRecord &record);
     QPolygonF readPoints(metafile::Reader &reader, int count) const;
-    bool admit(const QRectF &deviceBounds);
+    bool admit(const QRectF &outputBounds);
     bool spend(qint64 units);
-    QPen devicePen() const;
+    QPen outputPen() const;
+    QBrush outputBrush(const metafile::Brush &brush) const;
     bool prepareRop2(QPen &pen, QBrush &brush) const;
-    bool drawShape(const QPainterPath &devicePath, bool fill, bool stroke, DrawnShape::Kind kind,
+    bool drawShape(const QPainterPath &outputPath, bool fill, bool stroke, DrawnShape::Kind kind,
                    const QRectF &exactBounds = QRectF());
-    void noteVertices(const QPolygonF &devicePoints);
-    void noteMarker(const QRectF &deviceBounds);
-    void fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
+    void noteVertices(const QPolygonF &outputPoints);
+    void noteMarker(const QRectF &outputBounds);
+    void fillOutputArea(const QPainterPath &outputPath, const QBrush &brush,
                         int compositionMode = -1, DrawnShape::Kind kind = DrawnShape::Kind::Path);
     int recordIndex() const { return int(m_recordsPlayed - 1); }
     void leaveOpaqueBackground();
@@ -123,7 +123,7 @@ private:
     void extTextOut(const WmfRecord &record);
     void drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
                   quint16 options, const std::optional<QRectF> &logicalRect);
-    std::optional<QFont> deviceFont();
+    std::optional<QFont> outputFont();
     QString admittedFaceName(const QString &faceName);
 
     // Bitmaps.
@@ -138,16 +138,23 @@ private:
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
     metafile::ShapeNotes m_shapeNotes;
-    WmfDeviceContext m_dc;
-    metafile::SavedStates<WmfDeviceContext> m_saved;
-    WmfObjectTable m_objects;
+    // What SAVEDC keeps: the device context, and whether a viewport extent came yet (the
+    // first one only rescales the reference device onto the output).
+    struct SavedState {
+        metafile::DeviceContext dc;
+        bool viewportExtSet = false;
+    };
+    metafile::DeviceContext m_dc;
+    bool m_viewportExtSet = false;
+    metafile::SavedStates<SavedState> m_saved;
+    metafile::ObjectTable m_objects;
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter
     qint64 m_clipSpans = 0;
     bool m_clipSetUpPending = false; // the clip is still to be handed to Qt
     QSet<QString> m_faceNames;       // face names admitted so far
-    QSet<QString> m_fontsMade;       // device fonts asked for so far, by their description
+    QSet<QString> m_fontsMade;       // output fonts asked for so far, by their description
     qsizetype m_recordsPlayed = 0;
     qsizetype m_recordsSkipped = 0; // records without a handler
     bool m_stoppedEarly = false;

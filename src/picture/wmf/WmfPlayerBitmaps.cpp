@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The player's bitmap records: blits with and without a source bitmap, and bitmaps set to the
-// device, with the raster operations Qt can express.
+// The player's bitmap records: blits with and without a source bitmap, and bitmaps set straight
+// onto the output, with the raster operations Qt can express.
 #include "picture/MetafileRules.h"
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
@@ -80,7 +80,7 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
         return;
     }
     if (!m_painter) {
-        admit(toDeviceRect(destX, destY, destX + destWidth, destY + destHeight));
+        admit(toOutputRect(destX, destY, destX + destWidth, destY + destHeight));
         return;
     }
     const bool oldBitmap = function == BitBlt || function == StretchBlt;
@@ -118,7 +118,7 @@ void WmfPlayer::setDibToDev(const WmfRecord &record) {
         return;
     }
     if (!m_painter) {
-        admit(toDeviceRect(destX, destY, destX + width, destY + height));
+        admit(toOutputRect(destX, destY, destX + width, destY + height));
         return;
     }
     const QImage image = metafile::decodePackedDib(r.rest(), usage);
@@ -134,8 +134,8 @@ void WmfPlayer::drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QR
     if (image.isNull() || sourceRect.isEmpty()) {
         return;
     }
-    const QPointF a = toDevice(logicalDest.left(), logicalDest.top());
-    const QPointF b = toDevice(logicalDest.left() + logicalDest.width(),
+    const QPointF a = toOutput(logicalDest.left(), logicalDest.top());
+    const QPointF b = toOutput(logicalDest.left() + logicalDest.width(),
                                logicalDest.top() + logicalDest.height());
     const QRectF dest = QRectF(a, b).normalized();
     if (!admit(dest)) {
@@ -155,24 +155,25 @@ void WmfPlayer::drawBitmap(quint32 rasterOp, const QRectF &logicalDest, const QR
 
 void WmfPlayer::blitWithoutSource(quint32 rasterOp, const QRectF &logicalDest) {
     QPainterPath path;
-    path.addRect(toDeviceRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
+    path.addRect(toOutputRect(logicalDest.left(), logicalDest.top(), logicalDest.right(),
                               logicalDest.bottom()));
     constexpr DrawnShape::Kind kRect = DrawnShape::Kind::Rectangle;
     switch (rasterOp) {
     case Blackness:
-        fillDeviceArea(path, QBrush(Qt::black), -1, kRect);
+        fillOutputArea(path, QBrush(Qt::black), -1, kRect);
         break;
     case Whiteness:
-        fillDeviceArea(path, QBrush(Qt::white), -1, kRect);
+        fillOutputArea(path, QBrush(Qt::white), -1, kRect);
         break;
     case PatCopy:
-        fillDeviceArea(path, qtBrush(m_dc.brush), -1, kRect);
+        fillOutputArea(path, outputBrush(m_dc.brush), -1, kRect);
         break;
     case PatInvert:
-        fillDeviceArea(path, qtBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination, kRect);
+        fillOutputArea(path, outputBrush(m_dc.brush), QPainter::RasterOp_SourceXorDestination,
+                       kRect);
         break;
     case DstInvert:
-        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination, kRect);
+        fillOutputArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination, kRect);
         break;
     default:
         break;

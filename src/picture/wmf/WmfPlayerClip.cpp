@@ -2,11 +2,11 @@
 // The player's clipping and region records: clip rectangles, clip regions, and regions filled,
 // framed, painted and inverted.
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"
 #include "picture/wmf/WmfRecord.h"
-#include "picture/metafile/Region.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -21,8 +21,9 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const QRegion rect(toDeviceClipRect(box.left, box.top, box.right, box.bottom));
-    const QRegion base = m_dc.clip ? *m_dc.clip : QRegion(m_frame.canvas.toAlignedRect());
+    const QRegion rect(toOutputClipRect(box.left, box.top, box.right, box.bottom));
+    const QRegion base =
+        m_dc.clipRegion ? *m_dc.clipRegion : QRegion(m_frame.canvas.toAlignedRect());
     if (!spend((base.rectCount() + 1) * kRegionRectCost)) {
         return;
     }
@@ -33,14 +34,14 @@ void WmfPlayer::clipRect(const WmfRecord &record) {
 void WmfPlayer::offsetClipRegion(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const auto offset = readPoint(r);
-    if (!offset || !m_dc.clip || !spend(m_dc.clip->rectCount() * kRegionRectCost)) {
+    if (!offset || !m_dc.clipRegion || !spend(m_dc.clipRegion->rectCount() * kRegionRectCost)) {
         return;
     }
     const QPointF s = scale();
     const int limit = int(kMaxMetafileCoordinate);
     const QPoint shift(boundedInt(offset->x() * s.x(), -limit, limit),
                        boundedInt(offset->y() * s.y(), -limit, limit));
-    setClip(m_dc.clip->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
+    setClip(m_dc.clipRegion->translated(shift).intersected(m_frame.canvas.toAlignedRect()));
 }
 
 // [MS-WMF] 2.3.4.9 META_SELECTCLIPREGION
@@ -50,9 +51,9 @@ void WmfPlayer::selectClipRegion(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const WmfObject *object = m_objects.find(index);
+    const metafile::Object *object = m_objects.find(index);
     if (const auto *region = object ? std::get_if<QRegion>(object) : nullptr) {
-        setClip(toDeviceRegion(*region));
+        setClip(toOutputRegion(*region));
     } else {
         setClip(std::nullopt);
     }
@@ -77,21 +78,22 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const WmfObject *regionObject = m_objects.find(regionIndex);
+    const metafile::Object *regionObject = m_objects.find(regionIndex);
     const auto *logicalRegion = regionObject ? std::get_if<QRegion>(regionObject) : nullptr;
     if (!logicalRegion) {
         return;
     }
-    QBrush brush = qtBrush(m_dc.brush);
+    QBrush brush = outputBrush(m_dc.brush);
     if (function == FillRegion || function == FrameRegion) {
-        const WmfObject *brushObject = m_objects.find(brushIndex);
-        const auto *logicalBrush = brushObject ? std::get_if<WmfBrush>(brushObject) : nullptr;
+        const metafile::Object *brushObject = m_objects.find(brushIndex);
+        const auto *logicalBrush =
+            brushObject ? std::get_if<metafile::Brush>(brushObject) : nullptr;
         if (!logicalBrush) {
             return;
         }
-        brush = qtBrush(*logicalBrush);
+        brush = outputBrush(*logicalBrush);
     }
-    std::optional<QRegion> region = toDeviceRegion(*logicalRegion);
+    std::optional<QRegion> region = toOutputRegion(*logicalRegion);
     if (!region) {
         return;
     }
@@ -113,14 +115,14 @@ void WmfPlayer::regionRecord(const WmfRecord &record) {
     QPainterPath path;
     path.addRegion(*region);
     if (function == InvertRegion) {
-        fillDeviceArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
+        fillOutputArea(path, QBrush(Qt::white), QPainter::RasterOp_NotDestination);
     } else {
-        fillDeviceArea(path, brush);
+        fillOutputArea(path, brush);
     }
 }
 
-QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double bottom) const {
-    const QRectF rect = toDeviceRect(left, top, right, bottom);
+QRect WmfPlayer::toOutputClipRect(double left, double top, double right, double bottom) const {
+    const QRectF rect = toOutputRect(left, top, right, bottom);
     const int limit = int(kMaxMetafileCoordinate);
     const QPoint topLeft(boundedInt(rect.left(), -limit, limit),
                          boundedInt(rect.top(), -limit, limit));
@@ -129,14 +131,14 @@ QRect WmfPlayer::toDeviceClipRect(double left, double top, double right, double 
     return QRect(topLeft, bottomRight).intersected(m_frame.canvas.toAlignedRect());
 }
 
-std::optional<QRegion> WmfPlayer::toDeviceRegion(const QRegion &logical) {
+std::optional<QRegion> WmfPlayer::toOutputRegion(const QRegion &logical) {
     // Mapping may turn the rectangles' order around (a y axis pointing up reverses the bands),
-    // so the device region is built anew rather than from the rectangles in their old order.
+    // so the output region is built anew rather than from the rectangles in their old order.
     std::vector<QRect> rects;
     rects.reserve(size_t(logical.rectCount()));
     for (const QRect &rect : logical) {
         rects.push_back(
-            toDeviceClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
+            toOutputClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     }
     qint64 work = 0;
     std::optional<QRegion> region = regionFromRects(std::move(rects), work);
@@ -145,12 +147,12 @@ std::optional<QRegion> WmfPlayer::toDeviceRegion(const QRegion &logical) {
 }
 
 void WmfPlayer::applyClip() {
-    m_clipRects = m_dc.clip ? m_dc.clip->rectCount() : 0;
-    m_clipSpans = m_dc.clip ? regionSpans(*m_dc.clip) : 0;
+    m_clipRects = m_dc.clipRegion ? m_dc.clipRegion->rectCount() : 0;
+    m_clipSpans = m_dc.clipRegion ? regionSpans(*m_dc.clipRegion) : 0;
     if (!m_painter) {
         return;
     }
-    if (m_dc.clip) {
+    if (m_dc.clipRegion) {
         // Handed to Qt only when something is drawn with it (see admit()): files change the
         // clip far more often than they draw, and each change costs Qt a pass over its rows.
         m_clipSetUpPending = true;
@@ -169,7 +171,7 @@ void WmfPlayer::setClip(std::optional<QRegion> clip) {
     if (clip && !regionIsSimpleEnough(*clip)) {
         clip.reset();
     }
-    m_dc.clip = std::move(clip);
+    m_dc.clipRegion = std::move(clip);
     applyClip();
 }
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The player's object records: pens, brushes, fonts, regions and palettes created into the
 // object table, selected into the device context and deleted.
+#include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/Dib.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/Region.h"
-#include "picture/metafile/Selection.h"
 #include "picture/metafile/Text.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
@@ -15,65 +15,61 @@
 
 namespace picture::wmf {
 
-namespace {
-
-const QColor kPatternFallback(128, 128, 128);
-
-} // namespace
-
 // [MS-WMF] 2.3.4.5 META_CREATEPENINDIRECT
 void WmfPlayer::createPenIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
-    WmfPen pen;
+    metafile::Pen pen;
     pen.style = r.readUInt16();
     pen.width = r.readInt16();
     r.readInt16();
     pen.color = colorRef(r.readUInt32());
     // A truncated record still creates an object, so the indexes after it stay right.
-    m_objects.insert(r.ok() ? WmfObject(pen) : WmfObject(WmfPlaceholder{}));
+    m_objects.add(r.ok() ? metafile::Object(pen) : metafile::Object(metafile::Placeholder{}));
 }
 
 // [MS-WMF] 2.3.4.1 META_CREATEBRUSHINDIRECT
 void WmfPlayer::createBrushIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
-    WmfBrush brush;
-    brush.style = r.readUInt16();
+    metafile::Brush brush;
+    const quint16 style = r.readUInt16();
     brush.color = colorRef(r.readUInt32());
     brush.hatch = r.readUInt16();
-    if (brush.style == BrushPattern || brush.style == BrushDibPattern) {
-        brush.style = BrushSolid;
-        brush.color = kPatternFallback;
+    if (style == BrushNull) {
+        brush.kind = metafile::Brush::Kind::Null;
+    } else if (style == BrushHatched) {
+        brush.kind = metafile::Brush::Kind::Hatched;
+    } else if (style == BrushPattern || style == BrushDibPattern) {
+        brush.color = metafile::kPatternFallback;
     }
-    m_objects.insert(r.ok() ? WmfObject(brush) : WmfObject(WmfPlaceholder{}));
+    m_objects.add(r.ok() ? metafile::Object(brush) : metafile::Object(metafile::Placeholder{}));
 }
 
 // [MS-WMF] 2.3.4.8 META_DIBCREATEPATTERNBRUSH
 void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
     metafile::Reader r(record.params);
-    WmfBrush brush;
+    metafile::Brush brush;
     r.readUInt16(); // style: the bitmap follows either way
     const quint16 usage = r.readUInt16();
     brush.pattern = metafile::decodePackedDib(r.rest(), usage);
     if (brush.pattern.isNull()) {
-        brush.style = BrushSolid;
-        brush.color = kPatternFallback;
+        brush.color = metafile::kPatternFallback;
     } else {
-        brush.style = BrushDibPattern;
+        brush.kind = metafile::Brush::Kind::Pattern;
     }
-    m_objects.insert(brush);
+    m_objects.add(brush);
 }
 
 // [MS-WMF] 2.3.4.4 META_CREATEPATTERNBRUSH
 void WmfPlayer::createPatternBrush(const WmfRecord &) {
-    WmfBrush brush;
-    brush.color = kPatternFallback;
-    m_objects.insert(brush);
+    metafile::Brush brush;
+    brush.color = metafile::kPatternFallback;
+    m_objects.add(brush);
 }
 
 // [MS-WMF] 2.3.4.2 META_CREATEFONTINDIRECT
 void WmfPlayer::createFontIndirect(const WmfRecord &record) {
     metafile::Reader r(record.params);
-    WmfFont font;
+    metafile::Font font;
     font.height = r.readInt16();
     font.width = r.readInt16();
     font.escapement = r.readInt16();
@@ -81,12 +77,12 @@ void WmfPlayer::createFontIndirect(const WmfRecord &record) {
     font.weight = r.readInt16();
     metafile::readFontStyleBytes(r, font);
     if (!r.ok()) {
-        m_objects.insert(WmfPlaceholder{});
+        m_objects.add(metafile::Placeholder{});
         return;
     }
     font.faceName =
         metafile::decodeFaceName(r.readBytes(std::min<qsizetype>(r.remaining(), 32)), font.charset);
-    m_objects.insert(font);
+    m_objects.add(font);
 }
 
 // [MS-WMF] 2.3.4.6 META_CREATEREGION
@@ -100,7 +96,7 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
     const qint16 right = r.readInt16();
     const qint16 bottom = r.readInt16();
     if (!r.ok()) {
-        m_objects.insert(WmfPlaceholder{});
+        m_objects.add(metafile::Placeholder{});
         return;
     }
     // The scans are taken as plain rectangles and joined by union: their order and overlaps
@@ -139,28 +135,28 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
         region = QRegion();
     }
     // A region too complex to use still takes its slot, so the indexes after it stay right.
-    m_objects.insert(region ? WmfObject(*region) : WmfObject(WmfPlaceholder{}));
+    m_objects.add(region ? metafile::Object(*region) : metafile::Object(metafile::Placeholder{}));
 }
 
 // [MS-WMF] 2.3.4.3 META_CREATEPALETTE
 void WmfPlayer::createPalette(const WmfRecord &) {
-    m_objects.insert(WmfPlaceholder{});
+    m_objects.add(metafile::Placeholder{});
 }
 
 // [MS-WMF] 2.3.4.10 META_SELECTOBJECT
 void WmfPlayer::selectObject(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const std::optional<quint16> index = readWord(r);
-    const WmfObject *object = index ? m_objects.find(*index) : nullptr;
+    const metafile::Object *object = index ? m_objects.find(*index) : nullptr;
     if (!object) {
         return;
     }
-    if (metafile::selectDrawingObject<WmfPen, WmfBrush, WmfFont>(*object, m_dc)) {
+    if (metafile::selectObject(*object, m_dc)) {
         return;
     }
     // Selecting a region sets the clip.
     if (const auto *region = std::get_if<QRegion>(object)) {
-        setClip(toDeviceRegion(*region));
+        setClip(toOutputRegion(*region));
     }
 }
 

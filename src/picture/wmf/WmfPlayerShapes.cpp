@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace picture::wmf {
 
@@ -21,8 +22,8 @@ namespace picture::wmf {
 void WmfPlayer::lineTo(const WmfRecord &record) {
     metafile::Reader r(record.params);
     if (const auto to = readPoint(r)) {
-        const QPolygonF line{toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
-                             toDevice(to->x(), to->y())};
+        const QPolygonF line{toOutput(m_dc.currentPosition.x(), m_dc.currentPosition.y()),
+                             toOutput(to->x(), to->y())};
         QPainterPath path(line.first());
         path.lineTo(line.last());
         if (drawShape(path, false, true, DrawnShape::Kind::Line)) {
@@ -60,24 +61,16 @@ void WmfPlayer::polyline(const WmfRecord &record) {
 void WmfPlayer::polyPolygon(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 polygons = r.readUInt16();
-    if (!r.ok() || qint64(polygons) * 2 > r.remaining()) {
-        return;
-    }
-    std::vector<int> counts;
-    counts.reserve(polygons);
-    qint64 total = 0;
-    for (int i = 0; i < polygons; ++i) {
-        counts.push_back(r.readUInt16());
-        total += counts.back();
-    }
-    if (total * 4 > r.remaining()) {
+    const std::optional<std::vector<quint32>> counts =
+        r.ok() ? r.readCounts(polygons, 2) : std::nullopt;
+    if (!counts || std::accumulate(counts->begin(), counts->end(), qint64(0)) * 4 > r.remaining()) {
         return;
     }
     QPainterPath path;
     path.setFillRule(m_dc.windingFill ? Qt::WindingFill : Qt::OddEvenFill);
     std::vector<QPolygonF> polygonsDrawn;
-    for (const int count : counts) {
-        QPolygonF points = readPoints(r, count);
+    for (const quint32 count : *counts) {
+        QPolygonF points = readPoints(r, int(count));
         if (points.size() >= 2) {
             path.addPolygon(points);
             path.closeSubpath();
@@ -105,7 +98,7 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
+    const QRectF rect = toOutputRect(box.left, box.top, box.right, box.bottom);
     QPainterPath path;
     if (record.function == Rectangle) {
         path.addRect(rect);
@@ -139,14 +132,14 @@ void WmfPlayer::arcLike(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    const QRectF rect = toDeviceRect(box.left, box.top, box.right, box.bottom);
+    const QRectF rect = toOutputRect(box.left, box.top, box.right, box.bottom);
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
     const ArcKind kind = record.function == Pie     ? ArcKind::Pie
                          : record.function == Chord ? ArcKind::Chord
                                                     : ArcKind::Arc;
-    const QPainterPath path = arcPath(rect, toDevice(xStart, yStart), toDevice(xEnd, yEnd), kind);
+    const QPainterPath path = arcPath(rect, toOutput(xStart, yStart), toOutput(xEnd, yEnd), kind);
     drawShape(path, record.function != Arc, true, DrawnShape::Kind::Path);
 }
 
@@ -155,10 +148,10 @@ void WmfPlayer::setPixel(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint32 color = r.readUInt32();
     if (const auto at = readPoint(r)) {
-        const QPointF p = toDevice(at->x(), at->y());
+        const QPointF p = toOutput(at->x(), at->y());
         QPainterPath path;
         path.addRect(QRectF(std::floor(p.x()), std::floor(p.y()), 1, 1));
-        fillDeviceArea(path, QBrush(colorRef(color)), -1, DrawnShape::Kind::Rectangle);
+        fillOutputArea(path, QBrush(colorRef(color)), -1, DrawnShape::Kind::Rectangle);
     }
 }
 
@@ -171,25 +164,25 @@ QPolygonF WmfPlayer::readPoints(metafile::Reader &reader, int count) const {
     for (int i = 0; i < count; ++i) {
         const qint16 x = reader.readInt16();
         const qint16 y = reader.readInt16();
-        points.append(toDevice(x, y));
+        points.append(toOutput(x, y));
     }
     return points;
 }
 
-bool WmfPlayer::admit(const QRectF &deviceBounds) {
-    if (!isFiniteRect(deviceBounds)) {
+bool WmfPlayer::admit(const QRectF &outputBounds) {
+    if (!isFiniteRect(outputBounds)) {
         return false;
     }
-    m_drawnBounds = m_drawnBounds.isNull() ? deviceBounds : m_drawnBounds.united(deviceBounds);
+    m_drawnBounds = m_drawnBounds.isNull() ? outputBounds : m_drawnBounds.united(outputBounds);
     if (!m_painter) {
         return false;
     }
-    const QRectF visible = deviceBounds.intersected(m_frame.canvas);
+    const QRectF visible = outputBounds.intersected(m_frame.canvas);
     if (visible.isEmpty()) {
         return false;
     }
     qint64 cost = qint64(visible.width() * visible.height()) + 1;
-    if (m_dc.clip) {
+    if (m_dc.clipRegion) {
         // Qt turns a new clip into one span per row of each rectangle when it first draws with
         // it, and then walks the clip's rectangles on every row drawn, at most all its rows.
         const qint64 rows = qint64(visible.height()) + 1;
@@ -202,7 +195,7 @@ bool WmfPlayer::admit(const QRectF &deviceBounds) {
         return false;
     }
     if (m_clipSetUpPending) {
-        m_painter->setClipRegion(*m_dc.clip);
+        m_painter->setClipRegion(*m_dc.clipRegion);
         m_clipSetUpPending = false;
     }
     return true;
@@ -216,17 +209,22 @@ bool WmfPlayer::spend(qint64 units) {
     return true;
 }
 
-QPen WmfPlayer::devicePen() const {
+QPen WmfPlayer::outputPen() const {
     const quint16 style = m_dc.pen.style & PenStyleMask;
     if (style == PenNull) {
         return Qt::NoPen;
     }
     QPen pen(m_dc.pen.color);
     const double width = std::abs(m_dc.pen.width * scale().x());
-    // Windows draws a pen thinner than a device pixel one pixel wide.
+    // Windows draws a pen thinner than an output pixel one pixel wide.
     pen.setWidthF(width <= 1.0 ? 0.0 : std::min(width, kMaxMetafileCoordinate));
     applyPenStyle(pen, m_dc.pen.style);
     return pen;
+}
+
+QBrush WmfPlayer::outputBrush(const metafile::Brush &brush) const {
+    // A pattern keeps its pixels at every scale.
+    return metafile::qtBrush(brush, m_dc.bkColor, m_dc.textColor, QPointF(1, 1));
 }
 
 // Applies the binary raster operation of the device context; false when nothing is drawn.
@@ -240,15 +238,15 @@ bool WmfPlayer::prepareRop2(QPen &pen, QBrush &brush) const {
 }
 
 // True when the shape was drawn (some of it may lie inside the canvas).
-bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke,
+bool WmfPlayer::drawShape(const QPainterPath &outputPath, bool fill, bool stroke,
                           DrawnShape::Kind kind, const QRectF &exactBounds) {
-    QPen pen = stroke ? devicePen() : QPen(Qt::NoPen);
-    QBrush brush = fill ? qtBrush(m_dc.brush) : QBrush(Qt::NoBrush);
+    QPen pen = stroke ? outputPen() : QPen(Qt::NoPen);
+    QBrush brush = fill ? outputBrush(m_dc.brush) : QBrush(Qt::NoBrush);
     if (pen.style() == Qt::NoPen && brush.style() == Qt::NoBrush) {
         return false;
     }
     const double margin = pen.style() == Qt::NoPen ? 1.0 : pen.widthF() / 2 + 1.0;
-    const QRectF bounds = devicePath.controlPointRect().adjusted(-margin, -margin, margin, margin);
+    const QRectF bounds = outputPath.controlPointRect().adjusted(-margin, -margin, margin, margin);
     if (!admit(bounds) || !prepareRop2(pen, brush)) {
         return false;
     }
@@ -256,44 +254,44 @@ bool WmfPlayer::drawShape(const QPainterPath &devicePath, bool fill, bool stroke
     m_painter->setBrush(brush);
     m_painter->setBackground(m_dc.bkColor);
     m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    m_painter->drawPath(devicePath);
+    m_painter->drawPath(outputPath);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
-    m_shapeNotes.shape(kind, devicePath, pen, brush, recordIndex(), exactBounds);
+    m_shapeNotes.shape(kind, outputPath, pen, brush, recordIndex(), exactBounds);
     return true;
 }
 
-void WmfPlayer::noteVertices(const QPolygonF &devicePoints) {
+void WmfPlayer::noteVertices(const QPolygonF &outputPoints) {
     if (!m_features) {
         return;
     }
     std::vector<QPointF> &vertices = m_features->vertices;
     const qsizetype room = kMaxMetafileFeaturePoints - qsizetype(vertices.size());
-    vertices.insert(vertices.end(), devicePoints.begin(),
-                    devicePoints.begin() + std::clamp<qsizetype>(room, 0, devicePoints.size()));
+    vertices.insert(vertices.end(), outputPoints.begin(),
+                    outputPoints.begin() + std::clamp<qsizetype>(room, 0, outputPoints.size()));
 }
 
-void WmfPlayer::noteMarker(const QRectF &deviceBounds) {
-    if (m_features && deviceBounds.width() <= kMaxMarkerSide &&
-        deviceBounds.height() <= kMaxMarkerSide &&
+void WmfPlayer::noteMarker(const QRectF &outputBounds) {
+    if (m_features && outputBounds.width() <= kMaxMarkerSide &&
+        outputBounds.height() <= kMaxMarkerSide &&
         m_features->markerCentres.size() < size_t(kMaxMetafileFeaturePoints)) {
-        m_features->markerCentres.push_back(deviceBounds.center());
+        m_features->markerCentres.push_back(outputBounds.center());
     }
 }
 
-void WmfPlayer::fillDeviceArea(const QPainterPath &devicePath, const QBrush &brush,
+void WmfPlayer::fillOutputArea(const QPainterPath &outputPath, const QBrush &brush,
                                int compositionMode, DrawnShape::Kind kind) {
-    if (!admit(devicePath.controlPointRect()) || brush.style() == Qt::NoBrush) {
+    if (!admit(outputPath.controlPointRect()) || brush.style() == Qt::NoBrush) {
         return;
     }
     m_painter->setCompositionMode(compositionMode < 0 ? QPainter::CompositionMode_SourceOver
                                                       : QPainter::CompositionMode(compositionMode));
     m_painter->setBackground(m_dc.bkColor);
     m_painter->setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    m_painter->fillPath(devicePath, brush);
+    m_painter->fillPath(outputPath, brush);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     leaveOpaqueBackground();
-    m_shapeNotes.shape(kind, devicePath, Qt::NoPen, brush, recordIndex());
+    m_shapeNotes.shape(kind, outputPath, Qt::NoPen, brush, recordIndex());
 }
 
 void WmfPlayer::leaveOpaqueBackground() {

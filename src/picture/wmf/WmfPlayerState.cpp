@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The player's device state records: saved and restored states, colours and modes, and the
-// mapping from logical units to device pixels.
+// The player's device context records: saved and restored states, colours and modes, and the
+// mapping from logical units to output pixels.
 #include "picture/MetafileRules.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
@@ -15,7 +15,7 @@ namespace picture::wmf {
 
 // [MS-WMF] 2.3.5 META_SAVEDC
 void WmfPlayer::saveDc(const WmfRecord &) {
-    m_saved.save(m_dc);
+    m_saved.save({m_dc, m_viewportExtSet});
 }
 
 // [MS-WMF] 2.3.5 META_RESTOREDC
@@ -25,9 +25,12 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    if (!m_saved.restore(which, m_dc)) {
+    SavedState state{m_dc, m_viewportExtSet};
+    if (!m_saved.restore(which, state)) {
         return;
     }
+    m_dc = state.dc;
+    m_viewportExtSet = state.viewportExtSet;
     applyClip();
 }
 
@@ -118,12 +121,15 @@ void WmfPlayer::setViewportExt(const WmfRecord &record) {
     if (!ext || ext->x() == 0 || ext->y() == 0) {
         return;
     }
-    if (!m_dc.viewportExtSet) {
-        // The first viewport extent is in the recording device's units, which mean nothing
+    if (!m_viewportExtSet) {
+        // The first viewport extent is in the reference device's units, which mean nothing
         // here: rescale so that it keeps the size the frame gave, and let later changes count.
-        m_dc.deviceScale.rx() *= std::abs(m_dc.viewportExt.width() / ext->x());
-        m_dc.deviceScale.ry() *= std::abs(m_dc.viewportExt.height() / ext->y());
-        m_dc.viewportExtSet = true;
+        const QTransform &placed = m_dc.referenceToOutput;
+        m_dc.referenceToOutput =
+            QTransform(placed.m11() * std::abs(m_dc.viewportExt.width() / ext->x()), 0, 0,
+                       placed.m22() * std::abs(m_dc.viewportExt.height() / ext->y()), placed.dx(),
+                       placed.dy());
+        m_viewportExtSet = true;
     }
     m_dc.viewportExt = QSizeF(ext->x(), ext->y());
 }
@@ -151,17 +157,13 @@ void WmfPlayer::scaleExt(const WmfRecord &record) {
     const qint16 yNum = r.readInt16();
     const qint16 xDenom = r.readInt16();
     const qint16 xNum = r.readInt16();
-    if (!r.ok() || xDenom == 0 || yDenom == 0 || xNum == 0 || yNum == 0) {
+    if (!r.ok()) {
         return;
     }
     QSizeF &ext = record.function == ScaleWindowExt ? m_dc.windowExt : m_dc.viewportExt;
-    const QSizeF scaled(ext.width() * xNum / xDenom, ext.height() * yNum / yDenom);
-    // Repeated scaling must not drive an extent to zero or infinity.
-    const auto bounded = [](double value) {
-        return std::abs(value) >= kMinExtent && std::abs(value) <= kMaxExtent;
-    };
-    if (bounded(scaled.width()) && bounded(scaled.height())) {
-        ext = scaled;
+    if (const auto scaled =
+            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, kMinExtent, kMaxExtent)) {
+        ext = *scaled;
     }
 }
 
@@ -174,33 +176,29 @@ void WmfPlayer::moveTo(const WmfRecord &record) {
 }
 
 QPointF WmfPlayer::scale() const {
-    double sx = m_dc.viewportExt.width() / m_dc.windowExt.width();
-    double sy = m_dc.viewportExt.height() / m_dc.windowExt.height();
-    if (m_dc.mapMode == MapIsotropic) {
-        // Isotropic mapping keeps units square by shrinking the larger extent.
-        const double unit = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(unit, sx);
-        sy = std::copysign(unit, sy);
-    }
-    // Extents are bounded, but their ratio and the device scale still multiply: keep the
+    // A Windows metafile is mapped by its extents whatever its map mode.
+    const QPointF extent = metafile::extentScale(m_dc);
+    const QTransform &placed = m_dc.referenceToOutput;
+    // Extents are bounded, but their ratio and the output scale still multiply: keep the
     // result finite and non-zero, so that no coordinate becomes infinite or NaN.
     const auto bounded = [](double value) {
         return std::copysign(std::clamp(std::abs(value), kMinScale, kMaxScale), value);
     };
-    return {bounded(sx * m_dc.deviceScale.x()), bounded(sy * m_dc.deviceScale.y())};
+    return {bounded(extent.x() * placed.m11()), bounded(extent.y() * placed.m22())};
 }
 
-QPointF WmfPlayer::toDevice(double x, double y) const {
+QPointF WmfPlayer::toOutput(double x, double y) const {
     const QPointF s = scale();
-    const double dx = (x - m_dc.windowOrg.x()) * s.x() +
-                      m_dc.viewportOrg.x() * m_dc.deviceScale.x() + m_dc.deviceOffset.x();
-    const double dy = (y - m_dc.windowOrg.y()) * s.y() +
-                      m_dc.viewportOrg.y() * m_dc.deviceScale.y() + m_dc.deviceOffset.y();
+    const QTransform &placed = m_dc.referenceToOutput;
+    const double dx =
+        (x - m_dc.windowOrg.x()) * s.x() + m_dc.viewportOrg.x() * placed.m11() + placed.dx();
+    const double dy =
+        (y - m_dc.windowOrg.y()) * s.y() + m_dc.viewportOrg.y() * placed.m22() + placed.dy();
     return {clampCoordinate(dx), clampCoordinate(dy)};
 }
 
-QRectF WmfPlayer::toDeviceRect(double left, double top, double right, double bottom) const {
-    return QRectF(toDevice(left, top), toDevice(right, bottom)).normalized();
+QRectF WmfPlayer::toOutputRect(double left, double top, double right, double bottom) const {
+    return QRectF(toOutput(left, top), toOutput(right, bottom)).normalized();
 }
 
 } // namespace picture::wmf

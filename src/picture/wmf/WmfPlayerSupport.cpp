@@ -44,17 +44,4 @@ LogicalBox readBox(metafile::Reader &r) {
     return box;
 }
 
-QBrush qtBrush(const WmfBrush &brush) {
-    switch (brush.style) {
-    case BrushNull:
-        return Qt::NoBrush;
-    case BrushHatched:
-        return QBrush(brush.color, hatchStyle(brush.hatch));
-    case BrushDibPattern:
-        return QBrush(brush.pattern);
-    default:
-        return QBrush(brush.color);
-    }
-}
-
 } // namespace picture::wmf

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "picture/metafile/Gdi.h"
+#include "picture/metafile/Objects.h"
 #include "picture/metafile/Reader.h"
-#include "picture/wmf/WmfObject.h"
 
 #include <QBrush>
 #include <QColor>
@@ -33,9 +33,5 @@ struct LogicalBox {
 
 // A bounding box as shape and clip records store it, from the bottom edge to the left one.
 LogicalBox readBox(metafile::Reader &r);
-
-// Qt's brush for a metafile brush. Only a decoded bitmap makes a pattern brush: the records
-// that create one turn a bitmap they cannot decode into the grey fallback.
-QBrush qtBrush(const WmfBrush &brush);
 
 } // namespace picture::wmf

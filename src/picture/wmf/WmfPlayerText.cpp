@@ -47,14 +47,11 @@ void WmfPlayer::extTextOut(const WmfRecord &record) {
     }
     std::optional<QRectF> rect;
     if (options & (ExtTextOutOpaque | ExtTextOutClipped)) {
-        const qint16 left = r.readInt16();
-        const qint16 top = r.readInt16();
-        const qint16 right = r.readInt16();
-        const qint16 bottom = r.readInt16();
+        const metafile::RectL box = r.readRectS();
         if (!r.ok()) {
             return;
         }
-        rect = QRectF(QPointF(left, top), QPointF(right, bottom));
+        rect = QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom));
     }
     const QByteArrayView bytes = r.readBytes(count);
     if (!r.ok()) {
@@ -85,8 +82,8 @@ QString WmfPlayer::admittedFaceName(const QString &faceName) {
     return faceName;
 }
 
-std::optional<QFont> WmfPlayer::deviceFont() {
-    const WmfFont &logical = m_dc.font;
+std::optional<QFont> WmfPlayer::outputFont() {
+    const metafile::Font &logical = m_dc.font;
     const QPointF s = scale();
     const double pixels = logical.height == 0 ? 12.0 : std::abs(logical.height * s.y());
     if (!(pixels >= 0.5 && pixels <= kMaxMetafileTextPixels)) {
@@ -116,22 +113,22 @@ std::optional<QFont> WmfPlayer::deviceFont() {
 void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::vector<qint16> &dx,
                          quint16 options, const std::optional<QRectF> &logicalRect) {
     const QPointF s = scale();
-    std::optional<QRectF> deviceRect;
+    std::optional<QRectF> outputRect;
     if (logicalRect) {
-        deviceRect = toDeviceRect(logicalRect->left(), logicalRect->top(), logicalRect->right(),
+        outputRect = toOutputRect(logicalRect->left(), logicalRect->top(), logicalRect->right(),
                                   logicalRect->bottom());
-        if ((options & ExtTextOutOpaque) && admit(*deviceRect)) {
-            m_painter->fillRect(*deviceRect, m_dc.bkColor);
+        if ((options & ExtTextOutOpaque) && admit(*outputRect)) {
+            m_painter->fillRect(*outputRect, m_dc.bkColor);
         }
     }
     if (bytes.isEmpty() || !spend(kTextRunCost + bytes.size() * kTextByteCost)) {
         return;
     }
-    const std::optional<QFont> font = deviceFont();
+    const std::optional<QFont> font = outputFont();
     if (!font) {
         return;
     }
-    const WmfFont &logical = m_dc.font;
+    const metafile::Font &logical = m_dc.font;
     const QFontMetricsF metrics(*font);
 
     // With an advance per byte the text is placed character by character, as it was laid out.
@@ -157,8 +154,8 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     width = clampCoordinate(width);
 
     const bool updateCp = m_dc.textAlign & TextAlignUpdateCp;
-    const QPointF ref = updateCp ? toDevice(m_dc.currentPosition.x(), m_dc.currentPosition.y())
-                                 : toDevice(logicalRef.x(), logicalRef.y());
+    const QPointF ref = updateCp ? toOutput(m_dc.currentPosition.x(), m_dc.currentPosition.y())
+                                 : toOutput(logicalRef.x(), logicalRef.y());
     const metafile::TextPlacement placement = metafile::placeText(m_dc.textAlign, width, metrics);
     const double x0 = placement.x0;
     const double baseline = placement.baseline;
@@ -178,8 +175,8 @@ void WmfPlayer::drawText(QPointF logicalRef, QByteArrayView bytes, const std::ve
     m_shapeNotes.text(transform.map(QPolygonF(box)), m_dc.textColor, recordIndex());
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (deviceRect && (options & ExtTextOutClipped)) {
-        m_painter->setClipRect(*deviceRect, Qt::IntersectClip);
+    if (outputRect && (options & ExtTextOutClipped)) {
+        m_painter->setClipRect(*outputRect, Qt::IntersectClip);
     }
     m_painter->setTransform(transform, true);
     if (m_dc.bkOpaque) {

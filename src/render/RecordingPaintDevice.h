@@ -12,7 +12,9 @@
 
 class QPainter;
 
-namespace picture {
+namespace render {
+
+using picture::VectorFeatures;
 
 // The most points (figure points and vertices together) one drawing is recorded with; past it
 // the rest is left out, so a hostile file costs no more to record than to draw.
@@ -26,4 +28,4 @@ inline constexpr qsizetype kMaxRecordedPoints = qsizetype(1) << 20;
 VectorFeatures recordDrawing(const QSize &size, const std::function<void(QPainter &)> &draw,
                              qsizetype maxPoints = kMaxRecordedPoints);
 
-} // namespace picture
+} // namespace render

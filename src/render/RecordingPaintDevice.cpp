@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "picture/RecordingPaintDevice.h"
+#include "render/RecordingPaintDevice.h"
 
 #include "picture/VectorMarkers.h"
 
@@ -11,7 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace picture {
+namespace render {
+
+using picture::DrawnShape;
+using picture::recogniseMarkers;
+using picture::VectorMarker;
 
 namespace {
 
@@ -297,4 +301,4 @@ VectorFeatures recordDrawing(const QSize &size, const std::function<void(QPainte
     return features;
 }
 
-} // namespace picture
+} // namespace render
