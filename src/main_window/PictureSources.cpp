@@ -59,7 +59,13 @@ bool isTakenFile(const QString &path) {
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
                                platform::Services &services)
     : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
-      m_job(std::make_unique<picture::PictureLoadJob>()) {
+      m_job(std::make_unique<picture::PictureLoadJob>()),
+      m_clipboardRead(
+          picture::PictureLoadJob::kSlowAfterMs, [this] { showProgress(); },
+          [this](const platform::PastedData &pasted) {
+              clearProgress();
+              takePasted(pasted);
+          }) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
@@ -150,46 +156,72 @@ PictureSources::LoadBeside PictureSources::fileLoad(platform::Services &services
 }
 
 void PictureSources::pastePicture() {
+    const platform::ClipboardService *clipboard = &m_services.clipboard();
+    if (!clipboard->readsOnWorker()) {
+        const std::atomic_bool never{false};
+        takePasted(clipboard->read(never));
+        return;
+    }
+    // The clipboard's owner may answer slowly or never: the window goes on answering, Esc
+    // stops the wait and a newer request replaces it. The service outlives the window.
+    m_clipboardRead.start(
+        [clipboard](const std::atomic_bool &stop) { return clipboard->read(stop); });
+    m_cancelKey->setEnabled(true);
+}
+
+void PictureSources::takePasted(const platform::PastedData &pasted) {
     // SVG is taken as the drawing it is, an encoded raster (PNG, JPEG, ...) from its own bytes
-    // with a file's checks, both decoded off the GUI thread like a file; only then the bitmap
-    // the clipboard offers, which is decoded already.
-    const platform::ClipboardService &clipboard = m_services.clipboard();
-    // A pasted picture comes from no folder.
-    if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
+    // with a file's checks, both decoded off the GUI thread like a file; a bitmap the platform
+    // decoded comes last.
+    using Kind = platform::PastedData::Kind;
+    switch (pasted.kind) {
+    case Kind::Nothing:
+        // With no picture on the clipboard the picture stays as it was.
+        return;
+    case Kind::Svg:
+        // A pasted picture comes from no folder.
         m_loadingFolder.clear();
         startLoading(
-            [svg](const std::atomic_bool &stop) { return picture::loadClipboardSvg(svg, &stop); },
-            std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
+            [bytes = pasted.bytes](const std::atomic_bool &stop) {
+                return picture::loadClipboardSvg(bytes, &stop);
+            },
+            std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
         return;
-    }
-    for (const QString &type : picture::pastedRasterMimeTypes()) {
-        if (const QByteArray bytes = clipboard.data(type); !bytes.isEmpty()) {
-            m_loadingFolder.clear();
-            startLoading(LoadBeside([bytes](const std::atomic_bool &stop, qint64 heldBytes) {
-                             return picture::loadClipboardRaster(bytes, &stop, heldBytes);
-                         }),
-                         std::make_shared<Origin>(Origin{bytes, {}, QString(), 0}));
-            return;
-        }
-    }
-    const QImage picture = clipboard.image();
-    // With no picture on the clipboard the picture stays as it was.
-    if (picture.isNull()) {
+    case Kind::Raster:
+        m_loadingFolder.clear();
+        startLoading(
+            LoadBeside([bytes = pasted.bytes](const std::atomic_bool &stop, qint64 heldBytes) {
+                return picture::loadClipboardRaster(bytes, &stop, heldBytes);
+            }),
+            std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
         return;
+    case Kind::Bitmap:
+        takeBitmap(pasted.bitmap);
+        return;
+    case Kind::NoAnswer:
+    case Kind::TooLarge:
+    case Kind::Broken:
+        break;
     }
-    const picture::PictureLoadResult loaded = picture::loadClipboardImage(picture);
+    const QString why = pasted.kind == Kind::NoAnswer   ? platform::pasteNotAnsweredText()
+                        : pasted.kind == Kind::TooLarge ? picture::pictureTooLargeErrorText()
+                                                        : picture::pictureLoadErrorText();
+    m_services.messageBox().show(why, platform::MsgIcon::Critical, QString());
+}
+
+void PictureSources::takeBitmap(const QImage &bitmap) {
+    const picture::PictureLoadResult loaded = picture::loadClipboardImage(bitmap);
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
-        m_loadingOrigin =
-            std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([picture] {
-                                                QByteArray png;
-                                                QBuffer buffer(&png);
-                                                buffer.open(QIODevice::WriteOnly);
-                                                picture.save(&buffer, "PNG");
-                                                return png;
-                                            }),
-                                            QString(), 0});
+        m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([bitmap] {
+                                                              QByteArray png;
+                                                              QBuffer buffer(&png);
+                                                              buffer.open(QIODevice::WriteOnly);
+                                                              bitmap.save(&buffer, "PNG");
+                                                              return png;
+                                                          }),
+                                                          QString(), 0});
         m_whenShown = nullptr;
         m_loadingFolder.clear();
     }
@@ -207,6 +239,11 @@ void PictureSources::closePicture() {
 }
 
 void PictureSources::cancelLoading() {
+    // A paste waiting for the clipboard's owner stops too.
+    if (m_clipboardRead.isRunning()) {
+        m_clipboardRead.cancel();
+        clearProgress();
+    }
     // The released picture on its way back is no load of the user's to stop.
     if (!m_job->isRunning() || m_restoring) {
         return;
@@ -267,6 +304,8 @@ void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
 }
 
 void PictureSources::startLoading(picture::PictureLoadJob::Work work, OriginPtr origin) {
+    // The latest request wins, over a paste still waiting for the clipboard too.
+    m_clipboardRead.cancel();
     m_whenShown = nullptr;
     m_loadingBeside = nullptr;
     m_restoring = false;
@@ -311,6 +350,9 @@ void PictureSources::showProgress() {
 }
 
 void PictureSources::clearProgress() {
+    if (isLoading()) {
+        return;
+    }
     m_cancelKey->setEnabled(false);
     if (!m_showingProgress) {
         return;

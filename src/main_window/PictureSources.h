@@ -5,12 +5,15 @@
 // opens projects. The picture shown is kept as its own bytes, for project files. Files and the
 // clipboard's PNG and SVG load off the GUI thread, the latest request replacing a running one; a
 // slow load shows in the status bar and Esc cancels it. A picture that cannot be read is reported
-// and changes nothing.
+// and changes nothing. A clipboard whose reader waits for its owner is read off the GUI thread
+// as well, as part of the load.
 #pragma once
 
 #include "model/Project.h"
 #include "picture/PictureDocument.h"
 #include "picture/PictureLoadJob.h"
+#include "picture/SingleWorker.h"
+#include "platform/Clipboard.h"
 
 #include <QFuture>
 #include <QImage>
@@ -100,7 +103,8 @@ public:
     // once it is shown, shown runs. A refusal is reported and changes nothing; another load
     // started meanwhile drops this one, shown included.
     void openProjectPicture(const model::ProjectPicture &picture, std::function<void()> shown);
-    bool isLoading() const { return m_job->isRunning(); }
+    // True while a picture loads or a paste waits for the clipboard.
+    bool isLoading() const { return m_job->isRunning() || m_clipboardRead.isRunning(); }
     // True while the page choice of a many-page PDF is open.
     bool isChoosingPage() const { return !m_pageChoice.isNull(); }
 
@@ -138,7 +142,11 @@ private:
     // A load that had the shown picture let go of its memory ended without a picture: the
     // shown picture is loaded again from its bytes and comes back as it was.
     void bringBackReleased();
+    // Loads what a paste found like a file, shows a bitmap, or reports why there is nothing.
+    void takePasted(const platform::PastedData &pasted);
+    void takeBitmap(const QImage &bitmap);
     void showProgress();
+    // Ends the notice of a slow load and the Esc key once nothing is loading any more.
     void clearProgress();
     void finishLoading(const picture::PictureLoadResult &result);
     // Shows a loaded picture, asks for the page of a many-page PDF or reports a refusal.
@@ -152,6 +160,8 @@ private:
     StatusPanels &m_statusBar;
     platform::Services &m_services;
     std::unique_ptr<picture::PictureLoadJob> m_job;
+    // A paste's read of a clipboard that readsOnWorker(); a newer request or Esc drops it.
+    picture::SingleWorker<platform::PastedData> m_clipboardRead;
     QShortcut *m_cancelKey = nullptr;
     QString m_loadingFolder; // of the file being loaded; empty for the clipboard
     QString m_pictureFolder;

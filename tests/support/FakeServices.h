@@ -3,6 +3,7 @@
 // answers from a script, so no test ever waits on a real dialog.
 #pragma once
 
+#include "picture/SvgDocument.h"
 #include "platform/Services.h"
 
 #include <QByteArray>
@@ -120,10 +121,22 @@ public:
     QList<Request> requests;
 };
 
+// Answers on the GUI thread, as Qt's clipboard does, in the program's own order of types.
 class FakeClipboard final : public platform::ClipboardService {
 public:
-    QImage image() const override { return picture; }
-    QByteArray data(const QString &mimeType) const override { return encoded.value(mimeType); }
+    bool readsOnWorker() const override { return false; }
+    platform::PastedData read(const std::atomic_bool &) const override {
+        using Kind = platform::PastedData::Kind;
+        for (const QString &type : platform::pastedByteTypes()) {
+            if (const QByteArray bytes = encoded.value(type); !bytes.isEmpty()) {
+                return {type == picture::svgMimeType() ? Kind::Svg : Kind::Raster, bytes, {}};
+            }
+        }
+        if (picture.isNull()) {
+            return {};
+        }
+        return {Kind::Bitmap, QByteArray(), picture};
+    }
     QImage picture;
     // Data by type, as another program put it there.
     QHash<QString, QByteArray> encoded;
