@@ -175,7 +175,7 @@ floor=$(median saving BM_PlainWrite/real_time)
 text=$(median saving BM_PointText/real_time)
 atomic=$(median saving BM_WriteTextFileAtomically/real_time)
 ratio=$(calc %.2f "$ours / $floor")
-row "Save 20,000 points, writePointsFile / one plain write" "≤ 2" \
+row "Save 20,000 points again, the main window's writer / one plain write" "≤ 2" \
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$floor / 1e6") ms)" "$(met "$ratio" 2)"
 synced=$(median saving BM_PlainWriteSyncedRename/real_time)
 ratio=$(calc %.2f "$ours / $synced")
