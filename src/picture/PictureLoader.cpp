@@ -77,7 +77,7 @@ PictureLoadResult accepted(QImage image) {
 // to the memory rule.
 PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
                                int imageIndex, qint64 limitBytes, const std::atomic_bool *stop,
-                               qint64 heldBytes) {
+                               qint64 heldBytes, const DecodeTarget &target = {}) {
     const qint64 peak = facts.peakBytes();
     if (peak < 0 || peak > limitBytes) {
         return facts.size.isEmpty() ? refused(PictureRefusal::Malformed, u"no size in the header")
@@ -107,10 +107,17 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
+    // Offered an image of the size and format the reader announces, a decoder that takes it
+    // writes its pixels there rather than into memory of its own.
     QImage image;
+    if (target && reader.imageFormat() != QImage::Format_Invalid) {
+        image = target(facts.size, reader.imageFormat());
+    }
     {
         const ScopedImageAllocationLimit limit(limitBytes);
-        image = reader.read();
+        if (!reader.read(&image)) {
+            image = QImage();
+        }
     }
     if (stoppable.stopped()) {
         return refused(PictureRefusal::Malformed, u"stopped");
@@ -159,7 +166,8 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
 } // namespace
 
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop, qint64 heldBytes) {
+                                      const std::atomic_bool *stop, qint64 heldBytes,
+                                      const DecodeTarget &target) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -195,7 +203,7 @@ PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes
         return format ? refused(PictureRefusal::Malformed, u"header or structure inconsistent")
                       : refused(PictureRefusal::NotThisKind, u"no known signature");
     }
-    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop, heldBytes);
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop, heldBytes, target);
 }
 
 namespace {
@@ -206,7 +214,14 @@ PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
                               const std::atomic_bool *stop, qint64 heldBytes) {
     if (looksLikeTiff(bytes) || looksLikeWebp(bytes)) {
         std::optional<PictureRefused> why;
-        QImage image = decodeRemoteRaster(RenderClient::shared(), bytes, limitBytes, stop, &why);
+        bool needsRoom = false;
+        QImage image = decodeRemoteRaster(RenderClient::shared(), bytes, limitBytes, heldBytes,
+                                          stop, &why, &needsRoom);
+        if (needsRoom) {
+            PictureLoadResult result;
+            result.needsRoom = true;
+            return result;
+        }
         return image.isNull() ? refused(why) : accepted(std::move(image));
     }
     return decodeEncodedRaster(bytes, limitBytes, stop, heldBytes);

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,11 +55,16 @@ PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes = 0
 PictureLoadResult loadPdfPage(const PdfFile &file, int index,
                               const std::atomic_bool *stop = nullptr);
 
+// Where a decode may put its pixels: an image of the size and format asked for (or null), which
+// a decoder that takes it fills in place of memory of its own.
+using DecodeTarget = std::function<QImage(const QSize &size, QImage::Format format)>;
+
 // A raster picture of any kind Qt's readers decode (not BMP), checked and decoded in this
-// process within limitBytes: what the render process runs for the kinds it decodes. heldBytes:
-// as for loadPictureFile.
+// process within limitBytes: what the render process runs for the kinds it decodes, offering
+// its shared buffer as target. heldBytes: as for loadPictureFile.
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0);
+                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0,
+                                      const DecodeTarget &target = {});
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
