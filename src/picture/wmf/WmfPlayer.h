@@ -6,6 +6,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/KeptBitmaps.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -145,6 +146,7 @@ private:
     metafile::SavedStates<metafile::DeviceContext> m_saved;
     metafile::SavedStates<bool> m_savedViewportExtSet;
     metafile::ObjectTable m_objects;
+    metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter
