@@ -6,6 +6,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/KeptBitmaps.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -148,6 +149,7 @@ private:
     bool m_viewportExtSet = false;
     metafile::SavedStates<SavedState> m_saved;
     metafile::ObjectTable m_objects;
+    metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter
