@@ -139,15 +139,12 @@ private:
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
     metafile::ShapeNotes m_shapeNotes;
-    // What SAVEDC keeps: the device context, and whether a viewport extent came yet (the
-    // first one only rescales the reference device onto the output).
-    struct SavedState {
-        metafile::DeviceContext dc;
-        bool viewportExtSet = false;
-    };
     metafile::DeviceContext m_dc;
+    // Whether a viewport extent came yet: the first one only rescales the reference device
+    // onto the output. SAVEDC keeps it with the device context, in a stack of its own.
     bool m_viewportExtSet = false;
-    metafile::SavedStates<SavedState> m_saved;
+    metafile::SavedStates<metafile::DeviceContext> m_saved;
+    metafile::SavedStates<bool> m_savedViewportExtSet;
     metafile::ObjectTable m_objects;
     metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     QRectF m_drawnBounds;
