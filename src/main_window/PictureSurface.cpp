@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/PictureSurface.h"
 
+#include "picture/PaintThreads.h"
 #include "picture/PictureMemory.h"
 #include "picture/Twips.h"
 
@@ -165,6 +166,10 @@ void PictureSurface::setDocument(picture::PictureDocumentPtr document) {
         document.reset();
     }
     m_document = std::move(document);
+    if (m_document && m_document->isVector()) {
+        // Zooming it draws a scaled stand-in first, which Qt spreads over its thread pool.
+        picture::makePaintThreadsReady();
+    }
     m_tiles.clear();
     m_reduced = QImage();
     m_reducedLevel = 0;

@@ -4,6 +4,7 @@
 // once disagreed (condensed fonts, run-length bitmaps cut short).
 #include "picture/PictureLoader.h"
 #include "picture/emf/EmfDocument.h"
+#include "picture/metafile/HandlerTable.h"
 #include "picture/tst_emfbuilder.h"
 #include "picture/tst_wmfbuilder.h"
 #include "picture/wmf/WmfDocument.h"
@@ -150,6 +151,8 @@ private slots:
     void stopsWhenTheLoadIsStopped();
     void endsARenderOnceStopped_data();
     void endsARenderOnceStopped();
+    void findsEachRecordsHandler_data();
+    void findsEachRecordsHandler();
 };
 
 void TestMetafileCore::notesEachDrawnShape_data() {
@@ -360,6 +363,29 @@ void TestMetafileCore::endsARenderOnceStopped() {
         painter.end();
         QCOMPARE(countColour(image, qRgb(255, 255, 255)), 200 * 200);
     }
+}
+
+void TestMetafileCore::findsEachRecordsHandler_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("handler"); // 0: none
+    QTest::newRow("alone on its low byte") << 0x0103 << 3;
+    QTest::newRow("sharing its low byte, first") << 0x0102 << 1;
+    QTest::newRow("sharing its low byte, second") << 0x0202 << 2;
+    QTest::newRow("absent, on a byte another has") << 0x0203 << 0;
+    QTest::newRow("absent, on a shared byte") << 0x0302 << 0;
+    QTest::newRow("absent, on a free byte") << 0x0104 << 0;
+}
+
+void TestMetafileCore::findsEachRecordsHandler() {
+    QFETCH(int, key);
+    QFETCH(int, handler);
+    using Handler = const int *;
+    static const int handlers[] = {0, 1, 2, 3};
+    using Entry = picture::metafile::HandlerEntry<quint16, Handler>;
+    const picture::metafile::HandlerTable table(std::array{
+        Entry{0x0202, &handlers[2]}, Entry{0x0103, &handlers[3]}, Entry{0x0102, &handlers[1]}});
+    const Handler found = table.find(quint16(key));
+    QCOMPARE(found ? *found : 0, handler);
 }
 
 QTEST_MAIN(TestMetafileCore)

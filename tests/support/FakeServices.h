@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace testing {
@@ -29,11 +30,17 @@ class RecordingMessageBox final : public platform::MessageBoxService {
 public:
     void show(const QString &text, platform::MsgIcon icon, const QString &caption) override {
         shown.append({text, icon, caption});
+        if (onMessage) {
+            onMessage();
+        }
     }
     // Answers in order, true for Yes; with no answer left, the box's default button.
     bool askYesNo(const QString &text, platform::MsgIcon icon, const QString &caption,
                   platform::DefaultAnswer answer = platform::DefaultAnswer::No) override {
         asked.append({text, icon, caption, answer});
+        if (onMessage) {
+            onMessage();
+        }
         if (answers.empty()) {
             return answer == platform::DefaultAnswer::Yes;
         }
@@ -44,6 +51,8 @@ public:
     QList<ShownMessage> shown;
     QList<ShownMessage> asked;
     std::deque<bool> answers;
+    // Runs as each message is shown or question asked, before it is answered.
+    std::function<void()> onMessage;
 };
 
 class ScriptedFileDialogs final : public platform::FileDialogService {

@@ -50,7 +50,10 @@ void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
     metafile::Brush brush;
     r.readUInt16(); // style: the bitmap follows either way
     const quint16 usage = r.readUInt16();
-    brush.pattern = metafile::decodePackedDib(r.rest(), usage);
+    const qint64 pixels = metafile::dibPixels(r.rest());
+    if (pixels > 0 && m_keptBitmaps.take(pixels * kPictureBytesPerPixel)) {
+        brush.pattern = metafile::decodePackedDib(r.rest(), usage);
+    }
     if (brush.pattern.isNull()) {
         brush.color = metafile::kPatternFallback;
     } else {
