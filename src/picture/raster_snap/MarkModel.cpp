@@ -464,6 +464,10 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
                         : filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
                                  : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
     for (const MarkShape shape : shapes) {
+        // A shape that matches the pixels this closely leaves the others nothing to win.
+        if (best && best->misfit <= kCloseMisfit) {
+            break;
+        }
         // Strokes joined to the mark make its ink more than its own: a smaller start too.
         for (const double share : {1.0, 0.6}) {
             if (share < 1 && best && best->misfit <= kModelMisfit / 2) {
