@@ -35,6 +35,9 @@ struct PictureLoadResult {
     // A raster picture that fits the memory limit alone but not beside the picture shown, left
     // undecoded: loaded again once the shown picture's memory is free.
     bool needsRoom = false;
+    // The file's bytes as they were read (none for a BMP, decoded from the file itself): the
+    // same buffer a drawing keeps to open again, so a project keeping them holds no copy.
+    QByteArray fileBytes;
     bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };

@@ -1225,6 +1225,9 @@ void tst_realwindow::pasteFromASilentOwnerLeavesTheWindowAnswering() {
 void tst_realwindow::theShownWindowHasLoadedNoLibraryOfTheRenderProcess() {
     // The window is mapped and shows its bitmap: Poppler, Qt SVG, the TIFF and WebP readers and
     // Qt Network (with what they pull in) are for the render process, or not needed, alone.
+#ifdef QUORVANE_RENDER_IN_PROCESS
+    QSKIP("this build draws those kinds in the program itself");
+#endif
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program->pid()));
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QByteArray loaded = maps.readAll();
