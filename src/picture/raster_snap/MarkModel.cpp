@@ -182,8 +182,8 @@ private:
 };
 
 // The model's free parameters: the centre, the size and, for arms, their width.
-int parameterCount(MarkShape shape) {
-    return shape == MarkShape::Plus || shape == MarkShape::Cross ? 4 : 3;
+int parameterCount(const MarkModel &m) {
+    return m.open || m.shape == MarkShape::Plus || m.shape == MarkShape::Cross ? 4 : 3;
 }
 
 double &parameter(MarkModel &m, int k) {
@@ -233,7 +233,7 @@ bool solve(std::array<std::array<double, 5>, 4> &m, int n, std::array<double, 4>
 // Levenberg-Marquardt on the used pixels, with a numeric Jacobian (the mark's level solved
 // anew for every trial, so it is not a parameter of its own).
 MarkModel refine(const Fitter &fitter, MarkModel model, int iterations) {
-    const int count = parameterCount(model.shape);
+    const int count = parameterCount(model);
     Evaluation current = fitter.evaluate(model);
     double cost = fitter.cost(current);
     double lambda = 1e-3;
@@ -333,6 +333,18 @@ MarkModel firstGuess(MarkShape shape, Vec centre, double area, double extent) {
         m.stroke = std::clamp(a / (8 * m.half), 0.4, m.half / 2);
         break;
     }
+    return m;
+}
+
+// An outline of the shape through the mark's farthest ink, as plotting programs draw
+// unfilled markers (a pixel or so wide).
+MarkModel openGuess(MarkShape shape, Vec centre, double extent) {
+    MarkModel m;
+    m.shape = shape;
+    m.centre = centre;
+    m.open = true;
+    m.half = std::max(1.5, extent - 0.25);
+    m.stroke = 0.6;
     return m;
 }
 
@@ -468,6 +480,22 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
             }
         }
     }
+    // A mark of thin strokes that is no plus or X may be an unfilled marker.
+    if (!filled && (!best || best->misfit > kModelMisfit / 2)) {
+        for (const MarkShape shape :
+             {MarkShape::Square, MarkShape::Circle, MarkShape::Diamond, MarkShape::TriangleUp}) {
+            Fitter own = fitter;
+            MarkModel model = openGuess(shape, start, extent);
+            for (const int iterations : {4, 3}) {
+                own.takeUsed(own.evaluate(model));
+                model = refine(own, model, iterations);
+            }
+            const double misfit = own.misfit(own.evaluate(model));
+            if (!best || misfit < best->misfit) {
+                best = MarkFit{model, misfit, {}};
+            }
+        }
+    }
     if (!best) {
         return std::nullopt;
     }
@@ -517,20 +545,21 @@ std::optional<Vec> thinMarkCentre(const InkWindow &ink, const StrokeMap &strokes
     return best ? std::optional<Vec>(best->model.centre) : std::nullopt;
 }
 
-double markCoverage(const MarkModel &m, Vec p) {
-    const double dx = p.x - m.centre.x;
-    const double dy = p.y - m.centre.y;
-    switch (m.shape) {
+namespace {
+
+// The share of the pixel a filled shape covers, its every side moved out by grow.
+double filledCover(MarkShape shape, double dx, double dy, double half, double grow) {
+    switch (shape) {
     case MarkShape::Square:
-        return bandCover(dx, m.half) * bandCover(dy, m.half);
+        return bandCover(dx, half + grow) * bandCover(dy, half + grow);
     case MarkShape::Circle:
-        return rampCover(std::hypot(dx, dy) - m.half);
+        return rampCover(std::sqrt(dx * dx + dy * dy) - half - grow);
     case MarkShape::Diamond: {
         // Each side's share, multiplied: near a corner two sides cut the pixel.
         double c = 1;
         for (const double ex : {-1.0, 1.0}) {
             for (const double ey : {-1.0, 1.0}) {
-                c *= rampCover((ex * dx + ey * dy - m.half) / kSqrt2);
+                c *= rampCover((ex * dx + ey * dy - half) / kSqrt2 - grow);
             }
         }
         return c;
@@ -538,10 +567,39 @@ double markCoverage(const MarkModel &m, Vec p) {
     case MarkShape::TriangleUp:
     case MarkShape::TriangleDown: {
         // Apex up (or down), base at the other side of the bounding square the centre is in.
-        const double y = m.shape == MarkShape::TriangleUp ? dy : -dy;
-        return rampCover(y - m.half) * rampCover((2 * dx - y - m.half) / kSqrt5) *
-               rampCover((-2 * dx - y - m.half) / kSqrt5);
+        const double y = shape == MarkShape::TriangleUp ? dy : -dy;
+        return rampCover(y - half - grow) * rampCover((2 * dx - y - half) / kSqrt5 - grow) *
+               rampCover((-2 * dx - y - half) / kSqrt5 - grow);
     }
+    case MarkShape::Plus:
+    case MarkShape::Cross:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+double markCoverage(const MarkModel &m, Vec p) {
+    const double dx = p.x - m.centre.x;
+    const double dy = p.y - m.centre.y;
+    // Most pixels a fit looks at lie wholly outside the shape: its corners are at most
+    // half * sqrt(2) from its centre (plus the outline's or arms' width), and the ramps across
+    // its sides reach no more than a pixel and a half past them.
+    const double reach = m.half * kSqrt2 + m.stroke + 1.5;
+    if (dx * dx + dy * dy > reach * reach) {
+        return 0;
+    }
+    switch (m.shape) {
+    case MarkShape::Square:
+    case MarkShape::Circle:
+    case MarkShape::Diamond:
+    case MarkShape::TriangleUp:
+    case MarkShape::TriangleDown:
+        // An outline: what the shape grown by half its width covers, less the hole.
+        return m.open ? std::max(0.0, filledCover(m.shape, dx, dy, m.half, m.stroke) -
+                                          filledCover(m.shape, dx, dy, m.half, -m.stroke))
+                      : filledCover(m.shape, dx, dy, m.half, 0);
     case MarkShape::Plus:
     case MarkShape::Cross: {
         // Two bars; where they cross, the pixel's share of their common square counts once.

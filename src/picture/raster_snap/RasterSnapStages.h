@@ -299,7 +299,8 @@ struct MarkModel {
     MarkShape shape = MarkShape::Square;
     Vec centre;        // the centre of its bounding square
     double half = 0;   // half the side, the radius, half the diagonal, or an arm's length
-    double stroke = 0; // half the width of a plus's or a cross's arms
+    double stroke = 0; // half the width of a plus's or a cross's arms, or of an outline
+    bool open = false; // a filled shape's outline only, half on its middle line
 };
 
 // The share of the pixel centred at p that the model covers, anti-aliased like a painter does.
@@ -313,7 +314,8 @@ struct MarkFit {
 
 // The model of the mark whose rough centre is start, fitted in least squares to the
 // luminance of the pixels around it over their backgrounds: the shape (filled ones for a filled
-// mark, a plus or a cross for one of thin strokes) and its size from its clean parts, the
+// mark, a plus or a cross for one of thin strokes, else the outline of a filled shape, as an
+// unfilled marker) and its size from its clean parts, the
 // centre to a hundredth of a pixel. Strokes, labels and marks touching it are left out where
 // they put more ink than the model draws.
 std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
