@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -25,6 +26,8 @@ private slots:
     void snaps();
     void centresHardMarks_data();
     void centresHardMarks();
+    void centresLoneTriangles_data();
+    void centresLoneTriangles();
     void markModelCoversItsShape_data();
     void markModelCoversItsShape();
     void openModelCoversItsOutline_data();
@@ -298,6 +301,67 @@ void TestRasterSnap::centresHardMarks() {
         QVERIFY(snap.has_value());
         const QPointF got = snap->positionTwips / 15.0;
         QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= tolerance,
+                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(got.x(), 0, 'f', 4)
+                                .arg(got.y(), 0, 'f', 4)));
+        QCOMPARE(snap->target, Target::Mark);
+    }
+}
+
+// A triangle marker is drawn centred on its bounding box (apex at one side, base at the
+// other), so its ink's centroid lies a sixth of its height towards the base: the snap must
+// land on the box's centre, pointing up or down, filled or outlined.
+void TestRasterSnap::centresLoneTriangles_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QPointF>("centre"); // picture pixels
+
+    struct Row {
+        bool up;
+        bool filled;
+        double size;
+        QPointF centre;
+    };
+    const Row rows[] = {
+        {true, true, 5, {40.3, 40.2}},     {true, true, 8, {39.75, 40.6}},
+        {true, true, 11, {40.1, 39.45}},   {false, true, 6, {40.62, 40.33}},
+        {false, true, 9, {39.9, 40.81}},   {false, true, 11, {40.45, 40.05}},
+        {true, false, 7, {40.27, 40.68}},  {true, false, 10, {39.58, 40.14}},
+        {false, false, 8, {40.71, 39.92}}, {false, false, 11, {40.05, 40.4}},
+    };
+    for (const Row &r : rows) {
+        const double h = r.size / 2;
+        const double tip = r.up ? -h : h;
+        const QPointF c = r.centre;
+        const QPolygonF outline{c + QPointF(0, tip), c + QPointF(h, -tip), c + QPointF(-h, -tip)};
+        QTest::addRow("%s %s triangle, %g px, at (%g, %g)", r.filled ? "filled" : "open",
+                      r.up ? "up" : "down", r.size, c.x(), c.y())
+            << drawn({80, 80},
+                     [&](QPainter &p) {
+                         if (r.filled) {
+                             p.setPen(Qt::NoPen);
+                             p.setBrush(QColor(68, 114, 196));
+                         } else {
+                             p.setPen(QPen(QColor(68, 114, 196), 1.2, Qt::SolidLine, Qt::FlatCap,
+                                           Qt::MiterJoin));
+                             p.setBrush(Qt::NoBrush);
+                         }
+                         p.drawPolygon(outline);
+                     })
+            << c;
+    }
+}
+
+void TestRasterSnap::centresLoneTriangles() {
+    QFETCH(QImage, picture);
+    QFETCH(QPointF, centre);
+
+    for (const QPointF off : {QPointF(0, -2), QPointF(2, 0), QPointF(0, 2), QPointF(0, 0)}) {
+        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
+        QVERIFY(snap.has_value());
+        const QPointF got = snap->positionTwips / 15.0;
+        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= 0.1,
                  qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
                                 .arg(off.x())
                                 .arg(off.y())

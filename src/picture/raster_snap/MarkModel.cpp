@@ -436,7 +436,7 @@ std::shared_ptr<FitPixels> fitPixels(const InkWindow &ink, const StrokeMap &stro
 
 std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
                                     const Pixels &part, double extent, float strength, Vec start,
-                                    bool filled) {
+                                    bool filled, std::optional<MarkShape> only) {
     std::shared_ptr<FitPixels> data = fitPixels(ink, strokes, start, std::min(extent + 3.5, 16.0));
     // The mark's area from its pixels' coverage, each against its own background: on two
     // backgrounds the same mark has two strengths of ink.
@@ -460,8 +460,9 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
                                             MarkShape::TriangleDown};
     static constexpr MarkShape kThin[] = {MarkShape::Cross, MarkShape::Plus};
     std::optional<MarkFit> best;
-    const auto shapes = filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
-                               : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
+    const auto shapes = only     ? std::vector<MarkShape>{*only}
+                        : filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
+                                 : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
     for (const MarkShape shape : shapes) {
         // Strokes joined to the mark make its ink more than its own: a smaller start too.
         for (const double share : {1.0, 0.6}) {
@@ -481,14 +482,22 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
         }
     }
     // A mark of thin strokes that is no plus or X may be an unfilled marker.
-    if (!filled && (!best || best->misfit > kModelMisfit / 2)) {
-        for (const MarkShape shape :
-             {MarkShape::Square, MarkShape::Circle, MarkShape::Diamond, MarkShape::TriangleUp}) {
+    static constexpr MarkShape kOpen[] = {MarkShape::Square, MarkShape::Circle, MarkShape::Diamond,
+                                          MarkShape::TriangleUp, MarkShape::TriangleDown};
+    const auto outlines = only ? std::vector<MarkShape>{*only}
+                               : std::vector<MarkShape>(std::begin(kOpen), std::end(kOpen));
+    if (only || (!filled && (!best || best->misfit > kModelMisfit / 2))) {
+        for (const MarkShape shape : outlines) {
             Fitter own = fitter;
             MarkModel model = openGuess(shape, start, extent);
             for (const int iterations : {4, 3}) {
                 own.takeUsed(own.evaluate(model));
                 model = refine(own, model, iterations);
+            }
+            // An outline as wide as the shape's inner circle leaves no hole: that is the
+            // filled shape, whose centre the outline's model would put off towards a corner.
+            if (only && model.stroke > 0.5 * model.half) {
+                continue;
             }
             const double misfit = own.misfit(own.evaluate(model));
             if (!best || misfit < best->misfit) {
@@ -684,10 +693,41 @@ Pixels ownColour(const InkWindow &ink, const Pixels &part) {
     return own.size() + kOtherColourPixels <= part.size() ? own : Pixels{};
 }
 
+namespace {
+
+// The fitted model's centre where it fits and stays within reach of start, along each axis the
+// model holds; else empty.
+std::optional<Vec> fittedCentre(const std::optional<MarkFit> &fit, Vec start, double reach) {
+    if (!fit || !(fit->misfit <= kModelMisfit) ||
+        !(distance(fit->model.centre, start) <= std::max(reach, 1.0))) {
+        return std::nullopt;
+    }
+    return Vec{fit->support[0] >= kModelSupport ? fit->model.centre.x : start.x,
+               fit->support[1] >= kModelSupport ? fit->model.centre.y : start.y};
+}
+
+} // namespace
+
 Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part,
                    const MarkCandidate &mark, bool filled) {
+    // A triangle is not point-symmetric: its symmetry centre and chords place it near its ink's
+    // centroid, not on the bounding box it is drawn centred on.
+    const InkWindow markInk = pieceInk(ink, strokes, part);
+    const std::optional<MarkShape> triangle = triangleShape(markInk, mark.centre, mark.extent);
+    const auto triangleFallback = [&](Vec centre) {
+        return triangle ? triangleCentre(markInk, centre, mark.extent, mark.strength, *triangle)
+                        : centre;
+    };
     if (standsAlone(ink, strokes, part, mark.centre, mark.extent)) {
-        return mark.centre;
+        if (!triangle) {
+            return mark.centre;
+        }
+        // Its spread places it well enough for the fit to start from.
+        const Vec rough = triangleFallback(mark.centre);
+        const std::optional<MarkFit> fit =
+            fitMarkModel(ink, strokes, part, mark.extent, mark.strength, rough, filled, triangle);
+        const std::optional<Vec> fitted = fittedCentre(fit, rough, 1.0);
+        return fitted ? *fitted : rough;
     }
     // Something of another colour stuck to the mark (a label): the fit starts from the mark's
     // own pixels and may go only as far as they reach.
@@ -700,14 +740,15 @@ Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels 
             filled = true;
         }
     }
-    const std::optional<MarkFit> fit = fitMarkModel(
-        ink, strokes, own.empty() ? part : own, start.extent, mark.strength, start.centre, filled);
-    if (!fit || !(fit->misfit <= kModelMisfit) ||
-        !(distance(fit->model.centre, start.centre) <= std::max(start.extent, 1.0))) {
-        return start.centre;
+    const std::optional<Vec> fitted =
+        fittedCentre(fitMarkModel(ink, strokes, own.empty() ? part : own, start.extent,
+                                  mark.strength, start.centre, filled),
+                     start.centre, start.extent);
+    if (fitted) {
+        return *fitted;
     }
-    return {fit->support[0] >= kModelSupport ? fit->model.centre.x : start.centre.x,
-            fit->support[1] >= kModelSupport ? fit->model.centre.y : start.centre.y};
+    // With a label's glyphs stuck to it, the piece's ink says nothing of the mark's shape.
+    return own.empty() ? triangleFallback(start.centre) : start.centre;
 }
 
 } // namespace picture::raster_snap
