@@ -311,6 +311,17 @@ void TestEmfPlayer::clips_data() {
                .rectangle(0, 0, 100, 100)
                .build()
         << 1600;
+    {
+        // 2100 one-pixel strips the picture's height: few enough rectangles, but rectangles
+        // times rows past what Qt's clip buffers should hold, so the clip is their bounds.
+        std::vector<QRect> strips;
+        for (int i = 0; i < 2100; ++i) {
+            strips.emplace_back(2 * i, 0, 1, 2100);
+        }
+        QTest::newRow("clip of too many rows of rectangles clips by its bounds")
+            << redFill(4200, 2100).selectClipRegion(strips, 5).rectangle(0, 0, 4200, 2100).build()
+            << 4199 * 2100;
+    }
     QTest::newRow("region reset by an empty copy") << redFill(20, 20)
                                                           .selectClipRegion({QRect(0, 0, 5, 5)}, 5)
                                                           .record(75, {0, 5})
@@ -695,6 +706,25 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
             b.rectangle(0, 0, 4096, 4096);
         }
         QTest::newRow("hatched fills through a complex clip") << b.build();
+    }
+    {
+        // Polygons of tall zig-zag edges: the raster engine's work on each row grows with the
+        // square of the edges it crosses, seconds each over the largest picture, whatever their
+        // small area.
+        EmfBuilder b = redFill(4096, 4096);
+        b.rectangle(0, 0, 10, 10);
+        for (int polygon = 0; polygon < 20; ++polygon) {
+            QByteArray fields;
+            EmfBuilder::appendRect(fields, QRect(0, 0, 4096, 4096));
+            constexpr int kPoints = 2000;
+            EmfBuilder::appendDword(fields, kPoints);
+            for (int i = 0; i < kPoints; ++i) {
+                EmfBuilder::appendDword(fields, quint32(i * 2 + polygon));
+                EmfBuilder::appendDword(fields, i % 2 == 0 ? 0 : 4095);
+            }
+            b.raw(3, fields); // EMR_POLYGON
+        }
+        QTest::newRow("zig-zag polygons over the largest picture") << b.build();
     }
 }
 
