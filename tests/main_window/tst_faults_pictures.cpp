@@ -398,7 +398,7 @@ private:
     bool m_open = false;
 };
 
-enum class NewerPicture { Shows, FailsToDecode, Cancelled };
+enum class NewerPicture { Shows, FailsToDecode, Cancelled, MetafileShows, MetafileFails };
 
 } // namespace
 
@@ -795,6 +795,9 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory_data() {
     QTest::addRow("the newer picture shows") << NewerPicture::Shows;
     QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
     QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+    // A metafile's size is known only once drawn: room is made for the largest picture.
+    QTest::addRow("a newer metafile shows") << NewerPicture::MetafileShows;
+    QTest::addRow("a newer metafile fails") << NewerPicture::MetafileFails;
 }
 
 // A picture opened (or handed over) while one is shown that both would not fit the memory limit:
@@ -807,13 +810,22 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     QVERIFY(dir.isValid());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.png"),
                                                   testing::testPicture(kPreviousSize), "PNG");
+    const bool metafile =
+        newer == NewerPicture::MetafileShows || newer == NewerPicture::MetafileFails;
     const QString next =
-        newer == NewerPicture::FailsToDecode
-            ? dir.filePath(QStringLiteral("next.png"))
+        newer == NewerPicture::FailsToDecode || metafile
+            ? dir.filePath(metafile ? QStringLiteral("next.wmf") : QStringLiteral("next.png"))
             : testing::savePicture(dir, QStringLiteral("next.png"),
                                    testing::testPicture(QSize(120, 90), Qt::blue), "PNG");
     if (newer == NewerPicture::FailsToDecode) {
         QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    }
+    if (metafile) {
+        // One inch by three quarters at 96 dpi; a cut one has lost its end.
+        const Metafile wmf = wmfBytes(1440, 1080, 1440);
+        QVERIFY(testing::writeFile(next, newer == NewerPicture::MetafileShows
+                                             ? wmf.bytes
+                                             : wmf.bytes.left(wmf.secondRecordAt + 8)));
     }
     QVERIFY(!previous.isEmpty() && !next.isEmpty());
     testing::FakeServices fakes;
@@ -846,6 +858,8 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     switch (newer) {
     case NewerPicture::Shows:
     case NewerPicture::FailsToDecode:
+    case NewerPicture::MetafileShows:
+    case NewerPicture::MetafileFails:
         files->open();
         break;
     case NewerPicture::Cancelled:
@@ -859,14 +873,17 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     QVERIFY(held.size() >= 2);
     QVERIFY(held.front() >= picture::kMaxPictureMemoryBytes);
     QCOMPARE(held.at(1), qint64(0));
-    if (newer == NewerPicture::Shows) {
-        QCOMPARE(surface->size(), QSize(120, 90));
-        QCOMPARE(testing::seenAt(surface, QPoint(40, 30)), QColor(Qt::blue));
+    if (newer == NewerPicture::Shows || newer == NewerPicture::MetafileShows) {
+        QCOMPARE(surface->size(), metafile ? QSize(96, 72) : QSize(120, 90));
+        if (!metafile) {
+            QCOMPARE(testing::seenAt(surface, QPoint(40, 30)), QColor(Qt::blue));
+        }
         QVERIFY(fakes.messages->shown.isEmpty());
         return;
     }
-    QCOMPARE(fakes.messages->shown.size(), newer == NewerPicture::FailsToDecode ? 1 : 0);
-    if (newer == NewerPicture::FailsToDecode) {
+    const bool failed = newer != NewerPicture::Cancelled;
+    QCOMPARE(fakes.messages->shown.size(), failed ? 1 : 0);
+    if (failed) {
         QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
     }
     QVERIFY(surface->document() != nullptr);

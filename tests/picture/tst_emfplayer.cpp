@@ -696,6 +696,25 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
         }
         QTest::newRow("hatched fills through a complex clip") << b.build();
     }
+    {
+        // Polygons of tall zig-zag edges: the raster engine's work on each row grows with the
+        // square of the edges it crosses, seconds each over the largest picture, whatever their
+        // small area.
+        EmfBuilder b = redFill(4096, 4096);
+        b.rectangle(0, 0, 10, 10);
+        for (int polygon = 0; polygon < 20; ++polygon) {
+            QByteArray fields;
+            EmfBuilder::appendRect(fields, QRect(0, 0, 4096, 4096));
+            constexpr int kPoints = 2000;
+            EmfBuilder::appendDword(fields, kPoints);
+            for (int i = 0; i < kPoints; ++i) {
+                EmfBuilder::appendDword(fields, quint32(i * 2 + polygon));
+                EmfBuilder::appendDword(fields, i % 2 == 0 ? 0 : 4095);
+            }
+            b.raw(3, fields); // EMR_POLYGON
+        }
+        QTest::newRow("zig-zag polygons over the largest picture") << b.build();
+    }
 }
 
 void TestEmfPlayer::stopsWhenTheBudgetIsSpent() {

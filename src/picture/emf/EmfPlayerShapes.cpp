@@ -469,6 +469,18 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, Draw
     if (path.isEmpty() || !m_budget.spend(qint64(path.elementCount()) * EmfCost::kPoint)) {
         return;
     }
+    if (brush.style() != Qt::NoBrush) {
+        const QRectF canvas(m_setup.canvas);
+        const QRectF box = path.controlPointRect();
+        const double top = std::max(box.top(), canvas.top());
+        const double bottom = std::min(box.bottom(), canvas.bottom() + 1);
+        const double rows = fillEdgeRows(path, top, bottom);
+        const double crossedPerRow = std::max(1.0, rows / std::max(1.0, bottom - top));
+        const double cost = std::min(rows * crossedPerRow * EmfCost::kFillEdgeRow, 1.0e15);
+        if (!m_budget.spend(qint64(cost))) {
+            return;
+        }
+    }
     const double penWidth = std::max(pen.widthF(), 1.0);
     const double margin = pen.style() == Qt::NoPen ? 1.0 : penWidth / 2 + 1.0;
     const QRectF bounds = path.controlPointRect().adjusted(-margin, -margin, margin, margin);
