@@ -205,6 +205,7 @@ void PictureSurface::releasePicture() {
     const QRect seen = visibleRegion().boundingRect();
     m_releasedView = seen.isEmpty() ? QPixmap() : grab(seen);
     m_releasedViewAt = seen.topLeft();
+    m_releasedSize = m_document->size();
     // A copy being made holds the picture too; it lets go before the newer one decodes.
     m_copier.cancelAndWait();
     m_document.reset();
@@ -236,6 +237,13 @@ qint64 PictureSurface::heldBytes() const {
     }
     return m_document->image().sizeInBytes() + m_bytesHeldBeside + m_reduced.sizeInBytes() +
            picture::reducedCopyBytes(m_document->size(), m_pendingLevel);
+}
+
+QSize PictureSurface::pictureSize() const {
+    if (m_document) {
+        return m_document->size();
+    }
+    return m_released ? m_releasedSize : QSize();
 }
 
 const QImage &PictureSurface::picture() const {

@@ -39,6 +39,9 @@ public:
     // size stay. The surface then holds no document until restorePicture or setDocument.
     void releasePicture();
     bool pictureReleased() const { return m_released; }
+    // The size of the picture shown in its own pixels, also while it is let go of; empty when
+    // there is none.
+    QSize pictureSize() const;
     // The picture let go of, back at the zoom and size it was shown at.
     void restorePicture(picture::PictureDocumentPtr document);
     // True while documentChanged is emitted for a release or a restore: the same picture.
@@ -158,6 +161,7 @@ private:
     bool m_samePictureAgain = false;
     QPixmap m_releasedView; // what was on screen when the picture was let go of
     QPoint m_releasedViewAt;
+    QSize m_releasedSize;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;
     bool m_crosshairShown = false;

@@ -430,6 +430,7 @@ private slots:
     void newerPictureDecodesInTheShownOnesMemory();
     void oldPictureComesBackWithTheWorkOnIt_data();
     void oldPictureComesBackWithTheWorkOnIt();
+    void readingGoesOnWhileThePictureIsLetGo();
 
 private:
     // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
@@ -1003,6 +1004,67 @@ void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt() {
     QCOMPARE(window->loupeWindow()->position(), loupeAt);
     QCOMPARE(loupeView->grab().toImage(), loupeSeen);
     QCOMPARE(testing::readout(window), readout);
+}
+
+// While the shown picture is let go of for a newer one, what is on screen is a still of it: the
+// pointer, the arrow keys and Enter read and collect as before (they need only the calibration),
+// and a snap, which needs the picture's pixels, says it waits rather than doing nothing or
+// collecting the pointer's own position in silence.
+void FaultsPicturesTest::readingGoesOnWhileThePictureIsLetGo() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.png"),
+                                                  testing::testPicture(kPreviousSize), "PNG");
+    const QString next = dir.filePath(QStringLiteral("next.png"));
+    QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    testing::FakeServices fakes;
+    auto watching = std::make_unique<RoomWatchingFiles>();
+    RoomWatchingFiles *files = watching.get();
+    fakes.services.setPictureFiles(std::move(watching));
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QVERIFY(openThroughDialog(window, fakes, previous));
+    calibrateSomething(window.workspace());
+    testing::showDecimals(window, 3);
+    mainwindow::PictureSurface *surface = window.view();
+    const QPoint at(40, 30);
+    testing::movePointer(surface, at);
+    const QString readAt = testing::readout(window);
+    QTest::keyClick(surface, Qt::Key_Right);
+    const QString readRight = testing::readout(window);
+    QVERIFY(readRight != readAt);
+    testing::movePointer(surface, QPoint(70, 60));
+    QVERIFY(testing::readout(window) != readAt);
+    surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
+
+    files->arm();
+    fakes.files->openAnswers.push_back(next);
+    window.action(QStringLiteral("openAction"))->trigger();
+    QTRY_VERIFY(surface->pictureReleased());
+    testing::movePointer(surface, at);
+    QCOMPARE(testing::readout(window), readAt);
+    QTest::keyClick(surface, Qt::Key_Right);
+    QCOMPARE(testing::readout(window), readRight);
+
+    window->showPointList();
+    const QString list = window.workspace().pointList();
+    QTest::keyClick(surface, Qt::Key_Return);
+    const QString collected = window.workspace().pointList();
+    QVERIFY(collected.startsWith(list));
+    QCOMPARE(collected.count(u"\r\n"_qs), list.count(u"\r\n"_qs) + 1);
+
+    QTest::keyClick(surface, Qt::Key_S);
+    QCOMPARE(testing::statusText(window), mainwindow::MainWindow::snapWaitsText());
+    testing::movePointer(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at);
+    QCOMPARE(window.workspace().pointList(), collected);
+    QCOMPARE(testing::statusText(window), mainwindow::MainWindow::snapWaitsText());
+
+    files->open();
+    QVERIFY(testing::loadSettles(window));
+    QVERIFY(!surface->pictureReleased());
+    QTest::keyClick(surface, Qt::Key_S);
+    QVERIFY(testing::statusText(window) != mainwindow::MainWindow::snapWaitsText());
 }
 
 QTEST_MAIN(FaultsPicturesTest)
