@@ -49,8 +49,11 @@ done
 display=:$(tr -d '\n' <"$work/display")
 [ "$display" != ":" ] || { echo "memory.sh: Xvfb did not start" >&2; exit 1; }
 mkdir -m 700 "$work/runtime"
+# Folders of its own: the program keeps its work for recovery when it is ended, which must
+# neither land in the user's state folder nor be offered back to a later run.
 run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS
-         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state"
+         QT_QPA_PLATFORM=xcb
          QT_LOGGING_RULES="quorvane.picture.info=true")
 
 status_kib() { awk -v field="$2:" '$1 == field { print $2 }' "/proc/$1/status"; }

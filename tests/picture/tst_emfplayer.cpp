@@ -311,6 +311,17 @@ void TestEmfPlayer::clips_data() {
                .rectangle(0, 0, 100, 100)
                .build()
         << 1600;
+    {
+        // 2100 one-pixel strips the picture's height: few enough rectangles, but rectangles
+        // times rows past what Qt's clip buffers should hold, so the clip is their bounds.
+        std::vector<QRect> strips;
+        for (int i = 0; i < 2100; ++i) {
+            strips.emplace_back(2 * i, 0, 1, 2100);
+        }
+        QTest::newRow("clip of too many rows of rectangles clips by its bounds")
+            << redFill(4200, 2100).selectClipRegion(strips, 5).rectangle(0, 0, 4200, 2100).build()
+            << 4199 * 2100;
+    }
     QTest::newRow("region reset by an empty copy") << redFill(20, 20)
                                                           .selectClipRegion({QRect(0, 0, 5, 5)}, 5)
                                                           .record(75, {0, 5})

@@ -94,6 +94,8 @@ private:
     void regionRecord(const WmfRecord &record);
     QRect toOutputClipRect(double left, double top, double right, double bottom) const;
     std::optional<QRegion> toOutputRegion(const QRegion &logical);
+    // The checked union of the core, the playback stopped when it spent the budget.
+    std::optional<QRegion> uniteRegion(std::vector<QRect> rects);
     void applyClip();
     void setClip(std::optional<QRegion> clip);
 

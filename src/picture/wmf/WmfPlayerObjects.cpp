@@ -129,9 +129,7 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
     }
     std::optional<QRegion> region;
     if (scansOk && !rects.empty()) {
-        qint64 work = 0;
-        region = regionFromRects(std::move(rects), work);
-        spend(work * kRegionRectCost);
+        region = uniteRegion(std::move(rects));
     } else if (right > left && bottom > top) {
         region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     } else {
