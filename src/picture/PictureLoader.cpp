@@ -391,7 +391,11 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     if (stop != nullptr && stop->load()) {
         return refused(PictureRefusal::Malformed, u"stopped");
     }
-    return decodePictureBytes(bytes, stop, heldBytes);
+    PictureLoadResult result = decodePictureBytes(bytes, stop, heldBytes);
+    if (result.ok() || result.needsPageChoice()) {
+        result.fileBytes = bytes;
+    }
+    return result;
 }
 
 PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes) {

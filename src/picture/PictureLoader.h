@@ -36,6 +36,9 @@ struct PictureLoadResult {
     // kind whose size is known only once drawn, may not), left undecoded: loaded again once the
     // shown picture's memory is free.
     bool needsRoom = false;
+    // The file's bytes as they were read (none for a BMP, decoded from the file itself): the
+    // same buffer a drawing keeps to open again, so a project keeping them holds no copy.
+    QByteArray fileBytes;
     bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
