@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Saving: 20,000 points written by writePointsFile (its text taken from the workspace,
-// encoded, written to a temporary file beside the target and swapped in) against writing the
-// same bytes with one plain write() of an already prepared buffer; and, to tell where the time
-// goes, the two halves of writePointsFile on their own and the plain write made durable.
+// Saving: 20,000 points written by the main window's PointsFileWriter (its text taken from the
+// workspace, encoded unless it is the list the writer wrote last, written to a temporary file
+// beside the target and swapped in) against writing the same bytes with one plain write() of an
+// already prepared buffer; the save of a list that changed since the last save (encoded again,
+// into the writer's kept memory); and, to tell where the time goes, the two halves of a save on
+// their own and the plain write made durable.
 #include "dialogs/PointListSave.h"
 #include "model/Workspace.h"
 #include "platform/TextFile.h"
@@ -52,8 +54,30 @@ void BM_SavePoints(benchmark::State &st) {
         return;
     }
     const QString path = bench::scratchFilePath(QStringLiteral("points.csv"));
+    dialogs::PointsFileWriter writer;
     for (auto _ : st) {
-        const QString error = dialogs::writePointsFile(path, workspace().pointList());
+        const QString error = writer.write(path, workspace().pointList());
+        benchmark::DoNotOptimize(error.constData());
+    }
+    st.SetBytesProcessed(std::int64_t(st.iterations()) * bytes.size());
+}
+
+// Each save of a list that changed since the writer's last one: the list with and without one
+// more point, in turn.
+void BM_SaveChangedPoints(benchmark::State &st) {
+    const QByteArray bytes = preparePointList();
+    if (bytes.isEmpty()) {
+        st.SkipWithError("the point list could not be written");
+        return;
+    }
+    const QString lists[2] = {workspace().pointList(),
+                              workspace().pointList() + QStringLiteral("1.000,2.000\r\n")};
+    const QString path = bench::scratchFilePath(QStringLiteral("changed.csv"));
+    dialogs::PointsFileWriter writer;
+    int turn = 0;
+    for (auto _ : st) {
+        const QString error = writer.write(path, lists[turn]);
+        turn = 1 - turn;
         benchmark::DoNotOptimize(error.constData());
     }
     st.SetBytesProcessed(std::int64_t(st.iterations()) * bytes.size());
@@ -121,6 +145,7 @@ BENCHMARK(BM_PlainWriteSyncedRename)->Unit(benchmark::kMicrosecond)->UseRealTime
 BENCHMARK(BM_PointText)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WriteTextFileAtomically)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SavePoints)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveChangedPoints)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 QUORVANE_BENCH_MAIN_WITH_APPLICATION()

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <poppler-qt6.h>
 #include <random>
 #include <string>
@@ -348,8 +349,9 @@ Row drawnRow(VectorFile kind, const std::string &what, bench::DrawnMarker marker
     return row;
 }
 
-void addDrawnRows(std::vector<Row> &made, std::uint32_t &seed) {
-    for (const VectorFile kind : {VectorFile::Svg, VectorFile::Pdf, VectorFile::Emf}) {
+void addDrawnRows(std::vector<Row> &made, std::uint32_t &seed,
+                  std::initializer_list<VectorFile> kinds) {
+    for (const VectorFile kind : kinds) {
         for (const DrawnShapeName &shape : kDrawnShapes) {
             made.push_back(drawnRow(kind, std::string(shape.name) + " on a stroked series",
                                     shape.marker, false, DrawnTruth::Markers, seed += 100));
@@ -380,7 +382,7 @@ std::vector<Row> &rows() {
         for (const VectorSource &source : vectorSources()) {
             made.push_back(vectorRow(source, seed += 100));
         }
-        addDrawnRows(made, seed);
+        addDrawnRows(made, seed, {VectorFile::Svg, VectorFile::Pdf});
         for (const HardName &hard : kHardCases) {
             for (const Degradation &degradation : kHardDegradations) {
                 made.push_back(hardRow(hard, degradation, seed += 100));
@@ -391,6 +393,8 @@ std::vector<Row> &rows() {
                 made.push_back(axisRow(inside, degradation, seed += 100));
             }
         }
+        // Last, so the rows before keep the charts they had.
+        addDrawnRows(made, seed, {VectorFile::Emf});
         return made;
     }();
     return all;

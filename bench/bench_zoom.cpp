@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -99,18 +100,37 @@ QString makePdf(const QString &path, int marks) {
     return painter.end() ? path : QString();
 }
 
+// The GUI thread's own CPU time, in milliseconds: beside a stall's wall time it tells work done
+// on that thread from time it was not running (waiting, or preempted on a busy machine).
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The longest gap between two heartbeats, and the GUI thread's CPU time within it.
+struct Stall {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
 // Runs the event loop until done() holds, with a heartbeat timer; returns the longest gap
 // between two heartbeats (or from the start to the first), in milliseconds.
-double longestStall(const std::function<bool()> &done, QElapsedTimer &clock, double *doneAt) {
+Stall longestStall(const std::function<bool()> &done, QElapsedTimer &clock, double *doneAt) {
     double last = clock.nsecsElapsed() / 1e6;
-    double longest = 0;
+    double lastCpu = threadCpuMs();
+    Stall longest;
     QTimer heartbeat;
     heartbeat.setTimerType(Qt::PreciseTimer);
     heartbeat.setInterval(1);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const double now = clock.nsecsElapsed() / 1e6;
-        longest = std::max(longest, now - last);
+        const double cpu = threadCpuMs();
+        if (now - last > longest.wallMs) {
+            longest = Stall{now - last, cpu - lastCpu};
+        }
         last = now;
+        lastCpu = cpu;
     });
     heartbeat.start();
     const QElapsedTimer limit = [] {
@@ -130,10 +150,11 @@ double longestStall(const std::function<bool()> &done, QElapsedTimer &clock, dou
 }
 
 struct Step {
-    double frameMs = 0;  // the step's handling and its first repaint
-    double stallMs = 0;  // the longest the GUI thread was away from its event loop
-    double sharpMs = 0;  // until the render of what is seen is on screen
-    double inlineMs = 0; // one in-line render of the same visible area
+    double frameMs = 0;    // the step's handling and its first repaint
+    double stallMs = 0;    // the longest the GUI thread was away from its event loop
+    double stallCpuMs = 0; // the GUI thread's CPU time within that longest stall
+    double sharpMs = 0;    // until the render of what is seen is on screen
+    double inlineMs = 0;   // one in-line render of the same visible area
 };
 
 // One render of what the view shows, at its zoom, made in line.
@@ -153,12 +174,15 @@ Step measure(const std::function<void()> &act, mainwindow::PictureSurface &surfa
     Step step;
     QElapsedTimer clock;
     clock.start();
+    const double cpuAtStart = threadCpuMs();
     act();
     view.repaint();
     step.frameMs = clock.nsecsElapsed() / 1e6;
+    const double frameCpuMs = threadCpuMs() - cpuAtStart;
     double sharpAt = 0;
-    const double stall = longestStall([&] { return surface.sharp(); }, clock, &sharpAt);
-    step.stallMs = std::max(stall, step.frameMs);
+    const Stall stall = longestStall([&] { return surface.sharp(); }, clock, &sharpAt);
+    step.stallMs = std::max(stall.wallMs, step.frameMs);
+    step.stallCpuMs = stall.wallMs > step.frameMs ? stall.cpuMs : frameCpuMs;
     step.sharpMs = sharpAt;
     // Let the margin render finish so the next step starts from a quiet view.
     double idleAt = 0;
@@ -168,9 +192,9 @@ Step measure(const std::function<void()> &act, mainwindow::PictureSurface &surfa
 }
 
 void report(const char *picture, const char *what, const Step &s) {
-    std::printf("%-5s %-22s first frame %7.1f ms  longest stall %7.1f ms  sharp %8.1f ms  "
-                "in-line render %8.1f ms\n",
-                picture, what, s.frameMs, s.stallMs, s.sharpMs, s.inlineMs);
+    std::printf("%-5s %-22s first frame %7.1f ms  longest stall %7.1f ms (busy %5.1f ms)  "
+                "sharp %8.1f ms  in-line render %8.1f ms\n",
+                picture, what, s.frameMs, s.stallMs, s.stallCpuMs, s.sharpMs, s.inlineMs);
     std::fflush(stdout);
 }
 

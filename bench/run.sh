@@ -206,24 +206,27 @@ for mib in 1 8 32; do
         "$(calc %.1f "$write / 1e6") ms / $(calc %.1f "$read / 1e6") ms" "—"
 done
 
-# Zoom and scroll: each step's line of bench_zoom gives its first frame, longest stall, time to
-# the sharp view and one in-line render of the same area, in ms.
+# Zoom and scroll: each step's line of bench_zoom gives its first frame, longest stall (and the
+# GUI thread's CPU time within it), time to the sharp view and one in-line render of the same
+# area, in ms.
 awk '/first frame/ {
         for (i = 1; i <= NF; i++) {
             if ($i == "frame") frame = $(i + 1)
             if ($i == "stall") stall = $(i + 1)
+            if ($i == "(busy") busy = $(i + 1)
             if ($i == "sharp") sharp = $(i + 1)
             if ($i == "render") render = $(i + 1)
         }
-        print $1, frame, stall, (render > 0 ? sharp / render : "nan")
+        print $1, frame, stall, (render > 0 ? sharp / render : "nan"), busy
     }' "$work/zoom.out" >"$work/zoom.steps"
 if [ -s "$work/zoom.steps" ]; then
     frame=$(awk 'NR == 1 || $2 > m { m = $2 } END { print m }' "$work/zoom.steps")
     row "Zoom or scroll step to the first frame, SVG, EMF and PDF, worst step" "≤ 16 ms" \
         "$frame ms" "$(met "$frame" 16)"
-    stall=$(awk 'NR == 1 || $3 > m { m = $3 } END { print m }' "$work/zoom.steps")
+    read -r stall busy < <(awk 'NR == 1 || $3 > m { m = $3; b = $5 } END { print m, b }' \
+        "$work/zoom.steps")
     row "GUI thread's longest stall during a zoom or scroll, worst step" "≤ 16 ms" \
-        "$stall ms" "$(met "$stall" 16)"
+        "$stall ms (the thread busy $busy ms of it)" "$(met "$stall" 16)"
     read -r low middle high < <(awk '{ print $4 }' "$work/zoom.steps" | sort -g | awk '
         { v[NR] = $1 }
         END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2

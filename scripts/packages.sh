@@ -5,9 +5,13 @@ QUORVANE_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools l
 # Vector pictures: Qt SVG for SVG files, Poppler's Qt 6 interface for PDF pages, zlib for
 # compressed SVG and pkg-config to find Poppler.
 QUORVANE_BUILD_PACKAGES="$QUORVANE_BUILD_PACKAGES qt6-svg-dev libpoppler-qt6-dev zlib1g-dev pkg-config"
+# The X11 clipboard, read through a connection of the program's own off the GUI thread: libxcb.
+QUORVANE_BUILD_PACKAGES="$QUORVANE_BUILD_PACKAGES libxcb1-dev"
 # Running: a Japanese Gothic font for the captions, fontconfig to find it, and the toolkit's
-# own translations for the buttons of the common dialogs, and Qt's readers for TIFF and WebP.
+# own translations for the buttons of the common dialogs, Qt's readers for TIFF and WebP, and
+# libxcb, which the program links for its own clipboard connection.
 QUORVANE_RUN_PACKAGES="fonts-ipafont-gothic fontconfig qt6-translations-l10n qt6-image-formats-plugins"
+QUORVANE_RUN_PACKAGES="$QUORVANE_RUN_PACKAGES libxcb1"
 # Testing: a real X server and tools that send real input to the program's window, take
 # screenshots of it (imagemagick) and read it as a screen reader does (the accessibility bus
 # of at-spi2-core on a session bus of dbus-daemon).

@@ -15,13 +15,14 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <optional>
 
 int main(int argc, char *argv[]) {
     // --help, --version, an unknown option and a missing display are answered before
     // QApplication exists, so they work without a display and are never taken for a picture.
-    if (const std::optional<int> status =
-            platform::endBeforeWindows(platform::nativeArguments(argc, argv))) {
+    const QStringList givenArguments = platform::nativeArguments(argc, argv);
+    if (const std::optional<int> status = platform::endBeforeWindows(givenArguments)) {
         return *status;
     }
 
@@ -45,6 +46,10 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     model::Workspace workspace;
     platform::Services services;
+    // The clipboard is read on the display Qt opened, which a -display option taken out of argv
+    // may have named.
+    services.setClipboard(platform::systemClipboardService(
+        platform::x11DisplayName(givenArguments, QProcessEnvironment::systemEnvironment())));
     mainwindow::MainWindow *window = mainwindow::MainWindow::start(workspace, services, facts);
     QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);

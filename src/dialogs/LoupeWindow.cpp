@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dialogs/LoupeWindow.h"
 
+#include "dialogs/MagnifiedFrame.h"
 #include "picture/Twips.h"
 #include "picture/VectorTileCache.h"
 
@@ -9,8 +10,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 namespace dialogs {
 
@@ -19,18 +18,8 @@ namespace {
 constexpr int kViewWidth = 240;
 constexpr int kViewHeight = 216; // the picture; the readout's line is under it
 constexpr int kTextMargin = 3;
-// From this magnification up the picture pixels' borders are drawn, faintly: a grey laid over
-// the picture at this opacity (of 255).
+// From this magnification up the picture pixels' borders are drawn, faintly.
 constexpr int kGridFrom = 8;
-constexpr int kGridGrey = 128;
-constexpr int kGridOpacity = 70;
-
-QRgb gridTinted(QRgb pixel) {
-    const auto tint = [](int channel) {
-        return channel + (kGridGrey - channel) * kGridOpacity / 255;
-    };
-    return qRgb(tint(qRed(pixel)), tint(qGreen(pixel)), tint(qBlue(pixel)));
-}
 constexpr int kWheelNotch = 120;
 
 } // namespace
@@ -64,6 +53,7 @@ public:
     void setDocument(picture::PictureDocumentPtr document) {
         m_document = std::move(document);
         m_tiles.clear();
+        m_frame.clear();
         update();
     }
     void setPosition(QPointF twips) {
@@ -103,7 +93,7 @@ private:
     int m_magnification = LoupeWindow::kStartMagnification;
     QColor m_colour;
     int m_wheelAngle = 0;
-    QImage m_frame; // the magnified raster, reused from move to move
+    MagnifiedFrame m_frame; // the magnified raster, kept from move to move
     QString m_readout;
 };
 
@@ -155,78 +145,15 @@ void LoupeView::paintRaster(QPainter &painter, const QPointF &origin) {
     const qreal ratio = devicePixelRatioF();
     const QSize device(static_cast<int>(std::ceil(width() * ratio)),
                        static_cast<int>(std::ceil(kViewHeight * ratio)));
-    if (m_frame.size() != device) {
-        m_frame = QImage(device, QImage::Format_RGB32);
-    }
-    const double step = m_magnification * ratio; // device pixels per picture pixel
-    const double left = origin.x() * ratio;
-    const double top = origin.y() * ratio;
-    const QImage &image = m_document->image();
-    const auto pictureColumn = [&](int x) {
-        return static_cast<int>(std::floor((x - left) / step));
-    };
-    const auto pictureRow = [&](int y) { return static_cast<int>(std::floor((y - top) / step)); };
-    const QRect source =
-        QRect(QPoint(pictureColumn(0), pictureRow(0)),
-              QPoint(pictureColumn(device.width() - 1), pictureRow(device.height() - 1)))
-            .intersected(image.rect());
-    const QRgb background = palette().color(QPalette::Button).rgb();
-    if (source.isEmpty()) {
-        m_frame.fill(background);
-    } else {
-        const QImage part = image.copy(source).convertToFormat(QImage::Format_RGB32);
-        const bool grid = m_magnification >= kGridFrom;
-        // The picture's pixels as they look under the grid, each tinted once.
-        QImage tinted = part;
-        if (grid) {
-            for (int y = 0; y < tinted.height(); ++y) {
-                auto *line = reinterpret_cast<QRgb *>(tinted.scanLine(y));
-                std::transform(line, line + tinted.width(), line, gridTinted);
-            }
-        }
-        // For each device column: the pixel of part it shows (-1: none), and whether a picture
-        // pixel's border runs along it. A device row repeats the one above it unless it starts
-        // a picture row.
-        std::vector<int> columns(device.width());
-        std::vector<int> borders;
-        for (int x = 0; x < device.width(); ++x) {
-            const int column = pictureColumn(x);
-            const bool inside = source.left() <= column && column <= source.right();
-            columns[x] = inside ? column - source.left() : -1;
-            if (grid && inside && column != pictureColumn(x - 1)) {
-                borders.push_back(x);
-            }
-        }
-        const qsizetype rowBytes = qsizetype(device.width()) * qsizetype(sizeof(QRgb));
-        bool previousWasBorder = false;
-        for (int y = 0; y < device.height(); ++y) {
-            auto *out = reinterpret_cast<QRgb *>(m_frame.scanLine(y));
-            const int row = pictureRow(y);
-            if (row < source.top() || row > source.bottom()) {
-                std::fill(out, out + device.width(), background);
-                continue;
-            }
-            const bool rowBorder = grid && row != pictureRow(y - 1);
-            if (y > 0 && row == pictureRow(y - 1) && !previousWasBorder) {
-                std::memcpy(out, m_frame.constScanLine(y - 1), size_t(rowBytes));
-                continue;
-            }
-            previousWasBorder = rowBorder;
-            const int partRow = row - source.top();
-            const auto *in = reinterpret_cast<const QRgb *>(part.constScanLine(partRow));
-            const auto *tintedIn = reinterpret_cast<const QRgb *>(tinted.constScanLine(partRow));
-            const QRgb *from = rowBorder ? tintedIn : in;
-            for (int x = 0; x < device.width(); ++x) {
-                const int column = columns[x];
-                out[x] = column < 0 ? background : from[column];
-            }
-            for (int x : borders) {
-                out[x] = tintedIn[columns[x]];
-            }
-        }
-    }
-    m_frame.setDevicePixelRatio(ratio);
-    painter.drawImage(QPointF(0, 0), m_frame);
+    const QPoint corner(static_cast<int>(std::lround(origin.x() * ratio)),
+                        static_cast<int>(std::lround(origin.y() * ratio)));
+    MagnifiedFrame::Look look;
+    look.image = &m_document->image();
+    look.magnification = m_magnification;
+    look.ratio = ratio;
+    look.background = palette().color(QPalette::Button).rgb();
+    look.gridFrom = kGridFrom;
+    m_frame.draw(painter, look, device, corner);
 }
 
 void LoupeView::wheelEvent(QWheelEvent *event) {

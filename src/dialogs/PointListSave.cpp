@@ -11,7 +11,7 @@
 namespace dialogs {
 
 bool savePointList(const model::Workspace &workspace, platform::Services &services,
-                   const QString &startFolder) {
+                   PointsFileWriter &writer, const QString &startFolder) {
     platform::FileDialogRequest request;
     request.title = QStringLiteral("保存");
     request.filter = QStringLiteral("データーファイル(*.csv)|*.csv|すべてのファイル(*.*)|*.*");
@@ -29,7 +29,7 @@ bool savePointList(const model::Workspace &workspace, platform::Services &servic
     // A failed save is said, with the reason on a second line (a full disk, a read-only
     // place, no permission), so the user knows the points are still only in the list and
     // what to change.
-    const QString error = writePointsFile(*chosen, workspace.pointList());
+    const QString error = writer.write(*chosen, workspace.pointList());
     if (!error.isEmpty()) {
         services.messageBox().show(QStringLiteral("ファイルを保存できませんでした\n") + error,
                                    platform::MsgIcon::Critical, platform::applicationTitle());
@@ -38,11 +38,31 @@ bool savePointList(const model::Workspace &workspace, platform::Services &servic
     return true;
 }
 
-QString writePointsFile(const QString &path, const QString &list) {
+bool savePointList(const model::Workspace &workspace, platform::Services &services,
+                   const QString &startFolder) {
+    PointsFileWriter writer;
+    return savePointList(workspace, services, writer, startFolder);
+}
+
+QString PointsFileWriter::write(const QString &path, const QString &pointList) {
     // An empty line, the list, a line end: encoded straight into the one buffer that is
-    // written, without a joined copy of the text first.
-    return platform::writeBytesAtomically(
-        path, platform::toSystemCodePage(list, QByteArrayView("\r\n"), QByteArrayView("\r\n")));
+    // written, without a joined copy of the text first. The same list (the very text the
+    // workspace still shares with the one kept here) has the same bytes.
+    const bool same = m_list.isSharedWith(pointList) &&
+                      m_list.constData() == pointList.constData() &&
+                      m_list.size() == pointList.size() && !m_bytes.isEmpty();
+    if (!same) {
+        // Forgotten first: bytes made only halfway never pass for the list's.
+        m_list = QString();
+        platform::toSystemCodePage(pointList, QByteArrayView("\r\n"), QByteArrayView("\r\n"),
+                                   m_bytes);
+        m_list = pointList;
+    }
+    return platform::writeBytesAtomically(path, m_bytes);
+}
+
+QString writePointsFile(const QString &path, const QString &pointList) {
+    return PointsFileWriter().write(path, pointList);
 }
 
 } // namespace dialogs

@@ -4,6 +4,7 @@
 // tool windows it opens, and ends the program when it is closed.
 #pragma once
 
+#include "dialogs/PointListSave.h"
 #include "main_window/MainMenus.h"
 #include "main_window/StartFacts.h"
 #include "model/Project.h"
@@ -224,6 +225,8 @@ private:
     std::unique_ptr<PictureSources> m_sources;
     std::unique_ptr<platform::SingleInstance> m_singleInstance;
     std::unique_ptr<WorkRecovery> m_recovery;
+    // Keeps the bytes of the list last saved, so saving again costs the write alone.
+    dialogs::PointsFileWriter m_pointsFile;
     // The tool windows, each made on its first opening and held the same way: a QPointer, with
     // this window as Qt parent. The display-format window is the one without a parent, by
     // design (it stands on its own); this window deletes it. The calibration dialog is

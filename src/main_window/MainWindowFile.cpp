@@ -29,7 +29,7 @@ void MainWindow::closePicture() {
 }
 
 void MainWindow::savePointList() {
-    if (dialogs::savePointList(m_workspace, m_services, m_sources->pictureFolder())) {
+    if (dialogs::savePointList(m_workspace, m_services, m_pointsFile, m_sources->pictureFolder())) {
         m_workspace.markPointListSaved();
         if (m_recovery) {
             m_recovery->discard();

@@ -137,6 +137,13 @@ void MainWindow::connectView() {
         }
     });
     connect(m_surface, &PictureSurface::documentChanged, this, [this] {
+        if (m_loupe) {
+            m_loupe->setDocument(m_surface->document());
+        }
+        // Let go of while a newer picture decodes, or back after that failed: the same picture.
+        if (m_surface->samePictureAgain()) {
+            return;
+        }
         // A new picture opens at 100 %.
         m_wheelZoomAngle = 0;
         showZoom();
@@ -149,9 +156,6 @@ void MainWindow::connectView() {
             m_statusBar->showNote(StatusNote::SettingsKept,
                                   QStringLiteral("座標設定と点を引き継いでいます"),
                                   kKeptNoteMilliseconds);
-        }
-        if (m_loupe) {
-            m_loupe->setDocument(m_surface->document());
         }
     });
 }

@@ -59,7 +59,13 @@ bool isTakenFile(const QString &path) {
 PictureSources::PictureSources(QWidget &window, PictureSurface &surface, StatusPanels &statusBar,
                                platform::Services &services)
     : m_window(window), m_surface(surface), m_statusBar(statusBar), m_services(services),
-      m_job(std::make_unique<picture::PictureLoadJob>()) {
+      m_job(std::make_unique<picture::PictureLoadJob>()),
+      m_clipboardRead(
+          picture::PictureLoadJob::kSlowAfterMs, [this] { showProgress(); },
+          [this](const platform::PastedData &pasted) {
+              clearProgress();
+              takePasted(pasted);
+          }) {
     // Esc means "stop loading" only while a load runs, so it takes the key from nobody else.
     m_cancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
     m_cancelKey->setContext(Qt::WindowShortcut);
@@ -121,7 +127,8 @@ std::unique_ptr<PendingPictureLoad> PictureSources::startEarly(platform::Service
         std::make_shared<Origin>(Origin{QByteArray(), {}, QFileInfo(commandLine).fileName(), 0});
     pending->folder = QFileInfo(commandLine).absolutePath();
     pending->job = std::make_unique<picture::PictureLoadJob>();
-    pending->job->start(fileLoad(services, commandLine, pending->origin));
+    pending->job->start([load = fileLoad(services, commandLine, pending->origin)](
+                            const std::atomic_bool &stop) { return load(stop, 0); });
     return pending;
 }
 
@@ -135,13 +142,12 @@ void PictureSources::adopt(std::unique_ptr<PendingPictureLoad> pending) {
     m_cancelKey->setEnabled(m_job->isRunning());
 }
 
-picture::PictureLoadJob::Work PictureSources::fileLoad(platform::Services &services,
-                                                       const QString &path,
-                                                       const OriginPtr &origin) {
+PictureSources::LoadBeside PictureSources::fileLoad(platform::Services &services,
+                                                    const QString &path, const OriginPtr &origin) {
     // The service outlives the window and so the job, which waits for its worker.
     const picture::PictureFileService *files = &services.pictureFiles();
-    return [files, path, origin](const std::atomic_bool &stop) {
-        picture::PictureLoadResult result = files->load(path, stop);
+    return [files, path, origin](const std::atomic_bool &stop, qint64 heldBytes) {
+        picture::PictureLoadResult result = files->loadBeside(path, stop, heldBytes);
         if (result.ok() || result.needsPageChoice()) {
             origin->bytes = readPictureBytes(path, stop);
         }
@@ -150,47 +156,72 @@ picture::PictureLoadJob::Work PictureSources::fileLoad(platform::Services &servi
 }
 
 void PictureSources::pastePicture() {
+    const platform::ClipboardService *clipboard = &m_services.clipboard();
+    if (!clipboard->readsOnWorker()) {
+        const std::atomic_bool never{false};
+        takePasted(clipboard->read(never));
+        return;
+    }
+    // The clipboard's owner may answer slowly or never: the window goes on answering, Esc
+    // stops the wait and a newer request replaces it. The service outlives the window.
+    m_clipboardRead.start(
+        [clipboard](const std::atomic_bool &stop) { return clipboard->read(stop); });
+    m_cancelKey->setEnabled(true);
+}
+
+void PictureSources::takePasted(const platform::PastedData &pasted) {
     // SVG is taken as the drawing it is, an encoded raster (PNG, JPEG, ...) from its own bytes
-    // with a file's checks, both decoded off the GUI thread like a file; only then the bitmap
-    // the clipboard offers, which is decoded already.
-    const platform::ClipboardService &clipboard = m_services.clipboard();
-    // A pasted picture comes from no folder.
-    if (const QByteArray svg = clipboard.data(picture::svgMimeType()); !svg.isEmpty()) {
+    // with a file's checks, both decoded off the GUI thread like a file; a bitmap the platform
+    // decoded comes last.
+    using Kind = platform::PastedData::Kind;
+    switch (pasted.kind) {
+    case Kind::Nothing:
+        // With no picture on the clipboard the picture stays as it was.
+        return;
+    case Kind::Svg:
+        // A pasted picture comes from no folder.
         m_loadingFolder.clear();
         startLoading(
-            [svg](const std::atomic_bool &stop) { return picture::loadClipboardSvg(svg, &stop); },
-            std::make_shared<Origin>(Origin{svg, {}, QString(), 0}));
+            [bytes = pasted.bytes](const std::atomic_bool &stop) {
+                return picture::loadClipboardSvg(bytes, &stop);
+            },
+            std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
         return;
-    }
-    for (const QString &type : picture::pastedRasterMimeTypes()) {
-        if (const QByteArray bytes = clipboard.data(type); !bytes.isEmpty()) {
-            m_loadingFolder.clear();
-            startLoading(
-                [bytes](const std::atomic_bool &stop) {
-                    return picture::loadClipboardRaster(bytes, &stop);
-                },
-                std::make_shared<Origin>(Origin{bytes, {}, QString(), 0}));
-            return;
-        }
-    }
-    const QImage picture = clipboard.image();
-    // With no picture on the clipboard the picture stays as it was.
-    if (picture.isNull()) {
+    case Kind::Raster:
+        m_loadingFolder.clear();
+        startLoading(
+            LoadBeside([bytes = pasted.bytes](const std::atomic_bool &stop, qint64 heldBytes) {
+                return picture::loadClipboardRaster(bytes, &stop, heldBytes);
+            }),
+            std::make_shared<Origin>(Origin{pasted.bytes, {}, QString(), 0}));
         return;
+    case Kind::Bitmap:
+        takeBitmap(pasted.bitmap);
+        return;
+    case Kind::NoAnswer:
+    case Kind::TooLarge:
+    case Kind::Broken:
+        break;
     }
-    const picture::PictureLoadResult loaded = picture::loadClipboardImage(picture);
+    const QString why = pasted.kind == Kind::NoAnswer   ? platform::pasteNotAnsweredText()
+                        : pasted.kind == Kind::TooLarge ? picture::pictureTooLargeErrorText()
+                                                        : picture::pictureLoadErrorText();
+    m_services.messageBox().show(why, platform::MsgIcon::Critical, QString());
+}
+
+void PictureSources::takeBitmap(const QImage &bitmap) {
+    const picture::PictureLoadResult loaded = picture::loadClipboardImage(bitmap);
     // A refused bitmap leaves everything as it was, a file still loading included.
     if (loaded.ok()) {
         cancelLoading();
-        m_loadingOrigin =
-            std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([picture] {
-                                                QByteArray png;
-                                                QBuffer buffer(&png);
-                                                buffer.open(QIODevice::WriteOnly);
-                                                picture.save(&buffer, "PNG");
-                                                return png;
-                                            }),
-                                            QString(), 0});
+        m_loadingOrigin = std::make_shared<Origin>(Origin{QByteArray(), QtConcurrent::run([bitmap] {
+                                                              QByteArray png;
+                                                              QBuffer buffer(&png);
+                                                              buffer.open(QIODevice::WriteOnly);
+                                                              bitmap.save(&buffer, "PNG");
+                                                              return png;
+                                                          }),
+                                                          QString(), 0});
         m_whenShown = nullptr;
         m_loadingFolder.clear();
     }
@@ -198,20 +229,32 @@ void PictureSources::pastePicture() {
 }
 
 void PictureSources::closePicture() {
-    cancelLoading();
+    // A picture let go of for a load is not brought back: it closes too.
+    m_restoring = false;
     m_surface.setDocument(nullptr);
+    cancelLoading();
     m_pictureFolder.clear();
     m_shownOrigin.reset();
     emit pictureChanged();
 }
 
 void PictureSources::cancelLoading() {
-    if (!m_job->isRunning()) {
+    // A paste waiting for the clipboard's owner stops too.
+    if (m_clipboardRead.isRunning()) {
+        m_clipboardRead.cancel();
+        clearProgress();
+    }
+    // The released picture on its way back is no load of the user's to stop.
+    if (!m_job->isRunning() || m_restoring) {
         return;
     }
     m_whenShown = nullptr;
+    m_loadingBeside = nullptr;
     m_job->cancel();
     clearProgress();
+    if (m_surface.pictureReleased()) {
+        bringBackReleased();
+    }
 }
 
 void PictureSources::dragOver(QDragMoveEvent *event) const {
@@ -253,20 +296,53 @@ void PictureSources::openProjectPicture(const model::ProjectPicture &picture,
                                         std::function<void()> shown) {
     m_loadingFolder.clear();
     startLoading(
-        [picture](const std::atomic_bool &) { return platform::loadProjectPicture(picture); },
+        LoadBeside([picture](const std::atomic_bool &, qint64 heldBytes) {
+            return platform::loadProjectPicture(picture, heldBytes);
+        }),
         std::make_shared<Origin>(Origin{picture.bytes, {}, picture.name, picture.pdfPage}));
     m_whenShown = std::move(shown);
 }
 
 void PictureSources::startLoading(picture::PictureLoadJob::Work work, OriginPtr origin) {
+    // The latest request wins, over a paste still waiting for the clipboard too.
+    m_clipboardRead.cancel();
     m_whenShown = nullptr;
+    m_loadingBeside = nullptr;
+    m_restoring = false;
     m_loadingOrigin = std::move(origin);
     m_job->start(std::move(work));
     m_cancelKey->setEnabled(true);
 }
 
+void PictureSources::startLoading(LoadBeside work, OriginPtr origin) {
+    const qint64 held = m_surface.heldBytes();
+    startLoading([work, held](const std::atomic_bool &stop) { return work(stop, held); },
+                 std::move(origin));
+    m_loadingBeside = std::move(work);
+}
+
+void PictureSources::makeRoom() {
+    // Shown meanwhile as it looked; brought back from its bytes if the newer one fails.
+    m_surface.releasePicture();
+    m_job->start([work = m_loadingBeside](const std::atomic_bool &stop) { return work(stop, 0); });
+    m_cancelKey->setEnabled(true);
+}
+
+void PictureSources::bringBackReleased() {
+    const std::optional<model::ProjectPicture> shown = shownPicture();
+    if (!shown) {
+        m_surface.setDocument(nullptr);
+        return;
+    }
+    m_loadingBeside = nullptr;
+    m_restoring = true;
+    m_job->start(
+        [shown = *shown](const std::atomic_bool &) { return platform::loadProjectPicture(shown); });
+}
+
 void PictureSources::showProgress() {
-    if (m_showingProgress) {
+    // The released picture coming back is no load the user can stop.
+    if (m_showingProgress || m_restoring) {
         return;
     }
     m_showingProgress = true;
@@ -274,6 +350,9 @@ void PictureSources::showProgress() {
 }
 
 void PictureSources::clearProgress() {
+    if (isLoading()) {
+        return;
+    }
     m_cancelKey->setEnabled(false);
     if (!m_showingProgress) {
         return;
@@ -284,6 +363,27 @@ void PictureSources::clearProgress() {
 
 void PictureSources::finishLoading(const picture::PictureLoadResult &result) {
     clearProgress();
+    if (std::exchange(m_restoring, false)) {
+        if (result.ok()) {
+            m_surface.restorePicture(result.document);
+        } else {
+            // Cannot happen to bytes that decoded before, short of memory taken elsewhere.
+            m_surface.setDocument(nullptr);
+            m_pictureFolder.clear();
+            m_shownOrigin.reset();
+            emit pictureChanged();
+        }
+        return;
+    }
+    if (result.needsRoom && m_loadingBeside && !m_surface.pictureReleased()) {
+        makeRoom();
+        return;
+    }
+    m_loadingBeside = nullptr;
+    // On its way back while the refusal is read.
+    if (!result.ok() && !result.needsPageChoice() && m_surface.pictureReleased()) {
+        bringBackReleased();
+    }
     present(result);
 }
 
@@ -318,6 +418,9 @@ void PictureSources::askForPage(const picture::PdfFile &file) {
                 const std::optional<int> page = dialog->chosenPage();
                 // Cancel: nothing changes.
                 if (!page.has_value()) {
+                    if (m_surface.pictureReleased() && !m_job->isRunning()) {
+                        bringBackReleased();
+                    }
                     return;
                 }
                 origin->pdfPage = *page;
@@ -332,9 +435,14 @@ void PictureSources::askForPage(const picture::PdfFile &file) {
 }
 
 void PictureSources::show(picture::PictureDocumentPtr document) {
+    // A released picture still on its way back is replaced before it arrives.
+    if (std::exchange(m_restoring, false)) {
+        m_job->cancel();
+    }
     m_surface.setDocument(std::move(document));
     m_pictureFolder = m_loadingFolder;
     m_shownOrigin = std::move(m_loadingOrigin);
+    m_surface.setBytesHeldBeside(m_shownOrigin ? m_shownOrigin->bytes.size() : 0);
     emit pictureShown();
     emit pictureChanged();
     if (std::function<void()> shown = std::exchange(m_whenShown, nullptr)) {
@@ -343,7 +451,8 @@ void PictureSources::show(picture::PictureDocumentPtr document) {
 }
 
 std::optional<model::ProjectPicture> PictureSources::shownPicture() const {
-    if (!document() || !m_shownOrigin) {
+    // A picture let go of for a newer load's decode is still the one shown.
+    if ((!document() && !m_surface.pictureReleased()) || !m_shownOrigin) {
         return std::nullopt;
     }
     Origin &origin = *m_shownOrigin;

@@ -5,12 +5,15 @@
 // opens projects. The picture shown is kept as its own bytes, for project files. Files and the
 // clipboard's PNG and SVG load off the GUI thread, the latest request replacing a running one; a
 // slow load shows in the status bar and Esc cancels it. A picture that cannot be read is reported
-// and changes nothing.
+// and changes nothing. A clipboard whose reader waits for its owner is read off the GUI thread
+// as well, as part of the load.
 #pragma once
 
 #include "model/Project.h"
 #include "picture/PictureDocument.h"
 #include "picture/PictureLoadJob.h"
+#include "picture/SingleWorker.h"
+#include "platform/Clipboard.h"
 
 #include <QFuture>
 #include <QImage>
@@ -100,7 +103,8 @@ public:
     // once it is shown, shown runs. A refusal is reported and changes nothing; another load
     // started meanwhile drops this one, shown included.
     void openProjectPicture(const model::ProjectPicture &picture, std::function<void()> shown);
-    bool isLoading() const { return m_job->isRunning(); }
+    // True while a picture loads or a paste waits for the clipboard.
+    bool isLoading() const { return m_job->isRunning() || m_clipboardRead.isRunning(); }
     // True while the page choice of a many-page PDF is open.
     bool isChoosingPage() const { return !m_pageChoice.isNull(); }
 
@@ -116,9 +120,13 @@ private:
     using Origin = PictureOrigin;
     using OriginPtr = std::shared_ptr<Origin>;
 
+    // A load given the memory the picture shown holds (see picture::loadPictureFile).
+    using LoadBeside =
+        std::function<picture::PictureLoadResult(const std::atomic_bool &stop, qint64 heldBytes)>;
+
     // The load of a picture file: the file's document, and its bytes into origin.
-    static picture::PictureLoadJob::Work fileLoad(platform::Services &services, const QString &path,
-                                                  const OriginPtr &origin);
+    static LoadBeside fileLoad(platform::Services &services, const QString &path,
+                               const OriginPtr &origin);
     void watch(const picture::PictureLoadJob &job);
 
     // Starts loading path if its name is a picture's (or hands on a project's); true when it
@@ -126,7 +134,19 @@ private:
     bool takeIfPictureFile(const QString &path);
     // origin is filled by the work where it reads bytes, and belongs to the picture it loads.
     void startLoading(picture::PictureLoadJob::Work work, OriginPtr origin);
+    // The same for a load that is told what the picture shown holds; one that needs that memory
+    // runs again once the shown picture has let go of it.
+    void startLoading(LoadBeside work, OriginPtr origin);
+    // The picture shown lets go of its memory for the running load, which starts again.
+    void makeRoom();
+    // A load that had the shown picture let go of its memory ended without a picture: the
+    // shown picture is loaded again from its bytes and comes back as it was.
+    void bringBackReleased();
+    // Loads what a paste found like a file, shows a bitmap, or reports why there is nothing.
+    void takePasted(const platform::PastedData &pasted);
+    void takeBitmap(const QImage &bitmap);
     void showProgress();
+    // Ends the notice of a slow load and the Esc key once nothing is loading any more.
     void clearProgress();
     void finishLoading(const picture::PictureLoadResult &result);
     // Shows a loaded picture, asks for the page of a many-page PDF or reports a refusal.
@@ -140,6 +160,8 @@ private:
     StatusPanels &m_statusBar;
     platform::Services &m_services;
     std::unique_ptr<picture::PictureLoadJob> m_job;
+    // A paste's read of a clipboard that readsOnWorker(); a newer request or Esc drops it.
+    picture::SingleWorker<platform::PastedData> m_clipboardRead;
     QShortcut *m_cancelKey = nullptr;
     QString m_loadingFolder; // of the file being loaded; empty for the clipboard
     QString m_pictureFolder;
@@ -147,6 +169,8 @@ private:
     OriginPtr m_loadingOrigin;
     OriginPtr m_shownOrigin;
     std::function<void()> m_whenShown;
+    LoadBeside m_loadingBeside; // the running load, when it is told what the shown one holds
+    bool m_restoring = false;   // the running load brings the released picture back
     QPointer<dialogs::PageChoiceDialog> m_pageChoice;
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/PictureSurface.h"
 
+#include "picture/PaintThreads.h"
+#include "picture/PictureMemory.h"
 #include "picture/Twips.h"
 
 #include <QDragEnterEvent>
@@ -164,12 +166,58 @@ void PictureSurface::setDocument(picture::PictureDocumentPtr document) {
         document.reset();
     }
     m_document = std::move(document);
+    if (m_document && m_document->isVector()) {
+        // Zooming it draws a scaled stand-in first, which Qt spreads over its thread pool.
+        picture::makePaintThreadsReady();
+    }
     m_tiles.clear();
     m_reduced = QImage();
+    m_reducedLevel = 0;
+    m_bytesHeldBeside = 0;
+    m_released = false;
+    m_releasedView = QPixmap();
     m_zoom = 1.0;
     takeZoomedSize();
     update();
     emit documentChanged();
+}
+
+void PictureSurface::releasePicture() {
+    if (!m_document) {
+        return;
+    }
+    const QRect seen = visibleRegion().boundingRect();
+    m_releasedView = seen.isEmpty() ? QPixmap() : grab(seen);
+    m_releasedViewAt = seen.topLeft();
+    m_document.reset();
+    m_tiles.clear();
+    m_reduced = QImage();
+    m_reducedLevel = 0;
+    m_released = true;
+    m_samePictureAgain = true;
+    emit documentChanged();
+    m_samePictureAgain = false;
+}
+
+void PictureSurface::restorePicture(picture::PictureDocumentPtr document) {
+    if (!document || document->image().isNull()) {
+        return;
+    }
+    m_document = std::move(document);
+    m_released = false;
+    m_releasedView = QPixmap();
+    takeZoomedSize();
+    update();
+    m_samePictureAgain = true;
+    emit documentChanged();
+    m_samePictureAgain = false;
+}
+
+qint64 PictureSurface::heldBytes() const {
+    if (!m_document) {
+        return 0;
+    }
+    return m_document->image().sizeInBytes() + m_bytesHeldBeside + m_reduced.sizeInBytes();
 }
 
 const QImage &PictureSurface::picture() const {
@@ -182,7 +230,6 @@ void PictureSurface::setZoom(double zoom) {
         return;
     }
     m_zoom = zoom;
-    m_reduced = QImage();
     takeZoomedSize();
     update();
 }
@@ -210,14 +257,18 @@ int PictureSurface::surfacePixel(double twips) const {
     return static_cast<int>(std::floor(twips / picture::kTwipsPerPixel * m_zoom + kWholePixel));
 }
 
-const QImage &PictureSurface::reducedPicture(qreal ratio) {
-    const QSize wanted = size() * ratio;
-    if (m_reduced.isNull() || m_reduced.size() != wanted) {
-        m_reduced =
-            m_document->image().scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_reduced.setDevicePixelRatio(ratio);
+const QImage &PictureSurface::reducedPicture(double scale) {
+    const QImage &image = m_document->image();
+    const int level = picture::affordableReductionLevel(image.size(), scale,
+                                                        image.sizeInBytes() + m_bytesHeldBeside);
+    if (level != m_reducedLevel) {
+        // The copy that served the last zoom goes before the next one is made, so two are never
+        // held at once.
+        m_reduced = QImage();
+        m_reduced = picture::reducedCopy(image, level);
+        m_reducedLevel = m_reduced.isNull() ? 0 : level;
     }
-    return m_reduced;
+    return m_reducedLevel == 0 ? image : m_reduced;
 }
 
 void PictureSurface::setMarkers(std::vector<QPointF> twips, const QColor &colour) {
@@ -316,6 +367,11 @@ void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
         painter.fillRect(exposed, m_crosshairColour);
         return;
     }
+    if (m_released) {
+        painter.fillRect(exposed, palette().color(QPalette::Button));
+        painter.drawPixmap(m_releasedViewAt, m_releasedView);
+        return;
+    }
     const QRect pictureArea = m_document ? rect() : QRect();
     const QRect covered = exposed.intersected(pictureArea);
     if (covered != exposed) {
@@ -376,10 +432,15 @@ void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
         painter.setClipRect(covered);
         m_document->draw(painter, target, source);
     } else {
-        const QImage &reduced = reducedPicture(ratio);
+        // Drawn smoothly from a picture at most twice as large as what is drawn, only where
+        // exposed: never the whole picture scaled at each zoom.
+        const QImage &source = reducedPicture(m_zoom * ratio);
+        const double perSurfacePixel = std::ldexp(1.0, -m_reducedLevel) / m_zoom;
+        const QRectF drawn(covered);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(
-            covered.topLeft(), reduced,
-            QRectF(QPointF(covered.topLeft()) * ratio, QSizeF(covered.size()) * ratio));
+            drawn, source,
+            QRectF(drawn.topLeft() * perSurfacePixel, drawn.size() * perSurfacePixel));
     }
 }
 

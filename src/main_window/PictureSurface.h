@@ -8,6 +8,7 @@
 #include "picture/VectorTileCache.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +33,17 @@ public:
     void setPicture(QImage picture);
     void setDocument(picture::PictureDocumentPtr document);
     const picture::PictureDocumentPtr &document() const { return m_document; }
+    // Lets go of the picture, so that a newer one can decode in its memory, while what the
+    // surface shows stays on screen as it looks now (one copy of the visible part); zoom and
+    // size stay. The surface then holds no document until restorePicture or setDocument.
+    void releasePicture();
+    bool pictureReleased() const { return m_released; }
+    // The picture let go of, back at the zoom and size it was shown at.
+    void restorePicture(picture::PictureDocumentPtr document);
+    // True while documentChanged is emitted for a release or a restore: the same picture.
+    bool samePictureAgain() const { return m_samePictureAgain; }
+    // Memory the picture shown takes: its pixels, what is held beside them and the reduced copy.
+    qint64 heldBytes() const;
     // The picture at 100 %; null when there is none.
     const QImage &picture() const;
 
@@ -40,6 +52,13 @@ public:
     bool rendering() const { return m_tiles.rendering(); }
     // False while what is shown waits for its sharp render.
     bool sharp() const { return m_tiles.seenIsSharp(); }
+
+    // Memory held for the picture besides its pixels (its file's bytes, kept for the project):
+    // the reduced copy drawn below 100 % fits beside both within the memory limit.
+    void setBytesHeldBeside(qint64 bytes) { m_bytesHeldBeside = bytes; }
+    // The reduced copy a raster picture is drawn from at this zoom, made when first needed and
+    // kept while the level serves; null while the picture itself is drawn.
+    QSize reducedCopySize() const { return m_reduced.size(); }
 
     // Logical pixels of the surface per picture pixel; the surface takes the zoomed size.
     double zoom() const { return m_zoom; }
@@ -109,8 +128,9 @@ private:
     // Follows the window the surface is shown in, whose mouse events carry the exact position.
     void watchWindow();
     void takeZoomedSize();
-    // The reduced copy a raster is drawn from below 100 %, made once per zoom and ratio.
-    const QImage &reducedPicture(qreal ratio);
+    // What a raster is drawn from at `scale` device pixels per picture pixel below 100 %: the
+    // picture itself down to 50 %, then the reduced copy of the level that suits the scale.
+    const QImage &reducedPicture(double scale);
 
     void paintArea(QPainter &painter, const QRect &exposed);
     void paintPicture(QPainter &painter, const QRect &covered);
@@ -125,6 +145,12 @@ private:
     QColor m_markerColour;
     picture::VectorTileCache m_tiles; // renders of a vector picture above or below 100 %
     QImage m_reduced;
+    int m_reducedLevel = 0;
+    qint64 m_bytesHeldBeside = 0;
+    bool m_released = false;
+    bool m_samePictureAgain = false;
+    QPixmap m_releasedView; // what was on screen when the picture was let go of
+    QPoint m_releasedViewAt;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;
     bool m_crosshairShown = false;

@@ -8,4 +8,10 @@ PictureLoadResult LoaderPictureFileService::load(const QString &path,
     return loadPictureFile(path, &stop);
 }
 
+PictureLoadResult LoaderPictureFileService::loadBeside(const QString &path,
+                                                       const std::atomic_bool &stop,
+                                                       qint64 heldBytes) const {
+    return loadPictureFile(path, &stop, heldBytes);
+}
+
 } // namespace picture

@@ -16,12 +16,21 @@ public:
     // The file's picture, or the reason it was refused. stop turns true when the result is no
     // longer wanted; a load may then end early with any result.
     virtual PictureLoadResult load(const QString &path, const std::atomic_bool &stop) const = 0;
+    // The same beside a picture shown that holds heldBytes: a raster picture that does not fit
+    // beside it comes back with needsRoom, undecoded. By default the same as load.
+    virtual PictureLoadResult loadBeside(const QString &path, const std::atomic_bool &stop,
+                                         qint64 heldBytes) const {
+        Q_UNUSED(heldBytes);
+        return load(path, stop);
+    }
 };
 
 // The program's own loader.
 class LoaderPictureFileService final : public PictureFileService {
 public:
     PictureLoadResult load(const QString &path, const std::atomic_bool &stop) const override;
+    PictureLoadResult loadBeside(const QString &path, const std::atomic_bool &stop,
+                                 qint64 heldBytes) const override;
 };
 
 } // namespace picture

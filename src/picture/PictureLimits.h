@@ -16,6 +16,12 @@ constexpr qint64 kMaxDecodedPictureBytes = qint64(1) << 30;
 constexpr qint64 kPictureBytesPerPixel = 4;
 // No file larger decodes within the limit; a file is never read beyond it, whatever its size.
 constexpr qint64 kMaxPictureFileBytes = kMaxDecodedPictureBytes;
+// Everything one picture held in this process may cost at once: its decoded pixels, the working
+// buffers of its decode (a copy into a layout that paints, the decoder's own), the file's bytes
+// kept for the project and the reduced copy the view draws from. Together with the window's own
+// memory and an idle render process it keeps the program within 1.2 GiB above its idle size; a
+// picture that would need more is refused before it is decoded.
+constexpr qint64 kMaxPictureMemoryBytes = qint64(1120) << 20;
 // A pasted picture is held to its own limit, set for each paste.
 constexpr qint64 kMaxClipboardPictureBytes = qint64(1) << 30;
 

@@ -8,6 +8,7 @@
 #include "picture/JpegCheck.h"
 #include "picture/NativePath.h"
 #include "picture/PictureLog.h"
+#include "picture/PictureMemory.h"
 #include "picture/PngCheck.h"
 #include "picture/RasterFacts.h"
 #include "picture/RemoteDocuments.h"
@@ -71,16 +72,30 @@ PictureLoadResult accepted(QImage image) {
 }
 
 // The one decode of every raster kind: the checked facts decide before any pixel memory is
-// taken, and Qt's reader gets the same limit for the decode alone.
+// taken, and Qt's reader gets the same limit for the decode alone. The picture's whole cost
+// (with device's bytes, which are kept for the project, and the view's reduced copy) is held
+// to the memory rule.
 PictureLoadResult decodeRaster(QIODevice &device, const char *format, const RasterFacts &facts,
-                               int imageIndex, qint64 limitBytes, const std::atomic_bool *stop) {
+                               int imageIndex, qint64 limitBytes, const std::atomic_bool *stop,
+                               qint64 heldBytes, const DecodeTarget &target = {}) {
     const qint64 peak = facts.peakBytes();
     if (peak < 0 || peak > limitBytes) {
         return facts.size.isEmpty() ? refused(PictureRefusal::Malformed, u"no size in the header")
                                     : refused(PictureRefusal::TooLarge, u"decode past the limit");
     }
+    const qint64 cost = rasterPictureCost(facts.size, peak, device.size());
+    if (cost > kMaxPictureMemoryBytes) {
+        return refused(PictureRefusal::TooLarge, u"picture and its copies past the memory limit");
+    }
     if (!facts.complete || !device.seek(0)) {
         return refused(PictureRefusal::Malformed, u"cut short");
+    }
+    if (heldBytes > 0 && cost > kMaxPictureMemoryBytes - heldBytes) {
+        qCInfo(pictureLog) << "needs the memory of the picture shown:" << cost << "beside"
+                           << heldBytes;
+        PictureLoadResult result;
+        result.needsRoom = true;
+        return result;
     }
     // Once stopped, the decoder's next read fails and the decode ends there.
     StoppableDevice stoppable(device, stop);
@@ -92,10 +107,17 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     if (imageIndex >= 0 && !reader.jumpToImage(imageIndex)) {
         return refused(PictureRefusal::Malformed, u"no such icon entry");
     }
+    // Offered an image of the size and format the reader announces, a decoder that takes it
+    // writes its pixels there rather than into memory of its own.
     QImage image;
+    if (target && reader.imageFormat() != QImage::Format_Invalid) {
+        image = target(facts.size, reader.imageFormat());
+    }
     {
         const ScopedImageAllocationLimit limit(limitBytes);
-        image = reader.read();
+        if (!reader.read(&image)) {
+            image = QImage();
+        }
     }
     if (stoppable.stopped()) {
         return refused(PictureRefusal::Malformed, u"stopped");
@@ -107,12 +129,13 @@ PictureLoadResult decodeRaster(QIODevice &device, const char *format, const Rast
     return accepted(std::move(image));
 }
 
-PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes, const std::atomic_bool *stop) {
+PictureLoadResult loadBmp(QIODevice &device, qint64 limitBytes, const std::atomic_bool *stop,
+                          qint64 heldBytes) {
     const std::optional<RasterFacts> facts = readBmpFacts(device, limitBytes);
     if (!facts) {
         return refused(PictureRefusal::Malformed, u"BMP header or data inconsistent");
     }
-    return decodeRaster(device, "bmp", *facts, -1, limitBytes, stop);
+    return decodeRaster(device, "bmp", *facts, -1, limitBytes, stop, heldBytes);
 }
 
 bool looksLikeJpeg(QByteArrayView bytes) {
@@ -143,7 +166,8 @@ std::optional<RasterFacts> readGifFacts(QIODevice &device) {
 } // namespace
 
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop) {
+                                      const std::atomic_bool *stop, qint64 heldBytes,
+                                      const DecodeTarget &target) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -179,7 +203,7 @@ PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes
         return format ? refused(PictureRefusal::Malformed, u"header or structure inconsistent")
                       : refused(PictureRefusal::NotThisKind, u"no known signature");
     }
-    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop);
+    return decodeRaster(buffer, format, *facts, imageIndex, limitBytes, stop, heldBytes, target);
 }
 
 namespace {
@@ -187,13 +211,20 @@ namespace {
 // Every kind but BMP and the metafiles: decoded from the bytes in memory, after its check;
 // TIFF and WebP, whose readers are not ours to bound, in the render process.
 PictureLoadResult loadEncoded(const QByteArray &bytes, qint64 limitBytes,
-                              const std::atomic_bool *stop = nullptr) {
+                              const std::atomic_bool *stop, qint64 heldBytes) {
     if (looksLikeTiff(bytes) || looksLikeWebp(bytes)) {
         std::optional<PictureRefused> why;
-        QImage image = decodeRemoteRaster(RenderClient::shared(), bytes, limitBytes, stop, &why);
+        bool needsRoom = false;
+        QImage image = decodeRemoteRaster(RenderClient::shared(), bytes, limitBytes, heldBytes,
+                                          stop, &why, &needsRoom);
+        if (needsRoom) {
+            PictureLoadResult result;
+            result.needsRoom = true;
+            return result;
+        }
         return image.isNull() ? refused(why) : accepted(std::move(image));
     }
-    return decodeEncodedRaster(bytes, limitBytes, stop);
+    return decodeEncodedRaster(bytes, limitBytes, stop, heldBytes);
 }
 
 // A vector kind's document; its picture at 100 % is what the window shows until it draws the
@@ -258,7 +289,8 @@ bool looksLikeEncodedRaster(QByteArrayView bytes) {
 }
 
 // By content; the metafile players also look at `stop` while they draw.
-PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_bool *stop) {
+PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_bool *stop,
+                                     qint64 heldBytes) {
     if (bytes.isEmpty()) {
         return refused(PictureRefusal::Empty, u"no bytes");
     }
@@ -273,10 +305,10 @@ PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        return loadBmp(buffer, kMaxDecodedPictureBytes, stop);
+        return loadBmp(buffer, kMaxDecodedPictureBytes, stop, heldBytes);
     }
     if (looksLikeEncodedRaster(bytes)) {
-        return loadEncoded(bytes, kMaxDecodedPictureBytes, stop);
+        return loadEncoded(bytes, kMaxDecodedPictureBytes, stop, heldBytes);
     }
     if (looksLikePdf(bytes)) {
         return loadPdf(bytes, stop);
@@ -309,12 +341,14 @@ QByteArray readAtMost(QIODevice &device, qint64 maxBytes) {
     return bytes;
 }
 
-PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop) {
-    return loadPictureFile(path, stop, systemFileReader(), kPictureReadStallMs);
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
+                                  qint64 heldBytes) {
+    return loadPictureFile(path, stop, systemFileReader(), kPictureReadStallMs, heldBytes);
 }
 
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
-                                  std::shared_ptr<FileReader> reader, int stallMs) {
+                                  std::shared_ptr<FileReader> reader, int stallMs,
+                                  qint64 heldBytes) {
     // Opened by the name's own bytes, and judged by what was opened, not by a second look; read
     // on a thread of its own, so a read that never returns is given up.
     StallLimitedFile file(std::move(reader), stop, stallMs);
@@ -325,7 +359,7 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     // A BMP is checked from its first bytes and its end and decoded from the file itself, so
     // the file's bytes are never held beside the decoded picture.
     if (looksLikeBmp(file.peek(kBmpHeaderBytes))) {
-        PictureLoadResult result = loadBmp(file, kMaxDecodedPictureBytes, stop);
+        PictureLoadResult result = loadBmp(file, kMaxDecodedPictureBytes, stop, heldBytes);
         return file.stalled() ? refused(PictureRefusal::Malformed, u"a read did not return")
                               : result;
     }
@@ -345,11 +379,11 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     if (stop != nullptr && stop->load()) {
         return refused(PictureRefusal::Malformed, u"stopped");
     }
-    return decodePictureBytes(bytes, stop);
+    return decodePictureBytes(bytes, stop, heldBytes);
 }
 
-PictureLoadResult loadPictureBytes(const QByteArray &bytes) {
-    return decodePictureBytes(bytes, nullptr);
+PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes) {
+    return decodePictureBytes(bytes, nullptr, heldBytes);
 }
 
 PictureLoadResult loadPdfPage(const PdfFile &file, int index, const std::atomic_bool *stop) {
@@ -365,9 +399,16 @@ PictureLoadResult loadClipboardImage(const QImage &image) {
     if (image.isNull()) {
         return refused(PictureRefusal::Empty, u"no clipboard image");
     }
-    if (qint64(image.width()) * image.height() >
-        kMaxClipboardPictureBytes / kPictureBytesPerPixel) {
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (pixels > kMaxClipboardPictureBytes / kPictureBytesPerPixel) {
         return refused(PictureRefusal::TooLarge, u"clipboard image past the limit");
+    }
+    // Held beside its copy into a layout that paints, when it needs one.
+    const bool converts = image.format() != QImage::Format_RGB32 &&
+                          image.format() != QImage::Format_ARGB32_Premultiplied;
+    const qint64 peak = image.sizeInBytes() + (converts ? pixels * kPictureBytesPerPixel : 0);
+    if (rasterPictureCost(image.size(), peak, 0) > kMaxPictureMemoryBytes) {
+        return refused(PictureRefusal::TooLarge, u"clipboard image and its copies past the limit");
     }
     return accepted(image);
 }
@@ -376,7 +417,7 @@ PictureLoadResult loadClipboardPng(const QByteArray &png) {
     if (!looksLikePng(png)) {
         return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no PNG");
     }
-    return loadEncoded(png, kMaxClipboardPictureBytes);
+    return loadEncoded(png, kMaxClipboardPictureBytes, nullptr, 0);
 }
 
 QStringList pastedRasterMimeTypes() {
@@ -391,7 +432,8 @@ QStringList pastedRasterMimeTypes() {
             QStringLiteral("image/vnd.microsoft.icon")};
 }
 
-PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic_bool *stop) {
+PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic_bool *stop,
+                                      qint64 heldBytes) {
     if (bytes.isEmpty()) {
         return refused(PictureRefusal::Empty, u"no clipboard bytes");
     }
@@ -399,12 +441,12 @@ PictureLoadResult loadClipboardRaster(const QByteArray &bytes, const std::atomic
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        return loadBmp(buffer, kMaxClipboardPictureBytes, stop);
+        return loadBmp(buffer, kMaxClipboardPictureBytes, stop, heldBytes);
     }
     if (!looksLikeEncodedRaster(bytes)) {
         return refused(PictureRefusal::NotThisKind, u"clipboard bytes are no raster picture");
     }
-    return loadEncoded(bytes, kMaxClipboardPictureBytes, stop);
+    return loadEncoded(bytes, kMaxClipboardPictureBytes, stop, heldBytes);
 }
 
 PictureLoadResult loadClipboardSvg(const QByteArray &svg, const std::atomic_bool *stop) {

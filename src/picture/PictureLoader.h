@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,27 +32,39 @@ struct PictureLoadResult {
     // A PDF file of more than one page: which page to show is the user's choice, so the
     // result holds the opened file and no document yet.
     std::optional<PdfFile> pages;
+    // A raster picture that fits the memory limit alone but not beside the picture shown, left
+    // undecoded: loaded again once the shown picture's memory is free.
+    bool needsRoom = false;
     bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };
 
 // stop, when given, is looked at between reading and decoding, by a raster decoder at each of
 // its reads (its next block of rows) and by the metafile players while they draw: once it is
-// true the load ends there, refused.
-PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr);
+// true the load ends there, refused. heldBytes is the memory the picture shown holds: a raster
+// that does not fit beside it comes back with needsRoom, before it is decoded.
+PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop = nullptr,
+                                  qint64 heldBytes = 0);
 // The same, read through reader on a thread of its own: a read that gives nothing for stallMs
 // (or once stop is true) is abandoned and the load refused.
 PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *stop,
-                                  std::shared_ptr<FileReader> reader, int stallMs);
-PictureLoadResult loadPictureBytes(const QByteArray &bytes);
+                                  std::shared_ptr<FileReader> reader, int stallMs,
+                                  qint64 heldBytes = 0);
+PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes = 0);
 // One page of an opened PDF file (0 for the first), as a load result.
 PictureLoadResult loadPdfPage(const PdfFile &file, int index,
                               const std::atomic_bool *stop = nullptr);
 
+// Where a decode may put its pixels: an image of the size and format asked for (or null), which
+// a decoder that takes it fills in place of memory of its own.
+using DecodeTarget = std::function<QImage(const QSize &size, QImage::Format format)>;
+
 // A raster picture of any kind Qt's readers decode (not BMP), checked and decoded in this
-// process within limitBytes: what the render process runs for the kinds it decodes.
+// process within limitBytes: what the render process runs for the kinds it decodes, offering
+// its shared buffer as target. heldBytes: as for loadPictureFile.
 PictureLoadResult decodeEncodedRaster(const QByteArray &bytes, qint64 limitBytes,
-                                      const std::atomic_bool *stop = nullptr);
+                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0,
+                                      const DecodeTarget &target = {});
 
 // A picture from the clipboard: an image Qt already decoded, or the clipboard's PNG bytes,
 // which get the same header check as a file.
@@ -63,7 +76,7 @@ QStringList pastedRasterMimeTypes();
 // Pasted bytes of any raster kind, by content, with every check a file of that kind gets and
 // the clipboard's memory limit.
 PictureLoadResult loadClipboardRaster(const QByteArray &bytes,
-                                      const std::atomic_bool *stop = nullptr);
+                                      const std::atomic_bool *stop = nullptr, qint64 heldBytes = 0);
 // The clipboard's SVG drawing, taken as it is (not through a bitmap), with a file's limits.
 PictureLoadResult loadClipboardSvg(const QByteArray &svg, const std::atomic_bool *stop = nullptr);
 

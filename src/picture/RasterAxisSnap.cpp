@@ -22,6 +22,8 @@ constexpr int kAxisRun = 30;
 constexpr int kTickLength = 16;
 // ... and is at most this wide.
 constexpr int kTickWidth = 4;
+// A line whose ink reaches this share of the darkest near it is taken to be of that colour.
+constexpr double kSameDarkness = 0.7;
 
 // The window seen with "along" as the first index: along rows for horizontal lines, along
 // columns for vertical ones.
@@ -91,8 +93,8 @@ bool runNear(const Oriented &w, int row, float threshold, int positionAlong, dou
 }
 
 // The axis lines of one direction within reach across of the position.
-std::vector<AxisLine> axisLines(const Oriented &w, float threshold, int positionAlong,
-                                int positionAcross, double reach) {
+std::vector<AxisLine> axisLines(const Oriented &w, float threshold, float strongest,
+                                int positionAlong, int positionAcross, double reach) {
     std::vector<AxisLine> lines;
     const int lowRow = std::max(0, int(std::floor(positionAcross - reach)) - 1);
     const int highRow = std::min(w.acrossSize() - 1, int(std::ceil(positionAcross + reach)) + 1);
@@ -111,13 +113,28 @@ std::vector<AxisLine> axisLines(const Oriented &w, float threshold, int position
         }
         lines.push_back({0, row, row, from, to});
     }
-    // Across each line its centre is the ink-weighted mean of its anti-aliased profile, taken
-    // where nothing stands on it (a tick, a crossing line) and near the position.
+    // Across each line its centre comes from its anti-aliased profile, taken where nothing
+    // stands on it (a tick, a crossing line) and near the position. The ink-weighted mean of
+    // the pixel centres leans towards the pixel a narrow line covers most (by up to a tenth of
+    // a pixel); exact is the pixel boundary inside the line: the line's ink on either side of
+    // it, over the ink of full cover, is how far each of its edges lies from the boundary.
     std::vector<AxisLine> measured;
     for (AxisLine line : lines) {
         std::vector<double> centres;
         const int low = std::max(line.from, positionAlong - int(reach) - kAxisRun);
         const int high = std::min(line.to, positionAlong + int(reach) + kAxisRun);
+        // Full cover: the line's strongest ink, where a tick or the other axis crosses it if
+        // not in a pixel of its own; a line about as dark as the darkest ink near (a black
+        // frame that covers no pixel fully, its black labels) is taken to be of its colour.
+        double full = 0;
+        for (int a = line.from; a <= line.to; ++a) {
+            for (int row = line.firstRow - 1; row <= line.lastRow + 1; ++row) {
+                full = std::max(full, double(w.at(a, row)));
+            }
+        }
+        if (full >= kSameDarkness * strongest) {
+            full = std::max(full, double(strongest));
+        }
         for (int a = low; a <= high; ++a) {
             if (w.at(a, line.firstRow - 2) >= threshold || w.at(a, line.lastRow + 2) >= threshold) {
                 continue;
@@ -129,9 +146,16 @@ std::vector<AxisLine> axisLines(const Oriented &w, float threshold, int position
                 mass += v;
                 moment += v * w.acrossCentre(row);
             }
-            if (mass > 0) {
-                centres.push_back(moment / mass);
+            if (!(mass > 0) || !(full > 0)) {
+                continue;
             }
+            const double boundary = std::round(moment / mass);
+            double before = 0;
+            double after = 0;
+            for (int row = line.firstRow - 1; row <= line.lastRow + 1; ++row) {
+                (w.acrossCentre(row) < boundary ? before : after) += w.at(a, row);
+            }
+            centres.push_back(boundary + (after - before) / (2 * full));
         }
         if (centres.empty()) {
             continue;
@@ -234,8 +258,8 @@ std::optional<QPointF> snapRasterAxisEnd(const QImage &image, QPointF positionTw
     const int pj = int(std::floor(position.y)) - ink.top();
     const Oriented rows(ink, true);
     const Oriented columns(ink, false);
-    const std::vector<AxisLine> horizontal = axisLines(rows, threshold, pi, pj, reach);
-    const std::vector<AxisLine> vertical = axisLines(columns, threshold, pj, pi, reach);
+    const std::vector<AxisLine> horizontal = axisLines(rows, threshold, strongest, pi, pj, reach);
+    const std::vector<AxisLine> vertical = axisLines(columns, threshold, strongest, pj, pi, reach);
     if (horizontal.empty() && vertical.empty()) {
         return std::nullopt;
     }

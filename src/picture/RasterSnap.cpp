@@ -98,8 +98,11 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     // the position, that crossing is the mark.
     const bool clean = best && standsAlone(ink, strokes, bestPart, best->centre, best->extent);
     if (!clean) {
+        // A filled piece is the middle of such a mark (a thick line through it) or a mark of
+        // its own: only its own place is looked at.
         const std::vector<MarkModel> crossings =
-            findCrossings(ink, strongest, position, radiusPixels);
+            best && bestFilled ? findCrossings(ink, strongest, best->centre, best->extent + 3)
+                               : findCrossings(ink, strongest, position, radiusPixels);
         if (!crossings.empty() && (!best || distance(crossings.front().centre, position) <=
                                                 bestDistance + best->extent + 1)) {
             if (const std::optional<Vec> centre =

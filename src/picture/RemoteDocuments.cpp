@@ -127,10 +127,12 @@ PictureDocumentPtr openRemoteDrawing(RenderClient &client, protocol::OpenKind ki
 }
 
 QImage decodeRemoteRaster(RenderClient &client, const QByteArray &bytes, qint64 limitBytes,
-                          const std::atomic_bool *stop, std::optional<PictureRefused> *refused) {
+                          qint64 heldBytes, const std::atomic_bool *stop,
+                          std::optional<PictureRefused> *refused, bool *needsRoom) {
     setRefused(refused, std::nullopt);
+    *needsRoom = false;
     Writer decode{quint32(Request::DecodeRaster)};
-    decode.bytes(bytes).f64(double(limitBytes));
+    decode.bytes(bytes).f64(double(limitBytes)).f64(double(heldBytes));
     const RenderClient::Reply reply =
         client.ask(decode.message(), stop, RenderClient::kOpenTimeoutMs);
     if (!reply.answered()) {
@@ -142,6 +144,10 @@ QImage decodeRemoteRaster(RenderClient &client, const QByteArray &bytes, qint64 
     if (answer == Answer::Refused) {
         const PictureRefused why = reader.refused();
         setRefused(refused, reader.complete() ? why : refusedForOutcome(reply.outcome));
+        return QImage();
+    }
+    if (answer == Answer::NeedsRoom && reader.complete()) {
+        *needsRoom = true;
         return QImage();
     }
     QImage image = answer == Answer::Done ? imageOfReply(reader, reply) : QImage();

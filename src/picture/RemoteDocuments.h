@@ -24,9 +24,11 @@ PictureDocumentPtr openRemoteDrawing(RenderClient &client, protocol::OpenKind ki
                                      std::optional<PictureRefused> *refused);
 
 // A raster picture decoded in client's process with every check a file of its kind gets,
-// within limitBytes; null and the refusal in refused otherwise.
+// within limitBytes; null and the refusal in refused otherwise, or null and needsRoom set when
+// it does not fit beside heldBytes (the memory of the picture shown).
 QImage decodeRemoteRaster(RenderClient &client, const QByteArray &bytes, qint64 limitBytes,
-                          const std::atomic_bool *stop, std::optional<PictureRefused> *refused);
+                          qint64 heldBytes, const std::atomic_bool *stop,
+                          std::optional<PictureRefused> *refused, bool *needsRoom);
 
 // What a load is refused with when the process did not answer: it was stopped, or it died,
 // took too long or answered something malformed.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/RenderChannel.h"
 
+#include "picture/PictureLimits.h"
+
 #include <QFile>
 #include <algorithm>
 
@@ -192,8 +194,11 @@ bool writeMessage(int, const QByteArray &, int) {
 #endif
 
 std::optional<SharedImage> createSharedImage(const QSize &size, QImage::Format format) {
+    // Four bytes a pixel, rows without padding; the program maps only RGB32 and premultiplied
+    // ARGB32, to which a decoder's other 32-bit formats convert in place.
     const protocol::ImageLayout layout{size, size.width() * 4, format};
-    if (!layout.plausible()) {
+    if (size.isEmpty() || QImage::toPixelFormat(format).bitsPerPixel() != 32 ||
+        layout.byteCount() > kMaxDecodedPictureBytes) {
         return std::nullopt;
     }
     std::optional<SharedImageBuffer> buffer =

@@ -22,11 +22,13 @@ enum class Request : quint32 {
     // kind, bytes, page, with its 100 % image: a drawing kept under an id, its size, its
     // features and its image; or a refusal.
     Open = 1,
-    Render = 2,       // id, scaleX, scaleY, pixels: the image of those pixels, or none
-    PageSize = 3,     // id of an open PDF file, page: the page's size at 100 %
-    Thumbnail = 4,    // id of an open PDF file, page, box: the page drawn within box
-    Release = 5,      // id: forgotten; no answer
-    DecodeRaster = 6, // bytes, memory limit: the decoded picture, or a refusal
+    Render = 2,    // id, scaleX, scaleY, pixels: the image of those pixels, or none
+    PageSize = 3,  // id of an open PDF file, page: the page's size at 100 %
+    Thumbnail = 4, // id of an open PDF file, page, box: the page drawn within box
+    Release = 5,   // id: forgotten; no answer
+    // bytes, memory limit, memory the picture shown holds: the decoded picture, a refusal, or
+    // no room beside the picture shown.
+    DecodeRaster = 6,
     // Test builds only: the process aborts, or never answers.
     Crash = 99,
     Hang = 98,
@@ -35,7 +37,7 @@ enum class Request : quint32 {
 // What a process keeps under an id.
 enum class OpenKind : quint32 { Svg = 1, PdfFile = 2, PdfPage = 3 };
 
-enum class Answer : quint32 { Done = 1, Refused = 2, Nothing = 3 };
+enum class Answer : quint32 { Done = 1, Refused = 2, Nothing = 3, NeedsRoom = 4 };
 
 // The longest message either side takes: a picture file's bytes with room for the numbers
 // around them; recorded features stay far below it.

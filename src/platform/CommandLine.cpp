@@ -204,6 +204,12 @@ int answerExitStatus(const CommandLineRequest &request) {
     return request.unknownOption.isEmpty() ? 0 : kExitUsageError;
 }
 
+QByteArray x11DisplayName(const QStringList &arguments, const QProcessEnvironment &environment) {
+    return toolkitOptionValue(arguments, QLatin1StringView("display"))
+        .value_or(environment.value(u"DISPLAY"_qs))
+        .toLocal8Bit();
+}
+
 bool displayMissing(const QStringList &arguments, const QProcessEnvironment &environment) {
     const bool hasX11Display = toolkitOptionValue(arguments, QLatin1StringView("display")) ||
                                !environment.value(u"DISPLAY"_qs).isEmpty();

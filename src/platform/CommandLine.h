@@ -47,6 +47,9 @@ int answerExitStatus(const CommandLineRequest &request);
 // else the desktop default) is X11 or Wayland and none of them has a display to connect to.
 bool displayMissing(const QStringList &arguments, const QProcessEnvironment &environment);
 QString missingDisplayLine();
+// The X11 display the toolkit connects to: the -display option's, else DISPLAY's; empty for
+// none. Qt takes the option out of argv and tells nobody which display it opened.
+QByteArray x11DisplayName(const QStringList &arguments, const QProcessEnvironment &environment);
 // The line when a display is set but the toolkit cannot open it.
 QString windowSystemFailureLine();
 

@@ -31,13 +31,14 @@ ProjectFileRead readProjectFile(const QString &path) {
     return {std::get<model::Project>(std::move(read)), QString()};
 }
 
-picture::PictureLoadResult loadProjectPicture(const model::ProjectPicture &picture) {
+picture::PictureLoadResult loadProjectPicture(const model::ProjectPicture &picture,
+                                              qint64 heldBytes) {
     const auto refused = [] {
         picture::PictureLoadResult result;
         result.refusal = picture::PictureRefusal::Malformed;
         return result;
     };
-    picture::PictureLoadResult result = picture::loadPictureBytes(picture.bytes);
+    picture::PictureLoadResult result = picture::loadPictureBytes(picture.bytes, heldBytes);
     if (result.needsPageChoice()) {
         if (picture.pdfPage >= result.pages->pageCount()) {
             return refused();

@@ -21,8 +21,10 @@ ProjectFileRead readProjectFile(const QString &path);
 QString writeProjectFile(const QString &path, const model::Project &project);
 
 // A project's picture at its page, through the loader and limits every picture file goes
-// through: a page the picture does not have is refused as a damaged picture.
-picture::PictureLoadResult loadProjectPicture(const model::ProjectPicture &picture);
+// through: a page the picture does not have is refused as a damaged picture. heldBytes: as for
+// picture::loadPictureFile.
+picture::PictureLoadResult loadProjectPicture(const model::ProjectPicture &picture,
+                                              qint64 heldBytes = 0);
 
 // "プロジェクトファイルを読み込めません": the file cannot be opened or read.
 QString projectUnreadableText();

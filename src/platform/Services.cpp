@@ -7,7 +7,7 @@ Services::Services()
     : m_messageBox(std::make_unique<QtMessageBoxService>()),
       m_fileDialogs(std::make_unique<QtFileDialogService>()),
       m_colorDialog(std::make_unique<QtColorDialogService>()),
-      m_clipboard(std::make_unique<QtClipboardService>()),
+      m_clipboard(systemClipboardService(qgetenv("DISPLAY"))),
       m_help(std::make_unique<QtHelpService>()),
       m_pictureFiles(std::make_unique<picture::LoaderPictureFileService>()) {}
 

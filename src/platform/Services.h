@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform services the windows use, made once by the program and handed to each window
 // that needs them, so a test can hand in its own answerers. Each starts as its Qt
-// implementation.
+// implementation; the clipboard as the platform's reader (systemClipboardService) on DISPLAY.
 #pragma once
 
 #include "picture/PictureFiles.h"
@@ -23,6 +23,8 @@ public:
     MessageBoxService &messageBox() const { return *m_messageBox; }
     FileDialogService &fileDialogs() const { return *m_fileDialogs; }
     ColorDialogService &colorDialog() const { return *m_colorDialog; }
+    // Used from a paste's worker thread when it readsOnWorker(); replace it only while no paste
+    // runs.
     ClipboardService &clipboard() const { return *m_clipboard; }
     HelpService &help() const { return *m_help; }
     // Used from the picture loader's worker thread; replace it only while no load runs.

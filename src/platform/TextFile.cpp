@@ -106,15 +106,21 @@ QByteArray toSystemCodePage(const QString &text) {
 }
 
 QByteArray toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after) {
+    QByteArray bytes;
+    toSystemCodePage(text, before, after, bytes);
+    return bytes;
+}
+
+void toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after,
+                      QByteArray &bytes) {
     QStringEncoder encoder(QStringConverter::System);
-    QByteArray bytes(before.size() + encoder.requiredSpace(text.size()) + after.size(),
-                     Qt::Uninitialized);
+    bytes.resize(before.size() + encoder.requiredSpace(text.size()) + after.size());
     char *out = bytes.data();
     out = std::copy(before.begin(), before.end(), out);
     out = encoder.appendToBuffer(out, text);
     out = std::copy(after.begin(), after.end(), out);
-    bytes.truncate(out - bytes.constData());
-    return bytes;
+    // Shrinking keeps the memory for the next encoding.
+    bytes.resize(out - bytes.constData());
 }
 
 QString writeTextFileAtomically(const QString &path, const QString &text) {

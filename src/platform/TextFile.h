@@ -22,5 +22,9 @@ QByteArray toSystemCodePage(const QString &text);
 // The text encoded between two runs of ASCII bytes (the same in every code page the program
 // writes), in one buffer and one pass.
 QByteArray toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after);
+// The same into bytes, which keep their memory where it is large enough (encoding into a
+// buffer used before touches no fresh pages).
+void toSystemCodePage(QStringView text, QByteArrayView before, QByteArrayView after,
+                      QByteArray &bytes);
 
 } // namespace platform

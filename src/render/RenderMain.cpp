@@ -19,7 +19,7 @@ namespace {
 // The largest picture at 100 % in its shared buffer, Qt's and Poppler's own working memory
 // beside it, and the libraries mapped: past this an allocation fails (a refusal, or the
 // process ends and the program refuses the load).
-constexpr quint64 kAddressSpaceBytes = quint64(picture::kMaxDecodedPictureBytes) * 5 / 2;
+constexpr quint64 kAddressSpaceBytes = quint64(picture::kMaxDecodedPictureBytes) * 3 / 2;
 // The process is kept for the run; a load or render that spins is stopped by the program's
 // time limit long before, so this only ends a process that has worked for minutes in all.
 constexpr int kCpuSeconds = 600;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 #include <variant>
 
 namespace render {
@@ -197,16 +198,38 @@ private:
     Reply decodeRaster(Reader &reader) {
         const QByteArray bytes = reader.bytes();
         const double limit = reader.f64();
-        if (!reader.complete() || !(limit > 0)) {
+        const double held = reader.f64();
+        if (!reader.complete() || !(limit > 0) || !(held >= 0 && held < 1e15)) {
             return nothing();
         }
-        const picture::PictureLoadResult result = picture::decodeEncodedRaster(
-            bytes, qint64(std::min(limit, double(picture::kMaxDecodedPictureBytes))));
+        // The decoder is offered the shared buffer itself; one that takes it (and a format
+        // converted in place) leaves nothing to copy.
+        std::optional<SharedImage> offered;
+        // Handed over, so the decoder holds the only reference and writes in place.
+        const auto target = [&offered](const QSize &size, QImage::Format format) {
+            offered = picture::createSharedImage(size, format);
+            return offered ? std::exchange(offered->image, QImage()) : QImage();
+        };
+        picture::PictureLoadResult result = picture::decodeEncodedRaster(
+            bytes, qint64(std::min(limit, double(picture::kMaxDecodedPictureBytes))), nullptr,
+            qint64(held), target);
+        if (result.needsRoom) {
+            return Reply{Writer{quint32(Answer::NeedsRoom)}.message(), std::nullopt};
+        }
         if (!result.ok()) {
             return refusedWith(PictureRefused{
                 result.refusal.value_or(picture::PictureRefusal::Malformed), QString()});
         }
-        std::optional<SharedImage> pixels = shared(result.image);
+        std::optional<SharedImage> pixels;
+        if (offered && result.image.constBits() == offered->buffer.constData()) {
+            offered->layout.format = result.image.format();
+            pixels = std::move(offered);
+        } else {
+            offered.reset();
+            pixels = shared(result.image);
+        }
+        // The decoded picture is let go before its buffer is sealed.
+        result = picture::PictureLoadResult();
         if (!pixels) {
             return refusedWith(picture::refusedAsTooLarge());
         }

@@ -25,6 +25,17 @@ picture::PictureDocumentPtr markedPicture() {
     return std::make_shared<picture::RasterDocument>(image);
 }
 
+// Every pixel a colour of its own, so a pixel shown in the wrong place shows.
+picture::PictureDocumentPtr colouredPicture() {
+    QImage image(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, y, qRgb(x * 6, y * 8, (x * 7 + y * 13) % 256));
+        }
+    }
+    return std::make_shared<picture::RasterDocument>(image);
+}
+
 QColor seenAt(QWidget *widget, const QPoint &point) {
     return widget->grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0);
 }
@@ -62,6 +73,8 @@ private slots:
     void crosshairLiesOnTheReadingPosition();
     void gridShowsFromEightTimes_data();
     void gridShowsFromEightTimes();
+    void aMoveShowsWhatAFreshLoupeShows_data();
+    void aMoveShowsWhatAFreshLoupeShows();
     void vectorPictureIsDrawnAtTheLoupesScaleAndKept();
     void aHeldRenderNeverHoldsThePointerBack();
     void wheelHalvesAndDoublesWithinTwoToSixtyFour();
@@ -142,6 +155,49 @@ void LoupeTest::gridShowsFromEightTimes() {
         QVERIFY2(seen != inside && seen.red() > 160, qPrintable(seen.name()));
     } else {
         QCOMPARE(seen, QColor(Qt::white));
+    }
+}
+
+void LoupeTest::aMoveShowsWhatAFreshLoupeShows_data() {
+    QTest::addColumn<int>("magnification");
+    QTest::addColumn<QList<QPointF>>("path"); // reading positions in twips, one after another
+    // The picture is 40 x 30 pixels, 600 x 450 twips.
+    const QList<QPointF> small{{300, 225}, {315, 225}, {330, 240}, {315, 255},
+                               {300, 240}, {307, 232}, {285, 210}, {300, 225}};
+    const QList<QPointF> far{{300, 225}, {45, 30}, {570, 420}, {60, 400}, {555, 15}};
+    const QList<QPointF> overEdges{{15, 15},   {0, 0},     {-60, 30},  {-30, -45},
+                                   {585, 435}, {615, 465}, {600, 420}, {150, 465}};
+    QTest::newRow("small steps, grid") << 8 << small;
+    QTest::newRow("small steps, no grid") << 4 << small;
+    QTest::newRow("small steps, 32 times") << 32 << small;
+    QTest::newRow("jumps farther than the loupe shows") << 8 << far;
+    QTest::newRow("over the picture's edges") << 8 << overEdges;
+    QTest::newRow("over the edges, 2 times") << 2 << overEdges;
+}
+
+// The loupe keeps what it magnified from move to move: after each move it shows exactly what
+// a loupe that never showed anything before shows at the same position.
+void LoupeTest::aMoveShowsWhatAFreshLoupeShows() {
+    QFETCH(int, magnification);
+    QFETCH(QList<QPointF>, path);
+    const picture::PictureDocumentPtr picture = colouredPicture();
+    QWidget owner;
+    dialogs::LoupeWindow moved(&owner);
+    dialogs::LoupeWindow fresh(&owner);
+    for (dialogs::LoupeWindow *loupe : {&moved, &fresh}) {
+        loupe->setDocument(picture);
+        loupe->setLineColour(kLine);
+        loupe->setMagnification(magnification);
+        loupe->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&moved));
+    for (const QPointF &at : path) {
+        moved.showAt(at, QString());
+        const QImage seen = moved.view()->grab().toImage();
+        fresh.setDocument(picture);
+        fresh.showAt(at, QString());
+        const QImage expected = fresh.view()->grab().toImage();
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("at %1, %2").arg(at.x()).arg(at.y())));
     }
 }
 

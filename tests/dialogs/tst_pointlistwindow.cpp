@@ -422,6 +422,41 @@ private slots:
         QCOMPARE(m_list.ifExists() != nullptr && m_list.ifExists()->isVisible(), openFirst);
     }
 
+    void aWriterWritesTheListAsItIsNow_data() {
+        QTest::addColumn<QString>("second"); // the list at the second save; "same": unchanged
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("the same list again")
+            << u"same"_qs << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n\r\n");
+        QTest::addRow("a point appended")
+            << u"append"_qs << QByteArray("\r\nX,Y\r\n1455.,300.\r\n2010.,975.\r\n7.,8.\r\n\r\n");
+        QTest::addRow("a shorter list")
+            << u"X,Y\r\n5.,6.\r\n"_qs << QByteArray("\r\nX,Y\r\n5.,6.\r\n\r\n");
+        QTest::addRow("an empty list") << QString() << QByteArray("\r\n\r\n");
+        QTest::addRow("Japanese text")
+            << u"Ｘ,Ｙ\r\n"_qs << QByteArray("\r\n\xef\xbc\xb8,\xef\xbc\xb9\r\n\r\n");
+    }
+
+    // The writer keeps the bytes of the list it last wrote: a second save writes the list as it
+    // is then, whole, whether it changed or not (the first file was changed meanwhile).
+    void aWriterWritesTheListAsItIsNow() {
+        QFETCH(QString, second);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("points.csv"));
+        workspace().appendPoint(QStringLiteral("1455."), QStringLiteral("300."));
+        workspace().appendPoint(QStringLiteral("2010."), QStringLiteral("975."));
+        dialogs::PointsFileWriter writer;
+        QCOMPARE(writer.write(path, workspace().pointList()), QString());
+        QVERIFY(writeFile(path, QByteArray(4096, 'z')));
+        if (second == u"append") {
+            workspace().appendPoint(QStringLiteral("7."), QStringLiteral("8."));
+        } else if (second != u"same") {
+            workspace().setPointList(second);
+        }
+        QCOMPARE(writer.write(path, workspace().pointList()), QString());
+        QCOMPARE(fileBytes(path), bytes);
+    }
+
     // No to the overwrite question goes back to the save dialog, where the user picks another
     // name or cancels; the file that was there keeps its bytes.
     void overwriteNeedsYes_data() {

@@ -5,10 +5,12 @@
 // load leaves the previous picture, the viewport and the calibration exactly as they were.
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
+#include "ViewTestSupport.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "support/BlockingFileReader.h"
 #include "support/FakeServices.h"
+#include "support/HostileBytes.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -351,9 +353,57 @@ public:
 
 enum class AfterStall { NextPictureOpened, ExitChosen };
 
+// The program's own loader, noting the memory each load was told the shown picture holds; once
+// armed, a load told that nothing is held (one that had the shown picture let go of its memory)
+// waits until the test opens the gate or the load is stopped.
+class RoomWatchingFiles final : public picture::PictureFileService {
+public:
+    picture::PictureLoadResult load(const QString &path,
+                                    const std::atomic_bool &stop) const override {
+        return loadBeside(path, stop, 0);
+    }
+    picture::PictureLoadResult loadBeside(const QString &path, const std::atomic_bool &stop,
+                                          qint64 heldBytes) const override {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_held.push_back(heldBytes);
+            while (m_armed && heldBytes == 0 && !m_open && !stop.load()) {
+                m_opened.wait_for(lock, std::chrono::milliseconds(5));
+            }
+        }
+        return picture::loadPictureFile(path, &stop, heldBytes);
+    }
+    void arm() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+        m_held.clear();
+    }
+    void open() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    std::vector<qint64> held() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_opened;
+    mutable std::vector<qint64> m_held;
+    bool m_armed = false;
+    bool m_open = false;
+};
+
+enum class NewerPicture { Shows, FailsToDecode, Cancelled };
+
 } // namespace
 
 Q_DECLARE_METATYPE(AfterStall)
+Q_DECLARE_METATYPE(NewerPicture)
 
 class FaultsPicturesTest : public QObject {
     Q_OBJECT
@@ -371,6 +421,8 @@ private slots:
     void commandLineOpensTheNameByItsBytes();
     void stalledReadBlocksNothing_data();
     void stalledReadBlocksNothing();
+    void newerPictureDecodesInTheShownOnesMemory_data();
+    void newerPictureDecodesInTheShownOnesMemory();
 
 private:
     // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
@@ -736,6 +788,91 @@ void FaultsPicturesTest::stalledReadBlocksNothing() {
     // The read is still blocked: nothing waited for it.
     QVERIFY(stalled->blocked());
     stalled->release();
+}
+
+void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory_data() {
+    QTest::addColumn<NewerPicture>("newer");
+    QTest::addRow("the newer picture shows") << NewerPicture::Shows;
+    QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
+    QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+}
+
+// A picture opened (or handed over) while one is shown that both would not fit the memory limit:
+// the shown one lets go of its memory and stays on screen while the newer one decodes; if that
+// gives no picture, the shown one comes back as it was. The shown picture is made to hold the whole
+// limit (as a 16384 square picture nearly does) by what it keeps beside its pixels.
+void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
+    QFETCH(NewerPicture, newer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.png"),
+                                                  testing::testPicture(kPreviousSize), "PNG");
+    const QString next =
+        newer == NewerPicture::FailsToDecode
+            ? dir.filePath(QStringLiteral("next.png"))
+            : testing::savePicture(dir, QStringLiteral("next.png"),
+                                   testing::testPicture(QSize(120, 90), Qt::blue), "PNG");
+    if (newer == NewerPicture::FailsToDecode) {
+        QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    }
+    QVERIFY(!previous.isEmpty() && !next.isEmpty());
+    testing::FakeServices fakes;
+    auto watching = std::make_unique<RoomWatchingFiles>();
+    RoomWatchingFiles *files = watching.get();
+    fakes.services.setPictureFiles(std::move(watching));
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QVERIFY(openThroughDialog(window, fakes, previous));
+    testing::zoomSteps(window, -1);
+    window.hScroll()->setValue(100);
+    window.vScroll()->setValue(50);
+    calibrateSomething(window.workspace());
+    mainwindow::PictureSurface *surface = window.view();
+    const picture::PictureDocumentPtr shown = surface->document();
+    const std::optional<model::ProjectPicture> kept = window->pictureSources().shownPicture();
+    QVERIFY(kept.has_value());
+    surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
+    const Unchanged before = Unchanged::take(window);
+
+    files->arm();
+    fakes.files->openAnswers.push_back(next);
+    window.action(QStringLiteral("openAction"))->trigger();
+    QTRY_VERIFY(surface->pictureReleased());
+    // Let go of, and still on screen as it was; a project saved now keeps it.
+    QVERIFY(surface->document() == nullptr);
+    QCOMPARE(shown.use_count(), 1);
+    QCOMPARE(Unchanged::take(window).innerPixel, before.innerPixel);
+    QCOMPARE(window->pictureSources().shownPicture()->bytes, kept->bytes);
+    switch (newer) {
+    case NewerPicture::Shows:
+    case NewerPicture::FailsToDecode:
+        files->open();
+        break;
+    case NewerPicture::Cancelled:
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+        break;
+    }
+    QVERIFY(testing::loadSettles(window));
+    QVERIFY(!surface->pictureReleased());
+    // Told what the shown picture holds, then nothing once it had let go of it.
+    const std::vector<qint64> held = files->held();
+    QVERIFY(held.size() >= 2);
+    QVERIFY(held.front() >= picture::kMaxPictureMemoryBytes);
+    QCOMPARE(held.at(1), qint64(0));
+    if (newer == NewerPicture::Shows) {
+        QCOMPARE(surface->size(), QSize(120, 90));
+        QCOMPARE(testing::seenAt(surface, QPoint(40, 30)), QColor(Qt::blue));
+        QVERIFY(fakes.messages->shown.isEmpty());
+        return;
+    }
+    QCOMPARE(fakes.messages->shown.size(), newer == NewerPicture::FailsToDecode ? 1 : 0);
+    if (newer == NewerPicture::FailsToDecode) {
+        QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
+    }
+    QVERIFY(surface->document() != nullptr);
+    QCOMPARE(surface->zoom(), std::sqrt(0.5));
+    compareUnchanged(before, Unchanged::take(window));
+    QCOMPARE(window->pictureSources().shownPicture()->bytes, kept->bytes);
 }
 
 QTEST_MAIN(FaultsPicturesTest)

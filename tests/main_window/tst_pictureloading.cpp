@@ -363,6 +363,70 @@ private slots:
         }
     }
 
+    void aStartWithAPictureEndsAsOpeningItDoes_data() {
+        QTest::addColumn<QString>("file"); // under the test data; "broken" or "missing": none
+        QTest::addColumn<int>("choose");   // the page chosen; -1: none asked for
+        QTest::addColumn<QSize>("shown");  // empty: no picture, one error message
+
+        QTest::addRow("three pages ask for the page")
+            << QStringLiteral("pdf/three-pages.pdf") << 1 << QSize(96, 192);
+        QTest::addRow("one page opens at once")
+            << QStringLiteral("pdf/one-page.pdf") << -1 << QSize(192, 96);
+        QTest::addRow("a broken picture") << QStringLiteral("broken") << -1 << QSize();
+        QTest::addRow("a missing file") << QStringLiteral("missing") << -1 << QSize();
+    }
+
+    // The command line's picture decodes while the window is built; what follows is what
+    // opening it in the window gives, with the window on screen first: the page choice over
+    // the window, the picture, or one error message and no picture.
+    void aStartWithAPictureEndsAsOpeningItDoes() {
+        QFETCH(QString, file);
+        QFETCH(int, choose);
+        QFETCH(QSize, shown);
+        const QString path = m_dir.filePath(QStringLiteral("start.") +
+                                            (file.endsWith(u".pdf") ? u"pdf"_qs : u"png"_qs));
+        QFile::remove(path);
+        if (file == u"broken") {
+            QVERIFY(testing::writeFile(path, QByteArray("\x89PNG not a picture")));
+        } else if (file != u"missing") {
+            QVERIFY(QFile::copy(dataPath(file), path));
+        }
+        testing::FakeServices fakes;
+        bool windowShownFirst = false;
+        fakes.messages->onMessage = [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<mainwindow::MainWindow *>(top) != nullptr) {
+                    windowShownFirst = top->isVisible();
+                }
+            }
+        };
+        QWidget *choiceOwner = nullptr;
+        testing::PageChoiceAnswer answer([&](QWidget &dialog, QListView &pages) {
+            choiceOwner = dialog.parentWidget();
+            QTest::mouseClick(pages.viewport(), Qt::LeftButton, {},
+                              pages.visualRect(pages.model()->index(choose, 0)).center());
+            clickButton(dialog, QStringLiteral("okButton"));
+        });
+        testing::StartedMainWindow window(fakes, path);
+        QVERIFY(window.exposed());
+        QVERIFY(testing::loadSettles(window));
+        QCOMPARE(answer.answered(), choose >= 0);
+        if (choose >= 0) {
+            QCOMPARE(choiceOwner, window.window());
+            QCOMPARE(answer.pageCount(), 3);
+        }
+        if (shown.isEmpty()) {
+            QVERIFY(window->pictureSources().document() == nullptr);
+            QCOMPARE(fakes.messages->shown.size(), 1);
+            QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+            QVERIFY(windowShownFirst);
+        } else {
+            QVERIFY(fakes.messages->shown.isEmpty());
+            QCOMPARE(window.surface()->size(), shown);
+        }
+        QVERIFY(window->isVisible());
+    }
+
     // A second many-page file opened while the first one's pages are offered replaces that
     // choice: one dialog, the newer file's pages, and the page picked there is the one shown.
     void aNewerPageChoiceReplacesTheOpenOne() {

@@ -12,6 +12,7 @@
 #include "platform/RecoveryFile.h"
 #include "support/FakeServices.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,9 +28,11 @@ const QString kQuestion = QStringLiteral("前回の作業が保存されずに�
 // A running copy that keeps its recovery copy in folder, under its own lock name.
 class RecoveringCopy {
 public:
-    RecoveringCopy(testing::FakeServices &fakes, const QString &folder, const QString &lockName)
+    RecoveringCopy(testing::FakeServices &fakes, const QString &folder, const QString &lockName,
+                   const QString &commandLine = QString())
         : m_folder(folder), m_lockName(lockName) {
         mainwindow::StartFacts facts;
+        facts.commandLine = commandLine;
         facts.instanceLockName = lockName;
         facts.recoveryFolder = folder;
         m_window = mainwindow::MainWindow::start(m_workspace, fakes.services, facts);
@@ -252,6 +255,77 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), left);
+    }
+
+    // A start with a picture on the command line and work left over: the question comes first,
+    // while the picture still decodes; Yes brings the work back (its own picture, the command
+    // line's is dropped), No shows the command line's picture or says why it cannot.
+    void startWithAPictureAsksFirst_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("broken"); // the command line's picture cannot be read
+        QTest::addRow("Yes restores the work") << true << false;
+        QTest::addRow("No shows the picture") << false << false;
+        QTest::addRow("No, and the picture is broken") << false << true;
+    }
+
+    void startWithAPictureAsksFirst() {
+        QFETCH(bool, yes);
+        QFETCH(bool, broken);
+        QImage recovered;
+        {
+            testing::FakeServices fakes;
+            RecoveringCopy copy(fakes, m_dir->path(), m_lock);
+            QVERIFY(QTest::qWaitForWindowExposed(copy.window()));
+            fakes.clipboard->picture = testing::testPicture(QSize(120, 80));
+            copy.action(u"pasteAction"_qs)->trigger();
+            QVERIFY(loadSettles(copy));
+            collectPoint(copy, QPoint(30, 20));
+            recovered = copy.window()->pictureSources().document()->image();
+            copy.window()->keepWorkForRecovery();
+        }
+        const QImage named = testing::testPicture(QSize(90, 60), QColor(0, 160, 0));
+        const QString path = broken ? m_dir->filePath(u"named.bmp"_qs)
+                                    : testing::savePicture(*m_dir, u"named.bmp"_qs, named);
+        if (broken) {
+            QVERIFY(testing::writeFile(path, QByteArray("BM not a picture")));
+        }
+
+        testing::FakeServices fakes;
+        fakes.messages->answers.push_back(yes);
+        bool pictureShownBeforeTheQuestion = true;
+        qsizetype messagesBeforeTheQuestion = -1;
+        fakes.messages->onMessage = [&] {
+            if (fakes.messages->asked.size() != 1 || messagesBeforeTheQuestion >= 0) {
+                return;
+            }
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *window = qobject_cast<mainwindow::MainWindow *>(top)) {
+                    pictureShownBeforeTheQuestion = window->pictureSources().document() != nullptr;
+                }
+            }
+            messagesBeforeTheQuestion = fakes.messages->shown.size();
+        };
+        RecoveringCopy copy(fakes, m_dir->path(), m_lock, path);
+        QVERIFY(loadSettles(copy));
+        QCOMPARE(fakes.messages->asked.size(), 1);
+        QCOMPARE(fakes.messages->asked.first().text, kQuestion);
+        QVERIFY(!pictureShownBeforeTheQuestion);
+        QCOMPARE(messagesBeforeTheQuestion, 0);
+        const picture::PictureDocumentPtr &shown = copy.window()->pictureSources().document();
+        if (yes) {
+            QVERIFY(shown != nullptr);
+            QCOMPARE(shown->image(), recovered);
+            QVERIFY(fakes.messages->shown.isEmpty());
+        } else if (broken) {
+            QVERIFY(shown == nullptr);
+            QCOMPARE(fakes.messages->shown.size(), 1);
+            QCOMPARE(fakes.messages->shown.first().icon, platform::MsgIcon::Critical);
+        } else {
+            QVERIFY(shown != nullptr);
+            QCOMPARE(shown->size(), named.size());
+            QVERIFY(fakes.messages->shown.isEmpty());
+        }
+        QVERIFY(copy.window()->isVisible());
     }
 
     // After No, the next change replaces the copy with the work of this start.

@@ -66,6 +66,8 @@ private slots:
     void newPictureOpensAt100AndResizingKeepsTheZoom();
 
     void rasterIsSharpAbove100AndSmoothBelow();
+    void zoomedOutRasterIsDrawnFromOneReducedCopy_data();
+    void zoomedOutRasterIsDrawnFromOneReducedCopy();
     void vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt();
     void crosshairStaysOneScreenPixelWide();
     void loupeFollowsThePointer();
@@ -490,6 +492,37 @@ void ZoomTest::rasterIsSharpAbove100AndSmoothBelow() {
     testing::zoomSteps(window, -6); // 50 %: two by two picture pixels in each screen pixel
     const QColor reduced = testing::seenAt(window.surface(), QPoint(10, 10));
     QVERIFY2(reduced.red() > 64 && reduced.red() < 192, qPrintable(reduced.name()));
+}
+
+void ZoomTest::zoomedOutRasterIsDrawnFromOneReducedCopy_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QSize>("copy");
+    QTest::newRow("71 %: the picture itself, smoothly") << -1 << QSize(0, 0);
+    QTest::newRow("50 %: the picture itself, smoothly") << -2 << QSize(0, 0);
+    QTest::newRow("35 %: the half copy") << -3 << QSize(128, 96);
+    QTest::newRow("25 %: the quarter copy") << -4 << QSize(64, 48);
+    QTest::newRow("18 %: the quarter copy") << -5 << QSize(64, 48);
+    QTest::newRow("12.5 %: the eighth copy") << -6 << QSize(32, 24);
+}
+
+// Below 100 % a raster is drawn from at most one reduced copy, a power of two smaller, made
+// when the zoom first needs it: never the whole picture scaled again at each zoom. Every zoom
+// still averages the checkerboard to grey rather than dropping one of its colours.
+void ZoomTest::zoomedOutRasterIsDrawnFromOneReducedCopy() {
+    QFETCH(int, steps);
+    QFETCH(QSize, copy);
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(showZoomed(fakes, window, testing::checkerboard(QSize(256, 192)), steps));
+    mainwindow::PictureSurface *surface = window.view();
+    const QColor seen = testing::seenAt(surface, QPoint(5, 5));
+    QVERIFY2(seen.red() > 96 && seen.red() < 160, qPrintable(seen.name()));
+    QCOMPARE(surface->reducedCopySize(), copy);
+    // Back at 100 % the copy is no longer drawn from; a new picture drops it.
+    testing::zoomSteps(window, -steps);
+    QCOMPARE(testing::seenAt(surface, QPoint(0, 0)), QColor(Qt::black));
+    testing::pastePicture(fakes, window, testing::checkerboard(QSize(64, 48)));
+    QCOMPARE(surface->reducedCopySize(), QSize(0, 0));
 }
 
 void ZoomTest::vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt() {

@@ -14,6 +14,8 @@ class TestRasterAxisSnap : public QObject {
 private slots:
     void snapsToAxisFeatures_data();
     void snapsToAxisFeatures();
+    void centresNarrowLines_data();
+    void centresNarrowLines();
     void findsNoAxis_data();
     void findsNoAxis();
 };
@@ -41,6 +43,22 @@ QImage framedChart(bool ticksInside, double width = 1.0) {
     painter.drawText(QRectF(30, 175, 20, 14), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("0"));
     painter.drawText(QRectF(10, 163, 24, 14), Qt::AlignRight | Qt::AlignVCenter,
                      QStringLiteral("10"));
+    return image;
+}
+
+// An open plot corner: the X axis and the Y axis of the width meeting at the corner, and the
+// label "0" under it.
+QImage axesCorner(QPointF corner, double width) {
+    QImage image(QSize(200, 200), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(corner, corner + QPointF(150, 0));
+    painter.drawLine(corner, corner - QPointF(0, 110));
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    painter.drawText(QRectF(corner.x() - 10, corner.y() + 4, 20, 14),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("0"));
     return image;
 }
 
@@ -81,6 +99,34 @@ void TestRasterAxisSnap::snapsToAxisFeatures() {
              qPrintable(QStringLiteral("snapped to (%1, %2) px")
                             .arg(got.x(), 0, 'f', 4)
                             .arg(got.y(), 0, 'f', 4)));
+}
+
+// A line a little over a pixel wide covers one pixel more than the other: the mean of its
+// profile leans that way (by 0.06 to 0.09 px on these), its edges do not.
+void TestRasterAxisSnap::centresNarrowLines_data() {
+    QTest::addColumn<QPointF>("corner"); // picture pixels
+    QTest::addColumn<double>("width");
+
+    QTest::addRow("1.2 px, a third into its pixels") << QPointF(30.658, 150.366) << 1.2;
+    QTest::addRow("1.4 px, near a pixel's edge") << QPointF(30.30, 150.85) << 1.4;
+    QTest::addRow("1.1 px, a quarter off the middle") << QPointF(30.75, 150.25) << 1.1;
+}
+
+void TestRasterAxisSnap::centresNarrowLines() {
+    QFETCH(QPointF, corner);
+    QFETCH(double, width);
+    const QImage picture = axesCorner(corner, width);
+    for (const QPointF off : {QPointF(2, 2), QPointF(-2, -1), QPointF(1, 3)}) {
+        const std::optional<QPointF> snap =
+            picture::snapRasterAxisEnd(picture, (corner + off) * 15.0, 12);
+        QVERIFY(snap.has_value());
+        const QPointF got = *snap / 15.0;
+        QVERIFY2(std::hypot(got.x() - corner.x(), got.y() - corner.y()) <= 0.03,
+                 qPrintable(QStringLiteral("from %1 px off: (%2, %3) px")
+                                .arg(std::hypot(off.x(), off.y()), 0, 'f', 1)
+                                .arg(got.x(), 0, 'f', 4)
+                                .arg(got.y(), 0, 'f', 4)));
+    }
 }
 
 void TestRasterAxisSnap::findsNoAxis_data() {

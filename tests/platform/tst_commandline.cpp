@@ -41,6 +41,8 @@ private slots:
     void documentsTheHandOverAndTheVersion();
     void displayMissing_data();
     void displayMissing();
+    void x11DisplayName_data();
+    void x11DisplayName();
 
     void programAnswers_data();
     void programAnswers();
@@ -283,6 +285,33 @@ void CommandLineTest::displayMissing() {
                          assignment.section(u'=', 1).replace(u"%1"_qs, runtimeDir.path()));
     }
     QCOMPARE(platform::displayMissing(arguments, variables), missing);
+}
+
+void CommandLineTest::x11DisplayName_data() {
+    QTest::addColumn<QStringList>("arguments"); // after the program name
+    QTest::addColumn<QString>("display");       // DISPLAY, unset when null
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::addRow("DISPLAY") << QStringList{u"plot.bmp"_qs} << u":7"_qs << QByteArray(":7");
+    QTest::addRow("-display wins over DISPLAY")
+        << QStringList{u"-display"_qs, u":3"_qs, u"plot.bmp"_qs} << u":7"_qs << QByteArray(":3");
+    QTest::addRow("-display without DISPLAY")
+        << QStringList{u"-display"_qs, u"host:1.0"_qs} << QString() << QByteArray("host:1.0");
+    QTest::addRow("after -- it is path text")
+        << QStringList{u"--"_qs, u"-display"_qs, u":3"_qs} << u":7"_qs << QByteArray(":7");
+    QTest::addRow("neither") << QStringList{} << QString() << QByteArray();
+}
+
+void CommandLineTest::x11DisplayName() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QByteArray, name);
+    arguments.prepend(u"/usr/bin/quorvane"_qs);
+    QProcessEnvironment variables;
+    if (!display.isNull()) {
+        variables.insert(u"DISPLAY"_qs, display);
+    }
+    QCOMPARE(platform::x11DisplayName(arguments, variables), name);
 }
 
 void CommandLineTest::programAnswers_data() {

@@ -6,6 +6,7 @@
 // a saved point list.
 #include "Accessibility.h"
 #include "ChildProcess.h"
+#include "ClipboardOwner.h"
 #include "XSession.h"
 
 #include <QDeadlineTimer>
@@ -124,6 +125,7 @@ private slots:
     void toolWindowsOpenBesideTheMainWindow();
     void viewKeysWorkFromThePointList();
     void shiftClickWhereTheReadoutFailsTakesItsOwnPlace();
+    void pasteFromASilentOwnerLeavesTheWindowAnswering();
     void theShownWindowHasLoadedNoLibraryOfTheRenderProcess();
 
 private:
@@ -1196,6 +1198,28 @@ void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
              }),
              qPrintable(QStringLiteral("the row holds %1").arg(written)));
     QCOMPARE(texts(*list, QStringLiteral("text")), listBefore);
+}
+
+// Another program owns the clipboard and never answers: while Ctrl+V waits for it, Ctrl+I
+// still opens the point list, and the paste then gives up with its message.
+void tst_realwindow::pasteFromASilentOwnerLeavesTheWindowAnswering() {
+    QString error;
+    testing::ClipboardOwner::Script script;
+    script.types = {{QByteArrayLiteral("image/png"), QByteArrayLiteral("never sent")}};
+    script.answer = testing::ClipboardOwner::Answer::Never;
+    testing::ClipboardOwner owner(m_session->display().toLatin1(), script);
+    QVERIFY2(owner.started(), qPrintable(owner.error()));
+    QVERIFY2(key(QStringLiteral("ctrl+v"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return !owner.asked().isEmpty(); }), "Ctrl+V asks the owner nothing");
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
+             "Ctrl+I shows no point list while the paste waits");
+    const QString notAnswered = QStringLiteral(
+        "クリップボードのデータを受け取れません（コピー元のアプリケーションが応答しません）");
+    QVERIFY2(waitFor([&] { return windowSaying(notAnswered).has_value(); }),
+             "the paste never gives up");
+    QCOMPARE(owner.asked(), QStringList{QStringLiteral("TARGETS")});
+    QVERIFY(m_program->running());
 }
 
 void tst_realwindow::theShownWindowHasLoadedNoLibraryOfTheRenderProcess() {

@@ -165,6 +165,12 @@ private slots:
         const picture::PictureLoadResult pasted = picture::loadClipboardRaster(bytes);
         QVERIFY(pasted.ok());
         QCOMPARE(pasted.image, local.image);
+        // Beside a shown picture that leaves no room, it waits undecoded, as in line.
+        const picture::PictureLoadResult crowded =
+            picture::loadPictureBytes(bytes, picture::kMaxPictureMemoryBytes);
+        QVERIFY(!crowded.ok());
+        QVERIFY(!crowded.refusal.has_value());
+        QVERIFY(crowded.needsRoom);
     }
 
     void refusalsCrossTheProcess_data() {

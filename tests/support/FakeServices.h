@@ -3,6 +3,7 @@
 // answers from a script, so no test ever waits on a real dialog.
 #pragma once
 
+#include "picture/SvgDocument.h"
 #include "platform/Services.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace testing {
@@ -28,11 +30,17 @@ class RecordingMessageBox final : public platform::MessageBoxService {
 public:
     void show(const QString &text, platform::MsgIcon icon, const QString &caption) override {
         shown.append({text, icon, caption});
+        if (onMessage) {
+            onMessage();
+        }
     }
     // Answers in order, true for Yes; with no answer left, the box's default button.
     bool askYesNo(const QString &text, platform::MsgIcon icon, const QString &caption,
                   platform::DefaultAnswer answer = platform::DefaultAnswer::No) override {
         asked.append({text, icon, caption, answer});
+        if (onMessage) {
+            onMessage();
+        }
         if (answers.empty()) {
             return answer == platform::DefaultAnswer::Yes;
         }
@@ -43,6 +51,8 @@ public:
     QList<ShownMessage> shown;
     QList<ShownMessage> asked;
     std::deque<bool> answers;
+    // Runs as each message is shown or question asked, before it is answered.
+    std::function<void()> onMessage;
 };
 
 class ScriptedFileDialogs final : public platform::FileDialogService {
@@ -111,10 +121,22 @@ public:
     QList<Request> requests;
 };
 
+// Answers on the GUI thread, as Qt's clipboard does, in the program's own order of types.
 class FakeClipboard final : public platform::ClipboardService {
 public:
-    QImage image() const override { return picture; }
-    QByteArray data(const QString &mimeType) const override { return encoded.value(mimeType); }
+    bool readsOnWorker() const override { return false; }
+    platform::PastedData read(const std::atomic_bool &) const override {
+        using Kind = platform::PastedData::Kind;
+        for (const QString &type : platform::pastedByteTypes()) {
+            if (const QByteArray bytes = encoded.value(type); !bytes.isEmpty()) {
+                return {type == picture::svgMimeType() ? Kind::Svg : Kind::Raster, bytes, {}};
+            }
+        }
+        if (picture.isNull()) {
+            return {};
+        }
+        return {Kind::Bitmap, QByteArray(), picture};
+    }
     QImage picture;
     // Data by type, as another program put it there.
     QHash<QString, QByteArray> encoded;

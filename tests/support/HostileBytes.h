@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Generators of hostile picture bytes too large to keep as fixtures: a JPEG of many empty scans
-// and an icon whose many directory entries share one PNG of many chunks.
+// Generators of hostile picture bytes too large to keep as fixtures: a JPEG of many empty scans,
+// an icon whose many directory entries share one PNG of many chunks, and a PNG claiming a large
+// picture in a few bytes.
 #pragma once
 
 #include <QBuffer>
@@ -86,6 +87,42 @@ inline QByteArray pngWithManyChunks(const QImage &picture, int chunks) {
         filler.append(chunk);
     }
     return png.insert(afterHeader, filler);
+}
+
+inline void appendPngChunk(QByteArray &png, const char *type, const QByteArray &data) {
+    appendBe32(png, quint32(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    png.append(typed);
+    appendBe32(png, crc32Of(typed));
+}
+
+// A PNG whose header says width x height pixels of 8-bit colour (colourType 2: RGB, 3: palette)
+// and whose structure is whole, but whose data is a few rows of zeros followed by bytes that
+// are no deflate data: every check passes, the decoder fails after it took the picture's
+// memory. paddingBytes of a private chunk lie before the data, as a file larger than its
+// pixels need.
+inline QByteArray pngClaiming(int width, int height, int colourType = 2,
+                              qsizetype paddingBytes = 0) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBe32(header, quint32(width));
+    appendBe32(header, quint32(height));
+    header.append(char(8)).append(char(colourType)).append(3, '\0');
+    appendPngChunk(png, "IHDR", header);
+    if (colourType == 3) {
+        appendPngChunk(png, "PLTE", QByteArray(6, '\0'));
+    }
+    if (paddingBytes > 0) {
+        appendPngChunk(png, "prVt", QByteArray(paddingBytes, '\0'));
+    }
+    // A stored deflate block of zero bytes, then one that claims a length its complement
+    // contradicts.
+    QByteArray data("\x78\x01\x00\x10\x00\xEF\xFF", 7);
+    data.append(16, '\0');
+    data.append("\x00\x10\x00\x10\x00", 5);
+    appendPngChunk(png, "IDAT", data);
+    appendPngChunk(png, "IEND", QByteArray());
+    return png;
 }
 
 // An icon of `entries` directory entries, every one naming the same PNG.

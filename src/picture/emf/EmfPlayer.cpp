@@ -4,6 +4,7 @@
 #include "picture/emf/EmfConstants.h"
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/emf/EmfRecord.h"
+#include "picture/metafile/HandlerTable.h"
 #include "picture/metafile/PlaybackLog.h"
 #include "picture/metafile/Reader.h"
 
@@ -59,103 +60,92 @@ void EmfPlayer::play() {
 }
 
 EmfPlayer::RecordHandler EmfPlayer::handlerFor(quint32 type) {
-    struct Entry {
-        quint32 type;
-        RecordHandler handler;
-    };
-    static const auto table = [] {
-        std::array entries{
-            // Device context state, mapping and the world transform.
-            Entry{EmrSaveDc, &EmfPlayer::saveDc},
-            Entry{EmrRestoreDc, &EmfPlayer::restoreDcRecord},
-            Entry{EmrSetTextColor, &EmfPlayer::setColor},
-            Entry{EmrSetBkColor, &EmfPlayer::setColor},
-            Entry{EmrSetBkMode, &EmfPlayer::setMode},
-            Entry{EmrSetPolyFillMode, &EmfPlayer::setMode},
-            Entry{EmrSetTextAlign, &EmfPlayer::setMode},
-            Entry{EmrSetRop2, &EmfPlayer::setMode},
-            Entry{EmrSetArcDirection, &EmfPlayer::setMode},
-            Entry{EmrSetMapMode, &EmfPlayer::setMode},
-            Entry{EmrSetWindowExtEx, &EmfPlayer::setExtent},
-            Entry{EmrSetViewportExtEx, &EmfPlayer::setExtent},
-            Entry{EmrSetWindowOrgEx, &EmfPlayer::setOrigin},
-            Entry{EmrSetViewportOrgEx, &EmfPlayer::setOrigin},
-            Entry{EmrScaleWindowExtEx, &EmfPlayer::scaleExtent},
-            Entry{EmrScaleViewportExtEx, &EmfPlayer::scaleExtent},
-            Entry{EmrSetWorldTransform, &EmfPlayer::worldTransform},
-            Entry{EmrModifyWorldTransform, &EmfPlayer::worldTransform},
-            Entry{EmrMoveToEx, &EmfPlayer::moveTo},
-            // Objects.
-            Entry{EmrCreatePen, &EmfPlayer::createPen},
-            Entry{EmrExtCreatePen, &EmfPlayer::extCreatePen},
-            Entry{EmrCreateBrushIndirect, &EmfPlayer::createBrush},
-            Entry{EmrCreateMonoBrush, &EmfPlayer::createPatternBrush},
-            Entry{EmrCreateDibPatternBrushPt, &EmfPlayer::createPatternBrush},
-            Entry{EmrExtCreateFontIndirectW, &EmfPlayer::createFont},
-            Entry{EmrCreatePalette, &EmfPlayer::createPalette},
-            Entry{EmrSelectObject, &EmfPlayer::selectObjectRecord},
-            Entry{EmrDeleteObject, &EmfPlayer::deleteObject},
-            // Shapes and paths.
-            Entry{EmrLineTo, &EmfPlayer::lineToRecord},
-            Entry{EmrPolyline, &EmfPlayer::polyRecord},
-            Entry{EmrPolygon, &EmfPlayer::polyRecord},
-            Entry{EmrPolyBezier, &EmfPlayer::polyRecord},
-            Entry{EmrPolyBezierTo, &EmfPlayer::polyRecord},
-            Entry{EmrPolylineTo, &EmfPlayer::polyRecord},
-            Entry{EmrPolyline16, &EmfPlayer::polyRecord},
-            Entry{EmrPolygon16, &EmfPlayer::polyRecord},
-            Entry{EmrPolyBezier16, &EmfPlayer::polyRecord},
-            Entry{EmrPolyBezierTo16, &EmfPlayer::polyRecord},
-            Entry{EmrPolylineTo16, &EmfPlayer::polyRecord},
-            Entry{EmrPolyPolyline, &EmfPlayer::polyPolyRecord},
-            Entry{EmrPolyPolygon, &EmfPlayer::polyPolyRecord},
-            Entry{EmrPolyPolyline16, &EmfPlayer::polyPolyRecord},
-            Entry{EmrPolyPolygon16, &EmfPlayer::polyPolyRecord},
-            Entry{EmrRectangle, &EmfPlayer::boxRecord},
-            Entry{EmrEllipse, &EmfPlayer::boxRecord},
-            Entry{EmrRoundRect, &EmfPlayer::boxRecord},
-            Entry{EmrArc, &EmfPlayer::arcRecord},
-            Entry{EmrArcTo, &EmfPlayer::arcRecord},
-            Entry{EmrChord, &EmfPlayer::arcRecord},
-            Entry{EmrPie, &EmfPlayer::arcRecord},
-            Entry{EmrAngleArc, &EmfPlayer::angleArc},
-            Entry{EmrSetPixelV, &EmfPlayer::setPixel},
-            Entry{EmrBeginPath, &EmfPlayer::beginPath},
-            Entry{EmrEndPath, &EmfPlayer::endPath},
-            Entry{EmrAbortPath, &EmfPlayer::abortPath},
-            Entry{EmrCloseFigure, &EmfPlayer::closeFigure},
-            Entry{EmrFillPath, &EmfPlayer::drawPath},
-            Entry{EmrStrokePath, &EmfPlayer::drawPath},
-            Entry{EmrStrokeAndFillPath, &EmfPlayer::drawPath},
-            // Clipping and regions.
-            Entry{EmrIntersectClipRect, &EmfPlayer::clipRect},
-            Entry{EmrExcludeClipRect, &EmfPlayer::clipRect},
-            Entry{EmrOffsetClipRgn, &EmfPlayer::offsetClip},
-            Entry{EmrSetMetaRgn, &EmfPlayer::setMetaRegion},
-            Entry{EmrExtSelectClipRgn, &EmfPlayer::selectClipRegion},
-            Entry{EmrSelectClipPath, &EmfPlayer::selectClipPath},
-            Entry{EmrFillRgn, &EmfPlayer::regionRecord},
-            Entry{EmrFrameRgn, &EmfPlayer::regionRecord},
-            Entry{EmrInvertRgn, &EmfPlayer::regionRecord},
-            Entry{EmrPaintRgn, &EmfPlayer::regionRecord},
-            // Text.
-            Entry{EmrExtTextOutA, &EmfPlayer::extTextOut},
-            Entry{EmrExtTextOutW, &EmfPlayer::extTextOut},
-            // Bitmaps.
-            Entry{EmrBitBlt, &EmfPlayer::blit},
-            Entry{EmrStretchBlt, &EmfPlayer::blit},
-            Entry{EmrAlphaBlend, &EmfPlayer::blit},
-            Entry{EmrStretchDiBits, &EmfPlayer::stretchDiBits},
-            Entry{EmrSetDiBitsToDevice, &EmfPlayer::stretchDiBits},
-        };
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry &a, const Entry &b) { return a.type < b.type; });
-        return entries;
-    }();
-    const auto found =
-        std::lower_bound(table.begin(), table.end(), type,
-                         [](const Entry &entry, quint32 wanted) { return entry.type < wanted; });
-    return found != table.end() && found->type == type ? found->handler : nullptr;
+    using Entry = metafile::HandlerEntry<quint32, RecordHandler>;
+    static const metafile::HandlerTable table(std::array{
+        // Device context state, mapping and the world transform.
+        Entry{EmrSaveDc, &EmfPlayer::saveDc},
+        Entry{EmrRestoreDc, &EmfPlayer::restoreDcRecord},
+        Entry{EmrSetTextColor, &EmfPlayer::setColor},
+        Entry{EmrSetBkColor, &EmfPlayer::setColor},
+        Entry{EmrSetBkMode, &EmfPlayer::setMode},
+        Entry{EmrSetPolyFillMode, &EmfPlayer::setMode},
+        Entry{EmrSetTextAlign, &EmfPlayer::setMode},
+        Entry{EmrSetRop2, &EmfPlayer::setMode},
+        Entry{EmrSetArcDirection, &EmfPlayer::setMode},
+        Entry{EmrSetMapMode, &EmfPlayer::setMode},
+        Entry{EmrSetWindowExtEx, &EmfPlayer::setExtent},
+        Entry{EmrSetViewportExtEx, &EmfPlayer::setExtent},
+        Entry{EmrSetWindowOrgEx, &EmfPlayer::setOrigin},
+        Entry{EmrSetViewportOrgEx, &EmfPlayer::setOrigin},
+        Entry{EmrScaleWindowExtEx, &EmfPlayer::scaleExtent},
+        Entry{EmrScaleViewportExtEx, &EmfPlayer::scaleExtent},
+        Entry{EmrSetWorldTransform, &EmfPlayer::worldTransform},
+        Entry{EmrModifyWorldTransform, &EmfPlayer::worldTransform},
+        Entry{EmrMoveToEx, &EmfPlayer::moveTo},
+        // Objects.
+        Entry{EmrCreatePen, &EmfPlayer::createPen},
+        Entry{EmrExtCreatePen, &EmfPlayer::extCreatePen},
+        Entry{EmrCreateBrushIndirect, &EmfPlayer::createBrush},
+        Entry{EmrCreateMonoBrush, &EmfPlayer::createPatternBrush},
+        Entry{EmrCreateDibPatternBrushPt, &EmfPlayer::createPatternBrush},
+        Entry{EmrExtCreateFontIndirectW, &EmfPlayer::createFont},
+        Entry{EmrCreatePalette, &EmfPlayer::createPalette},
+        Entry{EmrSelectObject, &EmfPlayer::selectObjectRecord},
+        Entry{EmrDeleteObject, &EmfPlayer::deleteObject},
+        // Shapes and paths.
+        Entry{EmrLineTo, &EmfPlayer::lineToRecord},
+        Entry{EmrPolyline, &EmfPlayer::polyRecord},
+        Entry{EmrPolygon, &EmfPlayer::polyRecord},
+        Entry{EmrPolyBezier, &EmfPlayer::polyRecord},
+        Entry{EmrPolyBezierTo, &EmfPlayer::polyRecord},
+        Entry{EmrPolylineTo, &EmfPlayer::polyRecord},
+        Entry{EmrPolyline16, &EmfPlayer::polyRecord},
+        Entry{EmrPolygon16, &EmfPlayer::polyRecord},
+        Entry{EmrPolyBezier16, &EmfPlayer::polyRecord},
+        Entry{EmrPolyBezierTo16, &EmfPlayer::polyRecord},
+        Entry{EmrPolylineTo16, &EmfPlayer::polyRecord},
+        Entry{EmrPolyPolyline, &EmfPlayer::polyPolyRecord},
+        Entry{EmrPolyPolygon, &EmfPlayer::polyPolyRecord},
+        Entry{EmrPolyPolyline16, &EmfPlayer::polyPolyRecord},
+        Entry{EmrPolyPolygon16, &EmfPlayer::polyPolyRecord},
+        Entry{EmrRectangle, &EmfPlayer::boxRecord},
+        Entry{EmrEllipse, &EmfPlayer::boxRecord},
+        Entry{EmrRoundRect, &EmfPlayer::boxRecord},
+        Entry{EmrArc, &EmfPlayer::arcRecord},
+        Entry{EmrArcTo, &EmfPlayer::arcRecord},
+        Entry{EmrChord, &EmfPlayer::arcRecord},
+        Entry{EmrPie, &EmfPlayer::arcRecord},
+        Entry{EmrAngleArc, &EmfPlayer::angleArc},
+        Entry{EmrSetPixelV, &EmfPlayer::setPixel},
+        Entry{EmrBeginPath, &EmfPlayer::beginPath},
+        Entry{EmrEndPath, &EmfPlayer::endPath},
+        Entry{EmrAbortPath, &EmfPlayer::abortPath},
+        Entry{EmrCloseFigure, &EmfPlayer::closeFigure},
+        Entry{EmrFillPath, &EmfPlayer::drawPath},
+        Entry{EmrStrokePath, &EmfPlayer::drawPath},
+        Entry{EmrStrokeAndFillPath, &EmfPlayer::drawPath},
+        // Clipping and regions.
+        Entry{EmrIntersectClipRect, &EmfPlayer::clipRect},
+        Entry{EmrExcludeClipRect, &EmfPlayer::clipRect},
+        Entry{EmrOffsetClipRgn, &EmfPlayer::offsetClip},
+        Entry{EmrSetMetaRgn, &EmfPlayer::setMetaRegion},
+        Entry{EmrExtSelectClipRgn, &EmfPlayer::selectClipRegion},
+        Entry{EmrSelectClipPath, &EmfPlayer::selectClipPath},
+        Entry{EmrFillRgn, &EmfPlayer::regionRecord},
+        Entry{EmrFrameRgn, &EmfPlayer::regionRecord},
+        Entry{EmrInvertRgn, &EmfPlayer::regionRecord},
+        Entry{EmrPaintRgn, &EmfPlayer::regionRecord},
+        // Text.
+        Entry{EmrExtTextOutA, &EmfPlayer::extTextOut},
+        Entry{EmrExtTextOutW, &EmfPlayer::extTextOut},
+        // Bitmaps.
+        Entry{EmrBitBlt, &EmfPlayer::blit},
+        Entry{EmrStretchBlt, &EmfPlayer::blit},
+        Entry{EmrAlphaBlend, &EmfPlayer::blit},
+        Entry{EmrStretchDiBits, &EmfPlayer::stretchDiBits},
+        Entry{EmrSetDiBitsToDevice, &EmfPlayer::stretchDiBits},
+    });
+    return table.find(type);
 }
 
 } // namespace picture::emf

@@ -30,33 +30,25 @@ QImage EmfPlayer::decodeBitmap(const EmfRecord &record, const BitmapParts &parts
 void EmfPlayer::blit(const EmfRecord &record) {
     metafile::Reader r(record.params());
     r.readRectL();
-    const qint32 xDest = r.readInt32();
-    const qint32 yDest = r.readInt32();
-    const qint32 cxDest = r.readInt32();
-    const qint32 cyDest = r.readInt32();
+    const QPoint destAt = r.readPointL();
+    const QPoint destSize = r.readPointL();
     const quint32 rop = r.readUInt32();
-    const qint32 xSrc = r.readInt32();
-    const qint32 ySrc = r.readInt32();
+    const QPoint sourceAt = r.readPointL();
     r.skip(24);     // the source's transform
     r.readUInt32(); // background colour of the source
     const quint32 usage = r.readUInt32();
     const BitmapParts parts = readBitmapParts(r);
-    qint32 cxSrc = cxDest;
-    qint32 cySrc = cyDest;
-    if (record.type != EmrBitBlt) {
-        cxSrc = r.readInt32();
-        cySrc = r.readInt32();
-    }
+    const QPoint sourceSize = record.type != EmrBitBlt ? r.readPointL() : destSize;
     if (!r.ok() || !transformUsable()) {
         return;
     }
-    const QRectF dest(xDest, yDest, cxDest, cyDest);
+    const QRectF dest(destAt.x(), destAt.y(), destSize.x(), destSize.y());
+    const QRect source = bitmapRect(sourceAt.x(), sourceAt.y(), sourceSize.x(), sourceSize.y());
     if (record.type == EmrAlphaBlend) {
         const quint32 constantAlpha = (rop >> 16) & 0xFF;
         const bool sourceAlpha = (rop >> 24) & 0x01;
         const QImage image = decodeBitmap(record, parts, usage, sourceAlpha);
-        drawBitmap(SrcCopy, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image,
-                   constantAlpha / 255.0);
+        drawBitmap(SrcCopy, dest, source, image, constantAlpha / 255.0);
         return;
     }
     if (parts.infoBytes == 0 || rop == Blackness || rop == Whiteness || rop == PatCopy ||
@@ -68,33 +60,28 @@ void EmfPlayer::blit(const EmfRecord &record) {
         return;
     }
     const QImage image = decodeBitmap(record, parts, usage, false);
-    drawBitmap(rop, dest, bitmapRect(xSrc, ySrc, cxSrc, cySrc), image);
+    drawBitmap(rop, dest, source, image);
 }
 
 // [MS-EMF] 2.3.1 EMR_STRETCHDIBITS, EMR_SETDIBITSTODEVICE
 void EmfPlayer::stretchDiBits(const EmfRecord &record) {
     metafile::Reader r(record.params());
     r.readRectL();
-    const qint32 xDest = r.readInt32();
-    const qint32 yDest = r.readInt32();
-    const qint32 xSrc = r.readInt32();
-    const qint32 ySrc = r.readInt32();
-    const qint32 cxSrc = r.readInt32();
-    const qint32 cySrc = r.readInt32();
+    const QPoint destAt = r.readPointL();
+    const QPoint sourceAt = r.readPointL();
+    const QPoint sourceSize = r.readPointL();
     const BitmapParts parts = readBitmapParts(r);
     const quint32 usage = r.readUInt32();
     quint32 rop = SrcCopy;
-    qint32 cxDest = cxSrc;
-    qint32 cyDest = cySrc;
+    QPoint destSize = sourceSize;
     if (record.type == EmrStretchDiBits) {
         rop = r.readUInt32();
-        cxDest = r.readInt32();
-        cyDest = r.readInt32();
+        destSize = r.readPointL();
     }
     if (!r.ok() || !transformUsable()) {
         return;
     }
-    const QRectF dest(xDest, yDest, cxDest, cyDest);
+    const QRectF dest(destAt.x(), destAt.y(), destSize.x(), destSize.y());
     if (rop == Blackness || rop == Whiteness || rop == PatCopy || rop == PatInvert ||
         rop == DstInvert) {
         blitWithoutSource(rop, dest);
@@ -108,8 +95,9 @@ void EmfPlayer::stretchDiBits(const EmfRecord &record) {
         return;
     }
     // The source rectangle counts rows from the bottom of the bitmap.
-    const qint64 rows = std::abs(qint64(cySrc));
-    const QRect source = bitmapRect(xSrc, image.height() - ySrc - rows, cxSrc, rows);
+    const qint64 rows = std::abs(qint64(sourceSize.y()));
+    const QRect source =
+        bitmapRect(sourceAt.x(), image.height() - sourceAt.y() - rows, sourceSize.x(), rows);
     drawBitmap(rop, dest, source, image);
 }
 

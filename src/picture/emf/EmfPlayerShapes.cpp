@@ -188,16 +188,11 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
     // The box in logical units, so a rotating world transform turns the shape with it.
     const QRectF logical =
         QRectF(QPointF(box.left, box.top), QPointF(box.right, box.bottom)).normalized();
-    QPainterPath shape;
-    if (record.type == EmrRectangle) {
-        shape.addRect(logical);
-    } else if (record.type == EmrEllipse) {
-        shape.addEllipse(logical);
-    } else {
-        shape.addRoundedRect(logical, std::abs(double(corner.x())) / 2,
-                             std::abs(double(corner.y())) / 2);
-    }
-    QPainterPath path = mapPath(shape);
+    const BoxShape shape = record.type == EmrRectangle ? BoxShape::Rectangle
+                           : record.type == EmrEllipse ? BoxShape::Ellipse
+                                                       : BoxShape::RoundRect;
+    QPainterPath path = mapPath(boxPath(shape, logical, std::abs(double(corner.x())) / 2,
+                                        std::abs(double(corner.y())) / 2));
     if (m_inPath) {
         m_path.addPath(path);
         return;

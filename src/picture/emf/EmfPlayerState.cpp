@@ -8,6 +8,7 @@
 #include "picture/emf/EmfRecord.h"
 #include "picture/metafile/Reader.h"
 
+#include <array>
 #include <cmath>
 
 namespace picture::emf {
@@ -42,17 +43,16 @@ double EmfPlayer::lengthOf(const QPointF &v) const {
 void EmfPlayer::worldTransform(const EmfRecord &record) {
     metafile::Reader r(record.params());
     const bool modify = record.type == EmrModifyWorldTransform;
-    const float m11 = r.readFloat();
-    const float m12 = r.readFloat();
-    const float m21 = r.readFloat();
-    const float m22 = r.readFloat();
-    const float dx = r.readFloat();
-    const float dy = r.readFloat();
+    std::array<float, 6> elements{}; // m11, m12, m21, m22, dx, dy
+    for (float &element : elements) {
+        element = r.readFloat();
+    }
     const quint32 mode = modify ? r.readUInt32() : 4;
     if (!r.ok()) {
         return;
     }
-    const QTransform given(m11, m12, m21, m22, dx, dy);
+    const QTransform given(elements[0], elements[1], elements[2], elements[3], elements[4],
+                           elements[5]);
     QTransform world = m_dc.world;
     switch (mode) {
     case 1: // MWT_IDENTITY
@@ -165,17 +165,15 @@ void EmfPlayer::setOrigin(const EmfRecord &record) {
 // [MS-EMF] 2.3.11 EMR_SCALEWINDOWEXTEX, EMR_SCALEVIEWPORTEXTEX
 void EmfPlayer::scaleExtent(const EmfRecord &record) {
     metafile::Reader r(record.params());
-    const qint32 xNum = r.readInt32();
-    const qint32 xDenom = r.readInt32();
-    const qint32 yNum = r.readInt32();
-    const qint32 yDenom = r.readInt32();
+    const QPoint x = r.readPointL(); // numerator, denominator
+    const QPoint y = r.readPointL();
     if (!r.ok()) {
         return;
     }
     QSizeF &ext = record.type == EmrScaleWindowExtEx ? m_dc.windowExt : m_dc.viewportExt;
     // Extents stay within what a record could set, so scales stay finite.
     if (const auto scaled =
-            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, 1, 2147483647.0)) {
+            metafile::scaledExtent(ext, x.x(), x.y(), y.x(), y.y(), 1, 2147483647.0)) {
         ext = *scaled;
         updateTransform();
     }

@@ -127,4 +127,20 @@ QPainterPath arcPath(const QRectF &rect, const QPointF &start, const QPointF &en
     return path;
 }
 
+QPainterPath boxPath(BoxShape shape, const QRectF &box, double xRadius, double yRadius) {
+    QPainterPath path;
+    switch (shape) {
+    case BoxShape::Rectangle:
+        path.addRect(box);
+        break;
+    case BoxShape::Ellipse:
+        path.addEllipse(box);
+        break;
+    case BoxShape::RoundRect:
+        path.addRoundedRect(box, xRadius, yRadius);
+        break;
+    }
+    return path;
+}
+
 } // namespace picture::metafile

@@ -131,4 +131,9 @@ enum class ArcKind { Arc, Chord, Pie };
 QPainterPath arcPath(const QRectF &rect, const QPointF &start, const QPointF &end, ArcKind kind,
                      bool clockwise = false, std::optional<QPointF> from = std::nullopt);
 
+// The shapes of the box records: a rectangle, the ellipse in it, or the rectangle with its
+// corners rounded by the radii given.
+enum class BoxShape { Rectangle, Ellipse, RoundRect };
+QPainterPath boxPath(BoxShape shape, const QRectF &box, double xRadius, double yRadius);
+
 } // namespace picture::metafile

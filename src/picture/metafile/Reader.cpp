@@ -88,12 +88,9 @@ RectL Reader::readRectL() {
 }
 
 RectL Reader::readRectS() {
-    RectL rect;
-    rect.left = readInt16();
-    rect.top = readInt16();
-    rect.right = readInt16();
-    rect.bottom = readInt16();
-    return rect;
+    const QPoint topLeft = readPointS();
+    const QPoint bottomRight = readPointS();
+    return {topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
 }
 
 std::optional<std::vector<quint32>> Reader::readCounts(quint32 count, int bytesEach) {

@@ -149,20 +149,4 @@ void InkWindow::takeSideBackgrounds(const std::vector<int> &counts,
     m_twoBackgrounds = true;
 }
 
-float InkWindow::sample(Vec p) const {
-    const double u = p.x - m_left - 0.5;
-    const double v = p.y - m_top - 0.5;
-    const double fu = std::floor(u);
-    const double fv = std::floor(v);
-    if (fu < -1 || fv < -1 || fu >= m_width || fv >= m_height) {
-        return 0;
-    }
-    const int i = int(fu);
-    const int j = int(fv);
-    const double ax = u - fu;
-    const double ay = v - fv;
-    return float((1 - ax) * (1 - ay) * at(i, j) + ax * (1 - ay) * at(i + 1, j) +
-                 (1 - ax) * ay * at(i, j + 1) + ax * ay * at(i + 1, j + 1));
-}
-
 } // namespace picture::raster_snap

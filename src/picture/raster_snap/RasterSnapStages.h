@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QImage>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -107,8 +109,23 @@ public:
     }
     // Continuous picture frame: window pixel (i, j) has its centre at (left + i + 0.5, ...).
     Vec centreOf(int i, int j) const { return {m_left + i + 0.5, m_top + j + 0.5}; }
-    // Bilinear between pixel centres; 0 outside the window.
-    float sample(Vec p) const;
+    // Bilinear between pixel centres; 0 outside the window. Inline: the searches for marks
+    // take it hundreds of thousands of times a snap.
+    float sample(Vec p) const {
+        const double u = p.x - m_left - 0.5;
+        const double v = p.y - m_top - 0.5;
+        const double fu = std::floor(u);
+        const double fv = std::floor(v);
+        if (fu < -1 || fv < -1 || fu >= m_width || fv >= m_height) {
+            return 0;
+        }
+        const int i = int(fu);
+        const int j = int(fv);
+        const double ax = u - fu;
+        const double ay = v - fv;
+        return float((1 - ax) * (1 - ay) * at(i, j) + ax * (1 - ay) * at(i + 1, j) +
+                     (1 - ax) * ay * at(i, j + 1) + ax * ay * at(i + 1, j + 1));
+    }
     void setAt(int i, int j, float v) {
         if (i >= 0 && j >= 0 && i < m_width && j < m_height) {
             m_ink[std::size_t(j) * std::size_t(m_width) + std::size_t(i)] = v;

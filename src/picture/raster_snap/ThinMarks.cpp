@@ -46,21 +46,29 @@ double strokeInk(const InkWindow &ink, Vec c, Vec d, double r) {
     return most;
 }
 
-// How clearly c is the crossing of four short arms with nothing between them: the weakest
-// arm's ink near c less the ink between the arms. A series line through the mark may fill two
-// of the directions between.
-double crossingScore(const InkWindow &ink, Vec c, const Arms &arms) {
-    double weakest = 1e300;
-    for (const Vec &d : arms.along) {
-        weakest = std::min(weakest, std::min(strokeInk(ink, c, d, 1.0), strokeInk(ink, c, d, 2.0)));
-    }
+// How clearly c is the crossing of four short arms with nothing between them, over the mark's
+// own ink there: the weakest arm's ink near c less the ink between the arms. A series line
+// through the mark may fill two of the directions between. Below the least score that counts,
+// 0 (most places give up at their first empty arm).
+double crossingScore(const InkWindow &ink, Vec c, const Arms &arms, double own) {
+    const double least = kThinCrossingShare * own;
+    // Between first: inside a filled mark it is all ink.
     std::array<double, 4> between{};
     for (std::size_t k = 0; k < 4; ++k) {
         between[k] = std::max(ink.sample(at(c, arms.between[k], 2.5, 0)),
                               ink.sample(at(c, arms.between[k], 3.2, 0)));
     }
     std::sort(between.begin(), between.end());
-    return weakest - between[1];
+    double weakest = own;
+    for (const double r : {1.0, 2.0}) {
+        for (const Vec &d : arms.along) {
+            weakest = std::min(weakest, strokeInk(ink, c, d, r));
+            if (weakest - between[1] < least) {
+                return 0;
+            }
+        }
+    }
+    return (weakest - between[1]) / own;
 }
 
 // Where the arm from c along d ends (its ink falls to half its level near c), or nothing when it
@@ -177,7 +185,7 @@ std::vector<MarkModel> findCrossings(const InkWindow &ink, float strongest, Vec 
                     }
                 }
                 score[std::size_t(y) * std::size_t(side) + std::size_t(x)] =
-                    crossingScore(ink, c, arms) / own;
+                    crossingScore(ink, c, arms, own);
             }
         }
         for (int y = 1; y + 1 < side; ++y) {

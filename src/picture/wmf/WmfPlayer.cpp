@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "picture/wmf/WmfPlayer.h"
 
+#include "picture/metafile/HandlerTable.h"
 #include "picture/metafile/PlaybackLog.h"
 #include "picture/metafile/Reader.h"
 #include "picture/wmf/WmfConstants.h"
@@ -67,82 +68,71 @@ void WmfPlayer::play() {
 }
 
 WmfPlayer::RecordHandler WmfPlayer::handlerFor(quint16 function) {
-    struct Entry {
-        quint16 function;
-        RecordHandler handler;
-    };
-    static const auto table = [] {
-        std::array entries{
-            // Objects.
-            Entry{CreatePenIndirect, &WmfPlayer::createPenIndirect},
-            Entry{CreateBrushIndirect, &WmfPlayer::createBrushIndirect},
-            Entry{DibCreatePatternBrush, &WmfPlayer::dibCreatePatternBrush},
-            Entry{CreatePatternBrush, &WmfPlayer::createPatternBrush},
-            Entry{CreateFontIndirect, &WmfPlayer::createFontIndirect},
-            Entry{CreateRegion, &WmfPlayer::createRegion},
-            Entry{CreatePalette, &WmfPlayer::createPalette},
-            Entry{SelectObject, &WmfPlayer::selectObject},
-            Entry{DeleteObject, &WmfPlayer::deleteObject},
-            // Device context state and mapping.
-            Entry{SaveDc, &WmfPlayer::saveDc},
-            Entry{RestoreDc, &WmfPlayer::restoreDc},
-            Entry{SetTextColor, &WmfPlayer::setTextColor},
-            Entry{SetBkColor, &WmfPlayer::setBkColor},
-            Entry{SetBkMode, &WmfPlayer::setBkMode},
-            Entry{SetPolyFillMode, &WmfPlayer::setPolyFillMode},
-            Entry{SetTextAlign, &WmfPlayer::setTextAlign},
-            Entry{SetRop2, &WmfPlayer::setRop2},
-            Entry{SetMapMode, &WmfPlayer::setMapMode},
-            Entry{SetWindowOrg, &WmfPlayer::setWindowOrg},
-            Entry{SetWindowExt, &WmfPlayer::setWindowExt},
-            Entry{SetViewportOrg, &WmfPlayer::setViewportOrg},
-            Entry{SetViewportExt, &WmfPlayer::setViewportExt},
-            Entry{OffsetWindowOrg, &WmfPlayer::offsetWindowOrg},
-            Entry{OffsetViewportOrg, &WmfPlayer::offsetViewportOrg},
-            Entry{ScaleWindowExt, &WmfPlayer::scaleExt},
-            Entry{ScaleViewportExt, &WmfPlayer::scaleExt},
-            Entry{MoveTo, &WmfPlayer::moveTo},
-            // Clipping and regions.
-            Entry{IntersectClipRect, &WmfPlayer::clipRect},
-            Entry{ExcludeClipRect, &WmfPlayer::clipRect},
-            Entry{OffsetClipRegion, &WmfPlayer::offsetClipRegion},
-            Entry{SelectClipRegion, &WmfPlayer::selectClipRegion},
-            Entry{FillRegion, &WmfPlayer::regionRecord},
-            Entry{FrameRegion, &WmfPlayer::regionRecord},
-            Entry{PaintRegion, &WmfPlayer::regionRecord},
-            Entry{InvertRegion, &WmfPlayer::regionRecord},
-            // Shapes.
-            Entry{LineTo, &WmfPlayer::lineTo},
-            Entry{Polyline, &WmfPlayer::polyline},
-            Entry{Polygon, &WmfPlayer::polyline},
-            Entry{PolyPolygon, &WmfPlayer::polyPolygon},
-            Entry{Rectangle, &WmfPlayer::boxShape},
-            Entry{Ellipse, &WmfPlayer::boxShape},
-            Entry{RoundRect, &WmfPlayer::boxShape},
-            Entry{Arc, &WmfPlayer::arcLike},
-            Entry{Pie, &WmfPlayer::arcLike},
-            Entry{Chord, &WmfPlayer::arcLike},
-            Entry{SetPixel, &WmfPlayer::setPixel},
-            // Text.
-            Entry{TextOut, &WmfPlayer::textOut},
-            Entry{ExtTextOut, &WmfPlayer::extTextOut},
-            // Bitmaps.
-            Entry{PatBlt, &WmfPlayer::patBlt},
-            Entry{DibBitBlt, &WmfPlayer::dibBlit},
-            Entry{DibStretchBlt, &WmfPlayer::dibBlit},
-            Entry{StretchDib, &WmfPlayer::dibBlit},
-            Entry{BitBlt, &WmfPlayer::dibBlit},
-            Entry{StretchBlt, &WmfPlayer::dibBlit},
-            Entry{SetDibToDev, &WmfPlayer::setDibToDev},
-        };
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry &a, const Entry &b) { return a.function < b.function; });
-        return entries;
-    }();
-    const auto found = std::lower_bound(
-        table.begin(), table.end(), function,
-        [](const Entry &entry, quint16 wanted) { return entry.function < wanted; });
-    return found != table.end() && found->function == function ? found->handler : nullptr;
+    using Entry = metafile::HandlerEntry<quint16, RecordHandler>;
+    static const metafile::HandlerTable table(std::array{
+        // Objects.
+        Entry{CreatePenIndirect, &WmfPlayer::createPenIndirect},
+        Entry{CreateBrushIndirect, &WmfPlayer::createBrushIndirect},
+        Entry{DibCreatePatternBrush, &WmfPlayer::dibCreatePatternBrush},
+        Entry{CreatePatternBrush, &WmfPlayer::createPatternBrush},
+        Entry{CreateFontIndirect, &WmfPlayer::createFontIndirect},
+        Entry{CreateRegion, &WmfPlayer::createRegion},
+        Entry{CreatePalette, &WmfPlayer::createPalette},
+        Entry{SelectObject, &WmfPlayer::selectObject},
+        Entry{DeleteObject, &WmfPlayer::deleteObject},
+        // Device context state and mapping.
+        Entry{SaveDc, &WmfPlayer::saveDc},
+        Entry{RestoreDc, &WmfPlayer::restoreDc},
+        Entry{SetTextColor, &WmfPlayer::setTextColor},
+        Entry{SetBkColor, &WmfPlayer::setBkColor},
+        Entry{SetBkMode, &WmfPlayer::setBkMode},
+        Entry{SetPolyFillMode, &WmfPlayer::setPolyFillMode},
+        Entry{SetTextAlign, &WmfPlayer::setTextAlign},
+        Entry{SetRop2, &WmfPlayer::setRop2},
+        Entry{SetMapMode, &WmfPlayer::setMapMode},
+        Entry{SetWindowOrg, &WmfPlayer::setWindowOrg},
+        Entry{SetWindowExt, &WmfPlayer::setWindowExt},
+        Entry{SetViewportOrg, &WmfPlayer::setViewportOrg},
+        Entry{SetViewportExt, &WmfPlayer::setViewportExt},
+        Entry{OffsetWindowOrg, &WmfPlayer::offsetWindowOrg},
+        Entry{OffsetViewportOrg, &WmfPlayer::offsetViewportOrg},
+        Entry{ScaleWindowExt, &WmfPlayer::scaleExt},
+        Entry{ScaleViewportExt, &WmfPlayer::scaleExt},
+        Entry{MoveTo, &WmfPlayer::moveTo},
+        // Clipping and regions.
+        Entry{IntersectClipRect, &WmfPlayer::clipRect},
+        Entry{ExcludeClipRect, &WmfPlayer::clipRect},
+        Entry{OffsetClipRegion, &WmfPlayer::offsetClipRegion},
+        Entry{SelectClipRegion, &WmfPlayer::selectClipRegion},
+        Entry{FillRegion, &WmfPlayer::regionRecord},
+        Entry{FrameRegion, &WmfPlayer::regionRecord},
+        Entry{PaintRegion, &WmfPlayer::regionRecord},
+        Entry{InvertRegion, &WmfPlayer::regionRecord},
+        // Shapes.
+        Entry{LineTo, &WmfPlayer::lineTo},
+        Entry{Polyline, &WmfPlayer::polyline},
+        Entry{Polygon, &WmfPlayer::polyline},
+        Entry{PolyPolygon, &WmfPlayer::polyPolygon},
+        Entry{Rectangle, &WmfPlayer::boxShape},
+        Entry{Ellipse, &WmfPlayer::boxShape},
+        Entry{RoundRect, &WmfPlayer::boxShape},
+        Entry{Arc, &WmfPlayer::arcLike},
+        Entry{Pie, &WmfPlayer::arcLike},
+        Entry{Chord, &WmfPlayer::arcLike},
+        Entry{SetPixel, &WmfPlayer::setPixel},
+        // Text.
+        Entry{TextOut, &WmfPlayer::textOut},
+        Entry{ExtTextOut, &WmfPlayer::extTextOut},
+        // Bitmaps.
+        Entry{PatBlt, &WmfPlayer::patBlt},
+        Entry{DibBitBlt, &WmfPlayer::dibBlit},
+        Entry{DibStretchBlt, &WmfPlayer::dibBlit},
+        Entry{StretchDib, &WmfPlayer::dibBlit},
+        Entry{BitBlt, &WmfPlayer::dibBlit},
+        Entry{StretchBlt, &WmfPlayer::dibBlit},
+        Entry{SetDibToDev, &WmfPlayer::setDibToDev},
+    });
+    return table.find(function);
 }
 
 } // namespace picture::wmf

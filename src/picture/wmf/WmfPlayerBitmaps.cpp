@@ -18,12 +18,9 @@ namespace picture::wmf {
 void WmfPlayer::patBlt(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint32 rop = r.readUInt32();
-    const qint16 height = r.readInt16();
-    const qint16 width = r.readInt16();
-    const qint16 y = r.readInt16();
-    const qint16 x = r.readInt16();
+    const BlitBox box = readBlitBox(r);
     if (r.ok()) {
-        blitWithoutSource(rop, QRectF(x, y, width, height));
+        blitWithoutSource(rop, QRectF(box.x, box.y, box.width, box.height));
     }
 }
 
@@ -51,22 +48,20 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
             r.readInt16();
         }
     } else {
-        srcHeight = r.readInt16();
-        srcWidth = r.readInt16();
-        srcY = r.readInt16();
-        srcX = r.readInt16();
+        const BlitBox source = readBlitBox(r);
+        srcHeight = source.height;
+        srcWidth = source.width;
+        srcY = source.y;
+        srcX = source.x;
         if (!hasBitmap && (function == DibStretchBlt || function == StretchBlt)) {
             r.readInt16();
         }
     }
-    const qint16 destHeight = r.readInt16();
-    const qint16 destWidth = r.readInt16();
-    const qint16 destY = r.readInt16();
-    const qint16 destX = r.readInt16();
+    const BlitBox to = readBlitBox(r);
     if (!r.ok()) {
         return;
     }
-    const QRectF dest(destX, destY, destWidth, destHeight);
+    const QRectF dest(to.x, to.y, to.width, to.height);
     if (!hasBitmap) {
         blitWithoutSource(rop, dest);
         return;
@@ -80,7 +75,7 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
         return;
     }
     if (!m_painter) {
-        admit(toOutputRect(destX, destY, destX + destWidth, destY + destHeight));
+        admit(toOutputRect(to.x, to.y, to.x + to.width, to.y + to.height));
         return;
     }
     const bool oldBitmap = function == BitBlt || function == StretchBlt;
@@ -91,8 +86,8 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
         return;
     }
     if (function == DibBitBlt || function == BitBlt) {
-        srcWidth = destWidth;
-        srcHeight = destHeight;
+        srcWidth = to.width;
+        srcHeight = to.height;
     }
     QRect source(srcX, srcY, std::abs(srcWidth), std::abs(srcHeight));
     if (function == StretchDib) {
@@ -106,25 +101,23 @@ void WmfPlayer::dibBlit(const WmfRecord &record) {
 void WmfPlayer::setDibToDev(const WmfRecord &record) {
     metafile::Reader r(record.params);
     const quint16 usage = r.readUInt16();
-    r.readUInt16(); // scan count
-    r.readUInt16(); // start scan
-    const qint16 srcY = r.readInt16();
-    const qint16 srcX = r.readInt16();
-    const qint16 height = r.readInt16();
-    const qint16 width = r.readInt16();
-    const qint16 destY = r.readInt16();
-    const qint16 destX = r.readInt16();
+    r.readUInt16();                       // scan count
+    r.readUInt16();                       // start scan
+    const QPoint source = r.readPointS(); // y, x
+    const BlitBox to = readBlitBox(r);
+    const qint16 srcY = qint16(source.x());
+    const qint16 srcX = qint16(source.y());
     if (!r.ok()) {
         return;
     }
     if (!m_painter) {
-        admit(toOutputRect(destX, destY, destX + width, destY + height));
+        admit(toOutputRect(to.x, to.y, to.x + to.width, to.y + to.height));
         return;
     }
     const QImage image = metafile::decodePackedDib(r.rest(), usage);
     if (!image.isNull()) {
-        drawBitmap(SrcCopy, QRectF(destX, destY, width, height),
-                   QRect(srcX, srcY, std::abs(width), std::abs(height)), image);
+        drawBitmap(SrcCopy, QRectF(to.x, to.y, to.width, to.height),
+                   QRect(srcX, srcY, std::abs(to.width), std::abs(to.height)), image);
     }
 }
 

@@ -99,16 +99,12 @@ void WmfPlayer::boxShape(const WmfRecord &record) {
         return;
     }
     const QRectF rect = toOutputRect(box.left, box.top, box.right, box.bottom);
-    QPainterPath path;
-    if (record.function == Rectangle) {
-        path.addRect(rect);
-    } else if (record.function == Ellipse) {
-        path.addEllipse(rect);
-    } else {
-        const QPointF s = scale();
-        path.addRoundedRect(rect, std::abs(cornerWidth * s.x()) / 2,
-                            std::abs(cornerHeight * s.y()) / 2);
-    }
+    const QPointF s = scale();
+    const QPainterPath path =
+        boxPath(record.function == Rectangle ? BoxShape::Rectangle
+                : record.function == Ellipse ? BoxShape::Ellipse
+                                             : BoxShape::RoundRect,
+                rect, std::abs(cornerWidth * s.x()) / 2, std::abs(cornerHeight * s.y()) / 2);
     const DrawnShape::Kind kind = record.function == Rectangle ? DrawnShape::Kind::Rectangle
                                   : record.function == Ellipse ? DrawnShape::Kind::Ellipse
                                                                : DrawnShape::Kind::Path;

@@ -153,16 +153,13 @@ void WmfPlayer::offsetViewportOrg(const WmfRecord &record) {
 // [MS-WMF] 2.3.5 META_SCALEWINDOWEXT, META_SCALEVIEWPORTEXT
 void WmfPlayer::scaleExt(const WmfRecord &record) {
     metafile::Reader r(record.params);
-    const qint16 yDenom = r.readInt16();
-    const qint16 yNum = r.readInt16();
-    const qint16 xDenom = r.readInt16();
-    const qint16 xNum = r.readInt16();
-    if (!r.ok()) {
-        return;
-    }
+    // Each ratio as denominator then numerator, y first.
+    const QPoint y = r.readPointS();
+    const QPoint x = r.readPointS();
     QSizeF &ext = record.function == ScaleWindowExt ? m_dc.windowExt : m_dc.viewportExt;
-    if (const auto scaled =
-            metafile::scaledExtent(ext, xNum, xDenom, yNum, yDenom, kMinExtent, kMaxExtent)) {
+    const auto scaled =
+        metafile::scaledExtent(ext, x.y(), x.x(), y.y(), y.x(), kMinExtent, kMaxExtent);
+    if (r.ok() && scaled) {
         ext = *scaled;
     }
 }

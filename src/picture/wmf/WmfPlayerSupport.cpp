@@ -35,13 +35,17 @@ std::optional<QColor> readColor(metafile::Reader &r) {
     return colorRef(value);
 }
 
+BlitBox readBlitBox(metafile::Reader &r) {
+    const QPoint size = r.readPointS();   // height, width
+    const QPoint corner = r.readPointS(); // y, x
+    return {qint16(corner.y()), qint16(corner.x()), qint16(size.y()), qint16(size.x())};
+}
+
 LogicalBox readBox(metafile::Reader &r) {
-    LogicalBox box;
-    box.bottom = r.readInt16();
-    box.right = r.readInt16();
-    box.top = r.readInt16();
-    box.left = r.readInt16();
-    return box;
+    // The reverse of a 16-bit rectangle's order.
+    const metafile::RectL reversed = r.readRectS();
+    return {qint16(reversed.bottom), qint16(reversed.right), qint16(reversed.top),
+            qint16(reversed.left)};
 }
 
 } // namespace picture::wmf

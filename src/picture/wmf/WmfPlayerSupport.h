@@ -31,6 +31,15 @@ struct LogicalBox {
     qint16 bottom = 0;
 };
 
+// A rectangle as the blit records store it: its height and width, then its corner's y and x.
+struct BlitBox {
+    qint16 x = 0;
+    qint16 y = 0;
+    qint16 width = 0;
+    qint16 height = 0;
+};
+BlitBox readBlitBox(metafile::Reader &r);
+
 // A bounding box as shape and clip records store it, from the bottom edge to the left one.
 LogicalBox readBox(metafile::Reader &r);
 
