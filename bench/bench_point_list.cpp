@@ -29,6 +29,9 @@ QString pointLines(int count) {
 }
 
 void BM_AppendPoint(benchmark::State &st) {
+    // The CSV report needs the same columns in every run; the marker count is the paste and
+    // keystroke rows' own.
+    st.counters["markers"] = 0;
     const int points = int(st.range(0));
     model::Workspace workspace;
     platform::Services services;

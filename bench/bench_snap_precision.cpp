@@ -72,6 +72,10 @@ struct ShapeName {
 const ShapeName kShapes[] = {{bench::MarkerShape::Square, "square markers"},
                              {bench::MarkerShape::Circle, "circle markers"},
                              {bench::MarkerShape::Cross, "cross markers"}};
+const ShapeName kOpenShapes[] = {{bench::MarkerShape::OpenCircle, "open circle markers"},
+                                 {bench::MarkerShape::OpenSquare, "open square markers"},
+                                 {bench::MarkerShape::OpenTriangle, "open triangle markers"},
+                                 {bench::MarkerShape::OpenDiamond, "open diamond markers"}};
 
 // What a vector row snaps on, and the true marker centres it is measured against.
 struct VectorChart {
@@ -395,6 +399,11 @@ std::vector<Row> &rows() {
         }
         // Last, so the rows before keep the charts they had.
         addDrawnRows(made, seed, {VectorFile::Emf});
+        for (const ShapeName &shape : kOpenShapes) {
+            for (const Degradation &degradation : kHardDegradations) {
+                made.push_back(markerRow(shape, degradation, seed += 100));
+            }
+        }
         return made;
     }();
     return all;

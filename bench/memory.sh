@@ -8,8 +8,9 @@
 # what the case says through real keys (xdotool) or a second copy that hands a picture over,
 # lets it settle again and reads the peak (VmHWM in /proc/PID/status). Printed per case: the
 # peak and the peak above the same program started without a picture, in MiB. The pictures
-# are written by bench/make_large_png.py: 16384 x 16384 PNGs of a grid, a few MB each, that
-# decode to 1 GiB.
+# are written by bench/make_large_png.py (16384 x 16384 PNGs of a grid, a few MB each, that
+# decode to 1 GiB) and bench/make_hostile_emf.py (a 16384 x 16384 enhanced metafile, and one
+# of 600 pattern brushes of 1024 x 1024).
 set -euo pipefail
 
 build=${1:?usage: memory.sh BUILD_DIR}
@@ -34,6 +35,8 @@ trap cleanup EXIT
 python3 "$here/make_large_png.py" "$work/first.png" 16384 16384 0
 python3 "$here/make_large_png.py" "$work/second.png" 16384 16384 200
 python3 "$here/make_large_png.py" "$work/small.png" 2000 2000 0
+python3 "$here/make_hostile_emf.py" "$work/filled.emf" filled 16384
+python3 "$here/make_hostile_emf.py" "$work/patterns.emf" patterns 600
 
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -46,8 +49,11 @@ done
 display=:$(tr -d '\n' <"$work/display")
 [ "$display" != ":" ] || { echo "memory.sh: Xvfb did not start" >&2; exit 1; }
 mkdir -m 700 "$work/runtime"
+# Folders of its own: the program keeps its work for recovery when it is ended, which must
+# neither land in the user's state folder nor be offered back to a later run.
 run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS
-         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
+         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state"
+         QT_QPA_PLATFORM=xcb
          QT_LOGGING_RULES="quorvane.picture.info=true")
 
 status_kib() { awk -v field="$2:" '$1 == field { print $2 }' "/proc/$1/status"; }
@@ -125,6 +131,16 @@ report "second 16384² PNG handed over"
 handover "$work/small.png" >>"$work/log" 2>&1
 settle
 report "then a 2000² PNG handed over"
+stop
+
+start "$work/first.png"
+handover "$work/filled.emf"
+settle
+report "16384² EMF handed over beside a 16384² PNG"
+stop
+
+start "$work/patterns.emf"
+report "EMF of 600 pattern brushes"
 stop
 
 grep -h "refused" "$work/log" || true

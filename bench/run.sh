@@ -106,7 +106,8 @@ for variant in "crosshair on, 100 %|BM_PointerMoveView/side:1000/zoom:100/loupe:
     "crosshair on, 800 %|BM_PointerMoveView/side:1000/zoom:800/loupe:0|1.3" \
     "crosshair off, 100 %|BM_PointerMoveNoCrosshair/zoom:100|1.3" \
     "crosshair off, 800 %|BM_PointerMoveNoCrosshair/zoom:800|1.3" \
-    "crosshair and loupe on, 100 %|BM_PointerMoveView/side:1000/zoom:100/loupe:1|1.5"; do
+    "crosshair and loupe on, 100 %|BM_PointerMoveView/side:1000/zoom:100/loupe:1|1.5" \
+    "crosshair and loupe on, 800 %|BM_PointerMoveView/side:1000/zoom:800/loupe:1|1.5"; do
     IFS='|' read -r label name target <<<"$variant"
     move=$(median pointer_move "$name" cpu_time)
     ratio=$(calc %.2f "$move / $floor")
@@ -174,12 +175,16 @@ floor=$(median saving BM_PlainWrite/real_time)
 text=$(median saving BM_PointText/real_time)
 atomic=$(median saving BM_WriteTextFileAtomically/real_time)
 ratio=$(calc %.2f "$ours / $floor")
-row "Save 20,000 points, writePointsFile / one plain write" "≤ 2" \
+row "Save 20,000 points again, the main window's writer / one plain write" "≤ 2" \
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$floor / 1e6") ms)" "$(met "$ratio" 2)"
 synced=$(median saving BM_PlainWriteSyncedRename/real_time)
 ratio=$(calc %.2f "$ours / $synced")
 row "Save 20,000 points / write + fdatasync + rename of the same bytes" "≤ 1.2" \
     "$ratio ($(calc %.2f "$ours / 1e6") ms / $(calc %.2f "$synced / 1e6") ms)" "$(met "$ratio" 1.2)"
+changed=$(median saving BM_SaveChangedPoints/real_time)
+ratio=$(calc %.2f "$changed / $synced")
+row "Save 20,000 points changed since the last save / the same floor" "≤ 1.2" \
+    "$ratio ($(calc %.2f "$changed / 1e6") ms / $(calc %.2f "$synced / 1e6") ms)" "$(met "$ratio" 1.2)"
 row "… of which: pointText / writeTextFileAtomically alone" "—" \
     "$(calc %.2f "$text / 1e6") ms / $(calc %.2f "$atomic / 1e6") ms" "—"
 

@@ -59,7 +59,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir -m 700 "$work/runtime"
+mkdir -m 700 "$work/runtime" "$work/state"
 picture=$work/chart-4000x3000.jpg
 XDG_RUNTIME_DIR="$work/runtime" "$maker" "$picture" 4000 3000
 
@@ -76,9 +76,12 @@ display=:$(tr -d '\n' <"$work/display")
 [ "$display" != ":" ] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
 
 # The same environment for both programs: the X server, its own runtime folder (which also
-# holds Quorvane's single-instance lock), no session settings of the caller.
+# holds Quorvane's single-instance lock), its own state folder (a recovery file another run on
+# the same display number left in the caller's would make Quorvane read it and ask about it
+# as it starts), no session settings of the caller.
 run_env=(env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS
-         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb)
+         DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state"
+         QT_QPA_PLATFORM=xcb)
 if [ "$session_bus" = yes ]; then
     command -v dbus-daemon >/dev/null || { echo "startup.sh: dbus-daemon is missing" >&2; exit 1; }
     dbus-daemon --session --address="unix:path=$work/runtime/bus" --nofork --print-pid=5 \
@@ -197,8 +200,22 @@ for ((i = 0; i < runs; i++)); do
     echo "$qp_t $mp_t $qe_t $me_t $qp_m $mp_m $qe_m $me_m $mt_t $mtp_t" >>"$work/rounds"
 done
 
+# quartiles: "FIRST THIRD" of the numbers on stdin, by the median of each half.
+quartiles() {
+    sort -g | awk '{ v[NR] = $1 } END { h = int(NR / 2); if (h == 0) { print "nan nan"; exit }
+        lo = (h % 2) ? v[(h + 1) / 2] : (v[h / 2] + v[h / 2 + 1]) / 2
+        o = NR - h
+        hi = (h % 2) ? v[o + (h + 1) / 2] : (v[o + h / 2] + v[o + h / 2 + 1]) / 2
+        print lo, hi }'
+}
+
 column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
 ratio() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", $a / $b }' "$work/rounds" | median; }
+# "FIRST–THIRD" quartile of the round-by-round ratio, as the table prints it.
+spread() {
+    awk -v a="$1" -v b="$2" '{ printf "%.6f\n", $a / $b }' "$work/rounds" | quartiles |
+        awk '{ printf "%.2f–%.2f", $1, $2 }'
+}
 # Extra memory the picture costs, in decoded copies of it (4000 x 3000 x 4 bytes).
 copies() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", ($a - $b) * 1024 / 48000000 }' \
                "$work/rounds" | median; }
@@ -222,9 +239,9 @@ echo "# quorvane with picture $(ms "$(column 1)"), minimal with picture $(ms "$(
 echo "# peak RSS: quorvane $(mib "$(column 5)") / $(mib "$(column 7)") empty,"\
      "minimal $(mib "$(column 6)") / $(mib "$(column 8)") empty;"\
      "minimal's picture costs $(printf '%.2f' "$minimal_copies") copies"
-printf '| %s | %s | %.2f | %s |\n' \
-    "Start-up to map, no picture / minimal window with one line of Japanese text" "≤ 1.10" \
-    "$text_ratio" "$(verdict "$text_ratio" 1.10)"
+printf '| %s | %s | %.2f (IQR %s) | %s |\n' \
+    "Start-up to map, no picture / minimal window with one line of Japanese text" "≤ 1.05" \
+    "$text_ratio" "$(spread 3 9)" "$(verdict "$text_ratio" 1.05)"
 printf '| %s | %s | %.2f | %s |\n' \
     "Start-up to map, 4000 × 3000 JPEG / that window decoding the same JPEG" "≤ 1.10" \
     "$text_picture_ratio" "$(verdict "$text_picture_ratio" 1.10)"

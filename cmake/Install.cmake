@@ -4,8 +4,13 @@
 # changelog.
 include(GNUInstallDirs)
 
-# The render process beside the program, where the program looks for it.
-install(TARGETS quorvane quorvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The render process beside the program, where the program looks for it (a build that serves
+# its requests in the program has none).
+if(QUORVANE_RENDER_IN_PROCESS)
+    install(TARGETS quorvane RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+else()
+    install(TARGETS quorvane quorvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
 
 # Windows has no place for these; its icon and version live in the executable's resource.
 if(UNIX AND NOT APPLE)

@@ -80,12 +80,22 @@ ChartMetafile writeChartMetafile(const MarkerChart &chart, int unitsPerPixel) {
         switch (chart.shape) {
         case MarkerShape::Square:
         case MarkerShape::Circle:
+        case MarkerShape::OpenSquare:
+        case MarkerShape::OpenCircle:
             shape = around({QPointF(-h, -h), QPointF(h, h)});
-            if (chart.shape == MarkerShape::Square) {
+            if (chart.shape == MarkerShape::Square || chart.shape == MarkerShape::OpenSquare) {
                 wmf.rectangle(shape[0].first, shape[0].second, shape[1].first, shape[1].second);
             } else {
                 wmf.ellipse(shape[0].first, shape[0].second, shape[1].first, shape[1].second);
             }
+            break;
+        case MarkerShape::OpenTriangle:
+            shape = around({{0, -h}, {h, h}, {-h, h}});
+            wmf.polygon(shape);
+            break;
+        case MarkerShape::OpenDiamond:
+            shape = around({{0, -h}, {h, 0}, {0, h}, {-h, 0}});
+            wmf.polygon(shape);
             break;
         case MarkerShape::Cross:
             // Two strokes corner to corner, as one outline.

@@ -45,6 +45,30 @@ void drawMarker(QPainter &painter, MarkerShape shape, QPointF centre, double siz
         painter.drawEllipse(centre, h, h);
         outline.clear(); // an ellipse record has no vertices
         break;
+    case MarkerShape::OpenSquare:
+    case MarkerShape::OpenCircle:
+    case MarkerShape::OpenTriangle:
+    case MarkerShape::OpenDiamond: {
+        // Outlines only, as plotting programs draw unfilled markers: the series line shows
+        // inside them.
+        painter.setPen(QPen(colour, crossStroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        if (shape == MarkerShape::OpenCircle) {
+            painter.drawEllipse(centre, h, h);
+            outline.clear();
+            break;
+        }
+        outline = shape == MarkerShape::OpenSquare
+                      ? std::vector<QPointF>{centre + QPointF(-h, -h), centre + QPointF(h, -h),
+                                             centre + QPointF(h, h), centre + QPointF(-h, h)}
+                  : shape == MarkerShape::OpenTriangle
+                      ? std::vector<QPointF>{centre + QPointF(0, -h), centre + QPointF(h, h),
+                                             centre + QPointF(-h, h)}
+                      : std::vector<QPointF>{centre + QPointF(0, -h), centre + QPointF(h, 0),
+                                             centre + QPointF(0, h), centre + QPointF(-h, 0)};
+        painter.drawPolygon(outline.data(), int(outline.size()));
+        break;
+    }
     case MarkerShape::Cross:
         painter.setPen(QPen(colour, crossStroke, Qt::SolidLine, Qt::FlatCap));
         painter.setBrush(Qt::NoBrush);

@@ -13,7 +13,8 @@
 
 namespace bench {
 
-enum class MarkerShape { Square, Circle, Cross };
+// The open shapes are outlines of the cross's stroke width, the series line showing inside.
+enum class MarkerShape { Square, Circle, Cross, OpenSquare, OpenCircle, OpenTriangle, OpenDiamond };
 
 // A chart of one series with markers. Positions are picture pixels of the continuous frame
 // (pixel i spans i to i + 1).

@@ -224,6 +224,11 @@ void SeriesExtractionWindow::setPicture(picture::PictureDocumentPtr document) {
     showAreaText();
 }
 
+void SeriesExtractionWindow::setSamePicture(picture::PictureDocumentPtr document) {
+    cancelExtraction();
+    m_document = std::move(document);
+}
+
 void SeriesExtractionWindow::takeColourAt(QPointF twips) {
     startPicking(false);
     if (!m_document) {

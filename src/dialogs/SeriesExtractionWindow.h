@@ -48,6 +48,10 @@ public:
 
     // The picture the series is read from; a new one drops the preview and the area.
     void setPicture(picture::PictureDocumentPtr document);
+    // The same picture let go of while a newer one decodes (null), or back after that gave no
+    // picture: a running extraction stops, but the area, the colour and where it was picked
+    // and the preview stay, so the user's work is there again when the picture is.
+    void setSamePicture(picture::PictureDocumentPtr document);
     // The colour of the mark or line at position (picture twips), as when the window opens on
     // the reading position or a click follows 色を拾う; the trace starts there.
     void takeColourAt(QPointF twips);

@@ -66,6 +66,9 @@ public:
     MainWindow(const MainWindow &) = delete;
     MainWindow &operator=(const MainWindow &) = delete;
 
+    // The note a snap gives while the shown picture is let go of for a newer one to decode.
+    static QString snapWaitsText();
+
     // The crosshair colour last confirmed in the colour dialog (0x00BBGGRR).
     std::uint32_t lineColour() const { return m_lineColour; }
 
@@ -202,6 +205,8 @@ private:
     void showReading();
     void showZoom();
     void showSnapNote();
+    // While the shown picture is let go of for a newer one to decode: no snap until it is back.
+    void showSnapWaitsNote();
     void clearSnapNote();
 
     model::Workspace &m_workspace;

@@ -48,8 +48,13 @@ void MainWindow::showSeriesExtraction() {
                 &MainWindow::showExtractionProgress);
         connect(m_extraction, &dialogs::SeriesExtractionWindow::extractionEnded, this,
                 &MainWindow::clearExtractionProgress);
-        connect(m_surface, &PictureSurface::documentChanged, m_extraction,
-                [this] { m_extraction->setPicture(m_surface->document()); });
+        connect(m_surface, &PictureSurface::documentChanged, m_extraction, [this] {
+            if (m_surface->samePictureAgain()) {
+                m_extraction->setSamePicture(m_surface->document());
+            } else {
+                m_extraction->setPicture(m_surface->document());
+            }
+        });
         // Esc on the picture stops a running extraction, as it stops a load.
         m_extractionCancelKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         m_extractionCancelKey->setContext(Qt::WindowShortcut);

@@ -85,6 +85,12 @@ void MainWindow::pressOnPicture(Qt::MouseButton button, QPointF twips) {
 
 void MainWindow::snapAndPress(QPointF twips) {
     const picture::PictureDocumentPtr &document = m_surface->document();
+    if (!document && m_surface->pictureReleased()) {
+        // What is on screen is a still of the picture, which has no marks to snap to; the
+        // pointer's own position would be collected in silence where a snap was asked for.
+        showSnapWaitsNote();
+        return;
+    }
     if (!document) {
         pressOnPicture(Qt::LeftButton, twips);
         return;
@@ -102,17 +108,19 @@ void MainWindow::snapAndPress(QPointF twips) {
     }
 }
 
+// The reading needs only the picture's size and the calibration: it goes on while the shown
+// picture is let go of for a newer one to decode.
 void MainWindow::stepReading(QPointF delta) {
-    if (!m_surface->document()) {
+    const QSize size = m_surface->pictureSize();
+    if (size.isEmpty()) {
         return;
     }
-    updateReadout(steppedReading(m_reading, delta,
-                                 QSizeF(m_surface->document()->size()) * picture::kTwipsPerPixel));
+    updateReadout(steppedReading(m_reading, delta, QSizeF(size) * picture::kTwipsPerPixel));
     showReading();
 }
 
 void MainWindow::clickReading() {
-    if (m_surface->document()) {
+    if (!m_surface->pictureSize().isEmpty()) {
         pressOnPicture(Qt::LeftButton, m_reading);
     }
 }
@@ -120,6 +128,9 @@ void MainWindow::clickReading() {
 void MainWindow::snapReading() {
     const picture::PictureDocumentPtr &document = m_surface->document();
     if (!document) {
+        if (m_surface->pictureReleased()) {
+            showSnapWaitsNote();
+        }
         return;
     }
     const std::optional<QPointF> snapped =

@@ -208,11 +208,23 @@ void MainWindow::zoomAbout(double zoom, QPointF anchor) {
     showZoom();
 }
 
+namespace {
+// A snap's note is taken away after a few seconds too: a keyboard user may not move the
+// pointer for a while.
+constexpr int kSnapNoteMilliseconds = 3000;
+} // namespace
+
 void MainWindow::showSnapNote() {
-    // Taken away after a few seconds too: a keyboard user may not move the pointer for a while.
-    constexpr int kSnapNoteMilliseconds = 3000;
     m_statusBar->showNote(StatusNote::NothingToSnap, QStringLiteral("近くに吸着先がありません"),
                           kSnapNoteMilliseconds);
+}
+
+QString MainWindow::snapWaitsText() {
+    return QStringLiteral("ピクチャの読み込みが終わるまで吸着できません");
+}
+
+void MainWindow::showSnapWaitsNote() {
+    m_statusBar->showNote(StatusNote::NothingToSnap, snapWaitsText(), kSnapNoteMilliseconds);
 }
 
 void MainWindow::clearSnapNote() {

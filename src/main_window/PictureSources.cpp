@@ -149,7 +149,10 @@ PictureSources::LoadBeside PictureSources::fileLoad(platform::Services &services
     return [files, path, origin](const std::atomic_bool &stop, qint64 heldBytes) {
         picture::PictureLoadResult result = files->loadBeside(path, stop, heldBytes);
         if (result.ok() || result.needsPageChoice()) {
-            origin->bytes = readPictureBytes(path, stop);
+            // The bytes the load read, shared with the drawing that keeps them; read again
+            // only where the load did not keep them (a BMP).
+            origin->bytes =
+                result.fileBytes.isEmpty() ? readPictureBytes(path, stop) : result.fileBytes;
         }
         return result;
     };

@@ -77,7 +77,24 @@ void PictureSurface::showEvent(QShowEvent *event) {
     watchWindow();
 }
 
-PictureSurface::PictureSurface(QWidget *parent) : QWidget(parent) {
+namespace {
+// The copy of the largest picture takes a fraction of a second; nothing is shown meanwhile
+// besides the picture itself, so there is no "slow" note to give.
+constexpr int kNeverSlowMs = 60 * 60 * 1000;
+} // namespace
+
+PictureSurface::PictureSurface(QWidget *parent)
+    : QWidget(parent), m_copier(
+                           kNeverSlowMs, [] {},
+                           [this](const ReducedCopy &copy) {
+                               m_pendingLevel = 0;
+                               if (copy.image.isNull() || !m_document) {
+                                   return;
+                               }
+                               m_reduced = copy.image;
+                               m_reducedLevel = copy.level;
+                               update();
+                           }) {
     setObjectName(QStringLiteral("pictureSurface"));
     setAccessibleName(QStringLiteral("グラフの画像"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -171,8 +188,7 @@ void PictureSurface::setDocument(picture::PictureDocumentPtr document) {
         picture::makePaintThreadsReady();
     }
     m_tiles.clear();
-    m_reduced = QImage();
-    m_reducedLevel = 0;
+    dropReducedCopy();
     m_bytesHeldBeside = 0;
     m_released = false;
     m_releasedView = QPixmap();
@@ -189,10 +205,12 @@ void PictureSurface::releasePicture() {
     const QRect seen = visibleRegion().boundingRect();
     m_releasedView = seen.isEmpty() ? QPixmap() : grab(seen);
     m_releasedViewAt = seen.topLeft();
+    m_releasedSize = m_document->size();
+    // A copy being made holds the picture too; it lets go before the newer one decodes.
+    m_copier.cancelAndWait();
     m_document.reset();
     m_tiles.clear();
-    m_reduced = QImage();
-    m_reducedLevel = 0;
+    dropReducedCopy();
     m_released = true;
     m_samePictureAgain = true;
     emit documentChanged();
@@ -217,7 +235,15 @@ qint64 PictureSurface::heldBytes() const {
     if (!m_document) {
         return 0;
     }
-    return m_document->image().sizeInBytes() + m_bytesHeldBeside + m_reduced.sizeInBytes();
+    return m_document->image().sizeInBytes() + m_bytesHeldBeside + m_reduced.sizeInBytes() +
+           picture::reducedCopyBytes(m_document->size(), m_pendingLevel);
+}
+
+QSize PictureSurface::pictureSize() const {
+    if (m_document) {
+        return m_document->size();
+    }
+    return m_released ? m_releasedSize : QSize();
 }
 
 const QImage &PictureSurface::picture() const {
@@ -257,18 +283,36 @@ int PictureSurface::surfacePixel(double twips) const {
     return static_cast<int>(std::floor(twips / picture::kTwipsPerPixel * m_zoom + kWholePixel));
 }
 
-const QImage &PictureSurface::reducedPicture(double scale) {
+const QImage &PictureSurface::reducedPicture(double scale, int &level) {
     const QImage &image = m_document->image();
-    const int level = picture::affordableReductionLevel(image.size(), scale,
-                                                        image.sizeInBytes() + m_bytesHeldBeside);
-    if (level != m_reducedLevel) {
+    const int wanted = picture::affordableReductionLevel(image.size(), scale,
+                                                         image.sizeInBytes() + m_bytesHeldBeside);
+    if (wanted != m_reducedLevel && wanted != m_pendingLevel) {
         // The copy that served the last zoom goes before the next one is made, so two are never
         // held at once.
-        m_reduced = QImage();
-        m_reduced = picture::reducedCopy(image, level);
-        m_reducedLevel = m_reduced.isNull() ? 0 : level;
+        dropReducedCopy();
+        if (wanted != 0) {
+            startReducedCopy(wanted);
+        }
     }
+    level = m_reducedLevel;
     return m_reducedLevel == 0 ? image : m_reduced;
+}
+
+void PictureSurface::startReducedCopy(int level) {
+    // One pass over the whole picture: for the largest, a fraction of a second the window does
+    // not wait for. The task holds the picture's pixels (shared), not the document.
+    m_pendingLevel = level;
+    m_copier.start([image = m_document->image(), level](const std::atomic_bool &stop) {
+        return ReducedCopy{picture::reducedCopy(image, level, &stop), level};
+    });
+}
+
+void PictureSurface::dropReducedCopy() {
+    m_copier.cancel();
+    m_pendingLevel = 0;
+    m_reduced = QImage();
+    m_reducedLevel = 0;
 }
 
 void PictureSurface::setMarkers(std::vector<QPointF> twips, const QColor &colour) {
@@ -434,8 +478,9 @@ void PictureSurface::paintPicture(QPainter &painter, const QRect &covered) {
     } else {
         // Drawn smoothly from a picture at most twice as large as what is drawn, only where
         // exposed: never the whole picture scaled at each zoom.
-        const QImage &source = reducedPicture(m_zoom * ratio);
-        const double perSurfacePixel = std::ldexp(1.0, -m_reducedLevel) / m_zoom;
+        int level = 0;
+        const QImage &source = reducedPicture(m_zoom * ratio, level);
+        const double perSurfacePixel = std::ldexp(1.0, -level) / m_zoom;
         const QRectF drawn(covered);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "picture/PictureDocument.h"
+#include "picture/SingleWorker.h"
 #include "picture/VectorTileCache.h"
 
 #include <QImage>
@@ -38,6 +39,9 @@ public:
     // size stay. The surface then holds no document until restorePicture or setDocument.
     void releasePicture();
     bool pictureReleased() const { return m_released; }
+    // The size of the picture shown in its own pixels, also while it is let go of; empty when
+    // there is none.
+    QSize pictureSize() const;
     // The picture let go of, back at the zoom and size it was shown at.
     void restorePicture(picture::PictureDocumentPtr document);
     // True while documentChanged is emitted for a release or a restore: the same picture.
@@ -56,9 +60,12 @@ public:
     // Memory held for the picture besides its pixels (its file's bytes, kept for the project):
     // the reduced copy drawn below 100 % fits beside both within the memory limit.
     void setBytesHeldBeside(qint64 bytes) { m_bytesHeldBeside = bytes; }
-    // The reduced copy a raster picture is drawn from at this zoom, made when first needed and
-    // kept while the level serves; null while the picture itself is drawn.
+    // The reduced copy a raster picture is drawn from at this zoom, made off this thread when
+    // first needed and kept while the level serves; null while the picture itself is drawn.
     QSize reducedCopySize() const { return m_reduced.size(); }
+    // True while the copy the zoom needs is being made; the picture itself is drawn meanwhile
+    // and the surface repaints once the copy is in.
+    bool reducedCopyPending() const { return m_pendingLevel != 0; }
 
     // Logical pixels of the surface per picture pixel; the surface takes the zoomed size.
     double zoom() const { return m_zoom; }
@@ -129,8 +136,11 @@ private:
     void watchWindow();
     void takeZoomedSize();
     // What a raster is drawn from at `scale` device pixels per picture pixel below 100 %: the
-    // picture itself down to 50 %, then the reduced copy of the level that suits the scale.
-    const QImage &reducedPicture(double scale);
+    // picture itself down to 50 %, then the reduced copy of the level that suits the scale once
+    // it is made. level is set to the level of what is returned (0: the picture itself).
+    const QImage &reducedPicture(double scale, int &level);
+    void startReducedCopy(int level);
+    void dropReducedCopy();
 
     void paintArea(QPainter &painter, const QRect &exposed);
     void paintPicture(QPainter &painter, const QRect &covered);
@@ -151,11 +161,19 @@ private:
     bool m_samePictureAgain = false;
     QPixmap m_releasedView; // what was on screen when the picture was let go of
     QPoint m_releasedViewAt;
+    QSize m_releasedSize;
     QPointer<QWindow> m_watchedWindow;
     std::optional<QPointF> m_windowPointer;
     bool m_crosshairShown = false;
     QPoint m_crosshair;
     QColor m_crosshairColour;
+    struct ReducedCopy {
+        QImage image;
+        int level = 0;
+    };
+    int m_pendingLevel = 0;
+    // Last, so it stops before what its task's result is handed to goes.
+    picture::SingleWorker<ReducedCopy> m_copier;
 };
 
 } // namespace mainwindow

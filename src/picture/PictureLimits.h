@@ -59,7 +59,12 @@ constexpr int kMaxMetafileSaveDepth = 1024; // SAVEDC states kept; deeper ones a
 // Object table slots: WMF indexes them from 0, EMF names them from 1; either way 65,535.
 constexpr int kMaxMetafileObjectSlots = 65535;
 constexpr qint64 kMaxMetafileDibBytes = qint64(128) << 20; // one decoded bitmap of a record
-constexpr int kMaxMetafileRegionRects = 10000;             // a region or clip with more is not used
+// Elements of the path a metafile records between its begin and end; a part that would pass it
+// is left out, with everything after it, so the path holds some 40 MB at most.
+constexpr qsizetype kMaxMetafilePathElements = qsizetype(1) << 20;
+// Pattern brush bitmaps one playback makes and keeps, all together.
+constexpr qint64 kMaxMetafileKeptBitmapBytes = qint64(64) << 20;
+constexpr int kMaxMetafileRegionRects = 10000; // a region or clip with more is not used
 // Output coordinates are clamped to this, so that Qt never sees values it cannot rasterise.
 constexpr double kMaxMetafileCoordinate = 1.0e7;
 constexpr double kMaxMetafileTextPixels = 16384; // taller fonts are not drawn

@@ -294,6 +294,18 @@ PictureLoadResult decodePictureBytes(const QByteArray &bytes, const std::atomic_
     if (bytes.isEmpty()) {
         return refused(PictureRefusal::Empty, u"no bytes");
     }
+    // The kinds whose size is known here before a pixel is decoded are held to the exact rule
+    // in decodeRaster; the others (drawn, or decoded in the render process) may come back as
+    // large as any picture, so beside a large picture shown they wait for its memory first.
+    const bool sizedHere = looksLikeBmp(bytes) || (looksLikeEncodedRaster(bytes) &&
+                                                   !looksLikeTiff(bytes) && !looksLikeWebp(bytes));
+    if (!sizedHere && heldBytes > 0 &&
+        heldBytes > kMaxPictureMemoryBytes - kMaxDecodedPictureBytes - bytes.size()) {
+        qCInfo(pictureLog) << "may need the memory of the picture shown, beside" << heldBytes;
+        PictureLoadResult result;
+        result.needsRoom = true;
+        return result;
+    }
     // By content, the kinds with a fixed signature first; SVG, known only by its text, last.
     if (emf::looksLikeEmf(bytes)) {
         return loadEnhancedMetafile(bytes, stop);
@@ -379,7 +391,11 @@ PictureLoadResult loadPictureFile(const QString &path, const std::atomic_bool *s
     if (stop != nullptr && stop->load()) {
         return refused(PictureRefusal::Malformed, u"stopped");
     }
-    return decodePictureBytes(bytes, stop, heldBytes);
+    PictureLoadResult result = decodePictureBytes(bytes, stop, heldBytes);
+    if (result.ok() || result.needsPageChoice()) {
+        result.fileBytes = bytes;
+    }
+    return result;
 }
 
 PictureLoadResult loadPictureBytes(const QByteArray &bytes, qint64 heldBytes) {

@@ -32,9 +32,13 @@ struct PictureLoadResult {
     // A PDF file of more than one page: which page to show is the user's choice, so the
     // result holds the opened file and no document yet.
     std::optional<PdfFile> pages;
-    // A raster picture that fits the memory limit alone but not beside the picture shown, left
-    // undecoded: loaded again once the shown picture's memory is free.
+    // A picture that fits the memory limit alone but not beside the picture shown (or, for a
+    // kind whose size is known only once drawn, may not), left undecoded: loaded again once the
+    // shown picture's memory is free.
     bool needsRoom = false;
+    // The file's bytes as they were read (none for a BMP, decoded from the file itself): the
+    // same buffer a drawing keeps to open again, so a project keeping them holds no copy.
+    QByteArray fileBytes;
     bool ok() const { return !refusal && document != nullptr && !image.isNull(); }
     bool needsPageChoice() const { return !refusal && pages.has_value() && !document; }
 };

@@ -56,7 +56,7 @@ qint64 rasterPictureCost(const QSize &size, qint64 decodePeakBytes, qint64 encod
     return encodedBytes + std::max(decodePeakBytes, shown);
 }
 
-QImage reducedCopy(const QImage &picture, int level) {
+QImage reducedCopy(const QImage &picture, int level, const std::atomic_bool *stop) {
     if (level <= 0 || picture.isNull() || picture.depth() != 32) {
         return QImage();
     }
@@ -71,6 +71,9 @@ QImage reducedCopy(const QImage &picture, int level) {
     // Per channel sums of one row of blocks.
     std::vector<quint32> sums(std::size_t(copy.width()) * 4);
     for (int y = 0; y < copy.height(); ++y) {
+        if (stop != nullptr && stop->load()) {
+            return QImage();
+        }
         std::fill(sums.begin(), sums.end(), 0);
         const int top = y << level;
         const int bottom = std::min(top + block, height);

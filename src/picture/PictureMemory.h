@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSize>
 #include <QtGlobal>
+#include <atomic>
 
 namespace picture {
 
@@ -38,7 +39,8 @@ int affordableReductionLevel(const QSize &size, double scale, qint64 heldBytes);
 qint64 rasterPictureCost(const QSize &size, qint64 decodePeakBytes, qint64 encodedBytes);
 
 // The picture reduced to the copy of that level; null for level 0, for a picture that is not
-// of four bytes a pixel, or when there is no memory for it.
-QImage reducedCopy(const QImage &picture, int level);
+// of four bytes a pixel, or when there is no memory for it. Made off the window's thread, it
+// gives up (null) once stop turns true.
+QImage reducedCopy(const QImage &picture, int level, const std::atomic_bool *stop = nullptr);
 
 } // namespace picture

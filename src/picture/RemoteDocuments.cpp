@@ -28,11 +28,11 @@ public:
         VectorTileCache::drawOnce(painter, target, source, *this);
     }
 
-    // Asked of the process; a part it cannot draw (it died or took too long over this
-    // picture) is null from then on, and the view keeps what it shows.
+    // Asked of the process; a part it could not draw (it died or took too long) is null, the
+    // view keeps what it shows, and the next part asked for is tried afresh.
     QImage renderPart(double scaleX, double scaleY, const QRect &pixels,
                       const std::atomic_bool *stop = nullptr) const override {
-        if (m_failed.load() || pixels.isEmpty()) {
+        if (pixels.isEmpty()) {
             return QImage();
         }
         const RenderClient::Reply reply = m_client.askAbout(
@@ -45,10 +45,7 @@ public:
                     .rect(pixels)
                     .message();
             },
-            stop, RenderClient::kRenderTimeoutMs);
-        if (reply.outcome == RenderClient::Outcome::Failed) {
-            m_failed.store(true);
-        }
+            stop, m_client.renderTimeoutMs());
         if (!reply.answered()) {
             return QImage();
         }
@@ -65,7 +62,6 @@ private:
     mutable RemoteObject m_object; // its place in the process, kept by the client
     QImage m_image;
     VectorFeatures m_features;
-    mutable std::atomic_bool m_failed{false};
 };
 
 void setRefused(std::optional<PictureRefused> *out, std::optional<PictureRefused> refused) {
@@ -88,7 +84,7 @@ QImage imageOfReply(Reader &reader, const RenderClient::Reply &reply) {
     if (!reader.complete()) {
         return QImage();
     }
-    return mapSharedImage(reply.pixels, layout);
+    return reply.pixels.as(layout);
 }
 
 PictureDocumentPtr openRemoteDrawing(RenderClient &client, protocol::OpenKind kind,

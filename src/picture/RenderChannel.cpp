@@ -87,12 +87,39 @@ void RenderChannel::kill() {
     m_pid = -1;
 }
 
+double RenderChannel::cpuSeconds() const {
+#ifdef Q_OS_LINUX
+    if (m_pid <= 0) {
+        return -1;
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // The fields after the command's name (which may hold spaces, so the last ')' ends it):
+    // state is the first, user and system time in clock ticks the 12th and 13th.
+    const QByteArray line = stat.read(1024);
+    const int nameEnd = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
+    const long ticks = ::sysconf(_SC_CLK_TCK);
+    if (nameEnd < 0 || fields.size() < 13 || ticks <= 0) {
+        return -1;
+    }
+    bool userOk = false;
+    bool systemOk = false;
+    const qulonglong used = fields[11].toULongLong(&userOk) + fields[12].toULongLong(&systemOk);
+    return userOk && systemOk ? double(used) / double(ticks) : -1;
+#else
+    return -1;
+#endif
+}
+
 bool RenderChannel::send(const QByteArray &message) {
     return m_socket.isValid() &&
            sendWithFd(m_socket.get(), message, -1, kSendTimeoutMs) == TransferStatus::Done;
 }
 
-RenderChannel::Wait RenderChannel::receive(QByteArray *message, UniqueFd *pixels,
+RenderChannel::Wait RenderChannel::receive(QByteArray *message, AnswerPixels *pixels,
                                            const std::atomic_bool *stop,
                                            const QDeadlineTimer &deadline) {
     if (!m_socket.isValid()) {
@@ -122,7 +149,8 @@ RenderChannel::Wait RenderChannel::receive(QByteArray *message, UniqueFd *pixels
     switch (received.status) {
     case TransferStatus::Done:
         *message = std::move(received.bytes);
-        *pixels = std::move(received.fd);
+        pixels->fd = std::move(received.fd);
+        pixels->image = QImage();
         return message->size() >= 4 ? Wait::Answered : Wait::Broken;
     case TransferStatus::TimedOut:
         return Wait::TimedOut;
@@ -174,7 +202,11 @@ bool RenderChannel::send(const QByteArray &) {
     return false;
 }
 
-RenderChannel::Wait RenderChannel::receive(QByteArray *, UniqueFd *, const std::atomic_bool *,
+double RenderChannel::cpuSeconds() const {
+    return -1;
+}
+
+RenderChannel::Wait RenderChannel::receive(QByteArray *, AnswerPixels *, const std::atomic_bool *,
                                            const QDeadlineTimer &) {
     return Wait::Broken;
 }
@@ -210,6 +242,13 @@ std::optional<SharedImage> createSharedImage(const QSize &size, QImage::Format f
     shared.image =
         QImage(shared.buffer.data(), size.width(), size.height(), layout.bytesPerLine, format);
     return shared;
+}
+
+QImage AnswerPixels::as(const protocol::ImageLayout &layout) const {
+    if (!image.isNull()) {
+        return image.size() == layout.size && image.format() == layout.format ? image : QImage();
+    }
+    return mapSharedImage(fd, layout);
 }
 
 QImage mapSharedImage(const UniqueFd &fd, const protocol::ImageLayout &layout) {

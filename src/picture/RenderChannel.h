@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The system's side of talking to the render process, in one place: starting it on one end of
 // a socket pair, length-prefixed messages both ways (FdPassing) with a shared pixel buffer
-// (SharedImageBuffer) passed beside an answer, and killing it. On systems without Unix
-// sockets no process starts, so the kinds it serves are refused there.
+// (SharedImageBuffer) passed beside an answer, the processor time it has used, and killing
+// it. On systems without Unix sockets no process starts (RenderThreadChannel serves there).
 #pragma once
 
 #include "picture/FdPassing.h"
 #include "picture/RenderProtocol.h"
+#include "picture/RenderTransport.h"
 #include "picture/SharedImageBuffer.h"
 
 #include <QByteArray>
@@ -20,30 +21,26 @@
 namespace picture {
 
 // The program's end: one render process at a time.
-class RenderChannel {
+class RenderChannel final : public RenderTransport {
 public:
     RenderChannel() = default;
-    ~RenderChannel();
+    ~RenderChannel() override;
     RenderChannel(const RenderChannel &) = delete;
     RenderChannel &operator=(const RenderChannel &) = delete;
 
     // Starts program with its end of a fresh socket pair; false when it cannot be started.
-    bool start(const QString &program);
+    bool start(const QString &program) override;
     bool running() const { return m_pid > 0; }
-    // False once a started process has ended or closed its end (it may have died while idle).
-    bool alive() const;
-    qint64 processId() const { return std::max<qint64>(m_pid, 0); }
+    bool alive() const override;
+    qint64 processId() const override { return std::max<qint64>(m_pid, 0); }
+    // From the system's account of the process (Linux); negative elsewhere.
+    double cpuSeconds() const override;
     // Ends the process at once (SIGKILL) and forgets it.
-    void kill();
+    void kill() override;
 
-    bool send(const QByteArray &message);
-
-    enum class Wait { Answered, Stopped, TimedOut, Broken };
-    // The next message (without its length) and the buffer passed with it, if any; gives up
-    // once stop is set or the deadline has passed, or when the process has gone or sent
-    // something malformed.
-    Wait receive(QByteArray *message, UniqueFd *pixels, const std::atomic_bool *stop,
-                 const QDeadlineTimer &deadline);
+    bool send(const QByteArray &message) override;
+    Wait receive(QByteArray *message, AnswerPixels *pixels, const std::atomic_bool *stop,
+                 const QDeadlineTimer &deadline) override;
 
 private:
     qint64 m_pid = -1;

@@ -2,10 +2,20 @@
 #include "picture/RenderClient.h"
 
 #include "picture/PictureLog.h"
+#include "picture/RenderChannel.h"
+#include "picture/RenderThreadChannel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <mutex>
+
+#ifdef QUORVANE_RENDER_IN_PROCESS
+// A build without the render process links its server into the program; declared here, not
+// included, as nothing below it may use that floor's headers.
+namespace render {
+picture::InProcessServer serveInProcess();
+}
+#endif
 
 namespace picture {
 
@@ -16,6 +26,15 @@ constexpr int kLockSliceMs = 20;
 QString &programOverride() {
     static QString path;
     return path;
+}
+
+InProcessServerMaker &inProcessOverride() {
+#ifdef QUORVANE_RENDER_IN_PROCESS
+    static InProcessServerMaker maker = &render::serveInProcess;
+#else
+    static InProcessServerMaker maker = nullptr;
+#endif
+    return maker;
 }
 
 QString defaultProgram() {
@@ -32,17 +51,27 @@ QString defaultProgram() {
 
 } // namespace
 
-RenderClient::RenderClient(QString program) : m_program(std::move(program)) {}
+RenderClient::RenderClient(QString program)
+    : m_program(std::move(program)), m_channelOwner(std::make_unique<RenderChannel>()),
+      m_channel(*m_channelOwner) {}
+
+RenderClient::RenderClient(InProcessServerMaker maker)
+    : m_channelOwner(std::make_unique<RenderThreadChannel>(maker)), m_channel(*m_channelOwner) {}
 
 RenderClient::~RenderClient() = default;
 
 RenderClient &RenderClient::shared() {
-    static RenderClient client(defaultProgram());
+    static RenderClient client = inProcessOverride() != nullptr ? RenderClient(inProcessOverride())
+                                                                : RenderClient(defaultProgram());
     return client;
 }
 
 void RenderClient::setProgram(const QString &path) {
     programOverride() = path;
+}
+
+void RenderClient::setInProcessServer(InProcessServerMaker maker) {
+    inProcessOverride() = maker;
 }
 
 bool RenderClient::lock(const std::atomic_bool *stop) {
@@ -61,7 +90,17 @@ RenderClient::Reply RenderClient::ask(const QByteArray &request, const std::atom
         return Reply{Outcome::Stopped, {}, {}};
     }
     const std::unique_lock<QMutex> locker(m_mutex, std::adopt_lock);
+    retireIfSpent();
     return askLocked(request, stop, timeoutMs);
+}
+
+void RenderClient::retireIfSpent() {
+    // Between requests, so what the next one needs is opened again in the fresh process.
+    if (m_channel.alive() && m_channel.cpuSeconds() >= m_retireCpuSeconds) {
+        qCInfo(pictureLog) << "render process retired after" << m_channel.cpuSeconds()
+                           << "s of processor time";
+        kill();
+    }
 }
 
 RenderClient::Reply RenderClient::askAbout(RemoteObject &object,
@@ -71,6 +110,7 @@ RenderClient::Reply RenderClient::askAbout(RemoteObject &object,
         return Reply{Outcome::Stopped, {}, {}};
     }
     const std::unique_lock<QMutex> locker(m_mutex, std::adopt_lock);
+    retireIfSpent();
     if (object.generation != m_generation || !m_channel.alive()) {
         protocol::Writer open{quint32(protocol::Request::Open)};
         open.u32(quint32(object.kind)).bytes(object.bytes).i32(object.page).u32(0);
@@ -131,22 +171,22 @@ RenderClient::Reply RenderClient::askLocked(const QByteArray &request, const std
     }
     const QDeadlineTimer deadline(timeoutMs);
     m_busy = true;
-    const RenderChannel::Wait wait =
+    const RenderTransport::Wait wait =
         m_channel.receive(&reply.message, &reply.pixels, stop, deadline);
     m_busy = false;
     switch (wait) {
-    case RenderChannel::Wait::Answered:
+    case RenderTransport::Wait::Answered:
         reply.outcome = Outcome::Answered;
         reply.generation = m_generation;
         return reply;
-    case RenderChannel::Wait::Stopped:
+    case RenderTransport::Wait::Stopped:
         // Still busy with what nobody wants any more: the next request gets a fresh process.
         kill();
         return Reply{Outcome::Stopped, {}, {}};
-    case RenderChannel::Wait::TimedOut:
+    case RenderTransport::Wait::TimedOut:
         qCInfo(pictureLog) << "render process took too long";
         break;
-    case RenderChannel::Wait::Broken:
+    case RenderTransport::Wait::Broken:
         qCInfo(pictureLog) << "render process ended or answered out of turn";
         break;
     }

@@ -6,8 +6,8 @@
 // held is opened again from the bytes kept here.
 #pragma once
 
-#include "picture/RenderChannel.h"
 #include "picture/RenderProtocol.h"
+#include "picture/RenderTransport.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -36,20 +36,26 @@ public:
     static constexpr int kRenderTimeoutMs = 30000;
 
     explicit RenderClient(QString program);
+    // Serves in this process instead, on a worker thread, by what maker makes.
+    explicit RenderClient(InProcessServerMaker maker);
     ~RenderClient();
     RenderClient(const RenderClient &) = delete;
     RenderClient &operator=(const RenderClient &) = delete;
 
     // The program's one render process: quorvane-render beside the running executable, unless
-    // setProgram named another before the first use.
+    // setProgram named another before the first use; in a build without the process, its
+    // worker thread.
     static RenderClient &shared();
     static void setProgram(const QString &path);
+    // The program's requests are served by what maker makes, in this process, from the first
+    // use on (a build without the render process does so by default).
+    static void setInProcessServer(InProcessServerMaker maker);
 
     enum class Outcome { Answered, Stopped, Failed };
     struct Reply {
         Outcome outcome = Outcome::Failed;
         QByteArray message; // without its length prefix
-        UniqueFd pixels;
+        AnswerPixels pixels;
         quint64 generation = 0; // the start count of the process that answered
         bool answered() const { return outcome == Outcome::Answered; }
     };
@@ -64,6 +70,13 @@ public:
     // The object is no longer needed; told to the process with the next request.
     void release(const RemoteObject &object);
 
+    // A process that has used this much processor time is ended between two requests and the
+    // next starts a fresh one, well before its limit could end it in the middle of one.
+    void setRetireAfterCpuSeconds(double seconds) { m_retireCpuSeconds = seconds; }
+    // How long one part of a drawing may take (kRenderTimeoutMs unless changed).
+    void setRenderTimeoutMs(int ms) { m_renderTimeoutMs = ms; }
+    int renderTimeoutMs() const { return m_renderTimeoutMs.load(); }
+
     // The running process, for tests: 0 when none runs.
     qint64 processId() const { return m_pid.load(); }
     // True while a request is with the process.
@@ -72,12 +85,16 @@ public:
 private:
     Reply askLocked(const QByteArray &request, const std::atomic_bool *stop, int timeoutMs);
     bool lock(const std::atomic_bool *stop);
+    void retireIfSpent();
     void kill();
     void sendReleases();
 
     const QString m_program;
     mutable QMutex m_mutex; // one request at a time
-    RenderChannel m_channel;
+    const std::unique_ptr<RenderTransport> m_channelOwner;
+    RenderTransport &m_channel;
+    double m_retireCpuSeconds = protocol::kProcessCpuSeconds / 2.0;
+    std::atomic_int m_renderTimeoutMs{kRenderTimeoutMs};
     quint64 m_generation = 0;
     std::atomic<qint64> m_pid{0};
     std::atomic_bool m_busy{false};

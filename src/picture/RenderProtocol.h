@@ -42,6 +42,9 @@ enum class Answer : quint32 { Done = 1, Refused = 2, Nothing = 3, NeedsRoom = 4 
 // The longest message either side takes: a picture file's bytes with room for the numbers
 // around them; recorded features stay far below it.
 constexpr qint64 kMaxMessageBytes = qint64(1) << 30 | 4096;
+// The processor time the render process may use in its whole life; the program retires it
+// between requests well before (RenderClient), so no request meets the limit.
+constexpr int kProcessCpuSeconds = 600;
 
 class Writer {
 public:

@@ -65,6 +65,12 @@ public:
         m_watcher.reset();
     }
 
+    // As cancel, and returns once the worker has let go of what the task held.
+    void cancelAndWait() {
+        cancel();
+        m_pool.waitForDone();
+    }
+
     bool isRunning() const { return m_watcher != nullptr; }
 
 private:

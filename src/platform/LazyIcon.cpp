@@ -58,13 +58,60 @@ private:
     std::optional<QIcon> m_icon;
 };
 
-// Hands out the base style's standard icons lazily; everything else is the base style's.
+// The icon theme's name and Qt's own file of a dialog button's icon.
+struct ButtonIcon {
+    QStyle::StandardPixmap which;
+    const char *themeName;
+    const char *file;
+};
+constexpr ButtonIcon kButtonIcons[] = {
+    {QStyle::SP_DialogOkButton, "dialog-ok", "ok"},
+    {QStyle::SP_DialogCancelButton, "dialog-cancel", "cancel"},
+    {QStyle::SP_DialogYesButton, "dialog-ok", "yes"},
+    {QStyle::SP_DialogNoButton, "dialog-cancel", "no"},
+    {QStyle::SP_DialogCloseButton, "window-close", "close"},
+    {QStyle::SP_DialogApplyButton, "dialog-ok-apply", "apply"},
+    {QStyle::SP_DialogSaveButton, "document-save", "save"},
+    {QStyle::SP_DialogOpenButton, "document-open", "open"},
+    {QStyle::SP_DialogHelpButton, "help-contents", "help"},
+    {QStyle::SP_DialogResetButton, "edit-clear", "clear"},
+    {QStyle::SP_DialogDiscardButton, "edit-delete", "delete"},
+};
+
+// The base style would add Qt's PNG files by name, which has Qt ask every image plugin
+// (Qt SVG, TIFF, WebP) what the file is, the first time a message box shows its buttons;
+// read as the PNGs they are, they load none.
+std::optional<QIcon> buttonIcon(QStyle::StandardPixmap which) {
+    for (const ButtonIcon &button : kButtonIcons) {
+        if (button.which != which) {
+            continue;
+        }
+        QIcon themed = QIcon::fromTheme(QLatin1String(button.themeName));
+        if (!themed.isNull()) {
+            return themed;
+        }
+        QStringList files;
+        for (const char *size : {"16", "32", "128"}) {
+            files << QStringLiteral(
+                         ":/qt-project.org/styles/commonstyle/images/standardbutton-%1-%2.png")
+                         .arg(QLatin1String(button.file), QLatin1String(size));
+        }
+        return iconFromFiles(files);
+    }
+    return std::nullopt;
+}
+
+// Hands out the base style's standard icons lazily, and the dialog buttons' from their files
+// read by their own format; everything else is the base style's.
 class LazyIconStyle final : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
                        const QWidget *widget) const override {
+        if (std::optional<QIcon> button = buttonIcon(which)) {
+            return *button;
+        }
         // The menu bar and the tool bar each make an extension button at once, which shows
         // only when the bar is too narrow; its icon is the one the window does not need yet.
         if (which != SP_ToolBarHorizontalExtensionButton &&

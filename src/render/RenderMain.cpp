@@ -3,6 +3,7 @@
 // the program with its end of a socket pair (--socket N); enters its sandbox, sets up Qt, its
 // image readers and fonts, then serves requests until the program goes.
 #include "picture/PictureLimits.h"
+#include "picture/RenderProtocol.h"
 #include "render/RenderSandbox.h"
 #include "render/RenderServer.h"
 
@@ -20,9 +21,6 @@ namespace {
 // beside it, and the libraries mapped: past this an allocation fails (a refusal, or the
 // process ends and the program refuses the load).
 constexpr quint64 kAddressSpaceBytes = quint64(picture::kMaxDecodedPictureBytes) * 3 / 2;
-// The process is kept for the run; a load or render that spins is stopped by the program's
-// time limit long before, so this only ends a process that has worked for minutes in all.
-constexpr int kCpuSeconds = 600;
 constexpr int kOpenFiles = 64;
 
 } // namespace
@@ -42,8 +40,9 @@ int main(int argc, char **argv) {
     // Before Qt opens anything it keeps: every later step, Qt's own set-up included, runs
     // within the limits. A process that cannot enter it reads no picture.
     QString applied;
-    if (!render::enterRenderSandbox({kAddressSpaceBytes, kCpuSeconds, kOpenFiles}, {socket},
-                                    &applied)) {
+    if (!render::enterRenderSandbox(
+            {kAddressSpaceBytes, picture::protocol::kProcessCpuSeconds, kOpenFiles}, {socket},
+            &applied)) {
         std::fprintf(stderr, "quorvane-render: no sandbox: %s\n", qPrintable(applied));
         return 3;
     }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <variant>
@@ -58,6 +59,8 @@ std::optional<SharedImage> shared(const QImage &image) {
 
 class Server {
 public:
+    explicit Server(bool inProcess = false) : m_inProcess(inProcess) {}
+
     Reply handle(const QByteArray &message) {
         Reader reader(message);
         const quint32 code = reader.u32();
@@ -79,6 +82,9 @@ public:
         case Request::Hang:
 #ifdef QUORVANE_RENDER_TEST_REQUESTS
             if (Request(code) == Request::Crash) {
+                if (m_inProcess) {
+                    break;
+                }
                 std::abort();
             }
             for (;;) {
@@ -260,6 +266,7 @@ private:
 
     std::map<quint32, Held> m_held;
     quint32 m_lastId = 0;
+    const bool m_inProcess;
 };
 
 } // namespace
@@ -285,6 +292,27 @@ int serve(int socket) {
         }
     }
     return 0;
+}
+
+picture::InProcessServer serveInProcess() {
+    auto server = std::make_shared<Server>(true);
+    return [server](const QByteArray &request) {
+        Reply reply = server->handle(request);
+        // Without its length, as the program reads an answer off its socket.
+        picture::InProcessAnswer answer{
+            reply.message.size() >= 4 ? reply.message.sliced(4) : QByteArray(), QImage()};
+        if (reply.pixels) {
+            // The image takes the buffer's memory over: nothing is copied.
+            const picture::protocol::ImageLayout &layout = reply.pixels->layout;
+            reply.pixels->image = QImage();
+            answer.pixels = reply.pixels->buffer.takeImage(
+                layout.size.width(), layout.size.height(), layout.bytesPerLine, layout.format);
+            if (answer.pixels.isNull()) {
+                answer.message = nothing().message.sliced(4);
+            }
+        }
+        return answer;
+    };
 }
 
 } // namespace render

@@ -6,6 +6,8 @@
 #include "MainWindowFixture.h"
 #include "PictureLoading.h"
 #include "ViewTestSupport.h"
+#include "dialogs/LoupeWindow.h"
+#include "dialogs/SeriesExtractionWindow.h"
 #include "model/Workspace.h"
 #include "platform/CommandLine.h"
 #include "support/BlockingFileReader.h"
@@ -16,8 +18,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,7 +403,7 @@ private:
     bool m_open = false;
 };
 
-enum class NewerPicture { Shows, FailsToDecode, Cancelled };
+enum class NewerPicture { Shows, FailsToDecode, Cancelled, MetafileShows, MetafileFails };
 
 } // namespace
 
@@ -423,6 +428,9 @@ private slots:
     void stalledReadBlocksNothing();
     void newerPictureDecodesInTheShownOnesMemory_data();
     void newerPictureDecodesInTheShownOnesMemory();
+    void oldPictureComesBackWithTheWorkOnIt_data();
+    void oldPictureComesBackWithTheWorkOnIt();
+    void readingGoesOnWhileThePictureIsLetGo();
 
 private:
     // Writes the fault's file (or folder) into dir; an empty path with skipReason set when the
@@ -795,6 +803,9 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory_data() {
     QTest::addRow("the newer picture shows") << NewerPicture::Shows;
     QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
     QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+    // A metafile's size is known only once drawn: room is made for the largest picture.
+    QTest::addRow("a newer metafile shows") << NewerPicture::MetafileShows;
+    QTest::addRow("a newer metafile fails") << NewerPicture::MetafileFails;
 }
 
 // A picture opened (or handed over) while one is shown that both would not fit the memory limit:
@@ -807,13 +818,22 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     QVERIFY(dir.isValid());
     const QString previous = testing::savePicture(dir, QStringLiteral("previous.png"),
                                                   testing::testPicture(kPreviousSize), "PNG");
+    const bool metafile =
+        newer == NewerPicture::MetafileShows || newer == NewerPicture::MetafileFails;
     const QString next =
-        newer == NewerPicture::FailsToDecode
-            ? dir.filePath(QStringLiteral("next.png"))
+        newer == NewerPicture::FailsToDecode || metafile
+            ? dir.filePath(metafile ? QStringLiteral("next.wmf") : QStringLiteral("next.png"))
             : testing::savePicture(dir, QStringLiteral("next.png"),
                                    testing::testPicture(QSize(120, 90), Qt::blue), "PNG");
     if (newer == NewerPicture::FailsToDecode) {
         QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    }
+    if (metafile) {
+        // One inch by three quarters at 96 dpi; a cut one has lost its end.
+        const Metafile wmf = wmfBytes(1440, 1080, 1440);
+        QVERIFY(testing::writeFile(next, newer == NewerPicture::MetafileShows
+                                             ? wmf.bytes
+                                             : wmf.bytes.left(wmf.secondRecordAt + 8)));
     }
     QVERIFY(!previous.isEmpty() && !next.isEmpty());
     testing::FakeServices fakes;
@@ -846,6 +866,8 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     switch (newer) {
     case NewerPicture::Shows:
     case NewerPicture::FailsToDecode:
+    case NewerPicture::MetafileShows:
+    case NewerPicture::MetafileFails:
         files->open();
         break;
     case NewerPicture::Cancelled:
@@ -859,20 +881,190 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     QVERIFY(held.size() >= 2);
     QVERIFY(held.front() >= picture::kMaxPictureMemoryBytes);
     QCOMPARE(held.at(1), qint64(0));
-    if (newer == NewerPicture::Shows) {
-        QCOMPARE(surface->size(), QSize(120, 90));
-        QCOMPARE(testing::seenAt(surface, QPoint(40, 30)), QColor(Qt::blue));
+    if (newer == NewerPicture::Shows || newer == NewerPicture::MetafileShows) {
+        QCOMPARE(surface->size(), metafile ? QSize(96, 72) : QSize(120, 90));
+        if (!metafile) {
+            QCOMPARE(testing::seenAt(surface, QPoint(40, 30)), QColor(Qt::blue));
+        }
         QVERIFY(fakes.messages->shown.isEmpty());
         return;
     }
-    QCOMPARE(fakes.messages->shown.size(), newer == NewerPicture::FailsToDecode ? 1 : 0);
-    if (newer == NewerPicture::FailsToDecode) {
+    const bool failed = newer != NewerPicture::Cancelled;
+    QCOMPARE(fakes.messages->shown.size(), failed ? 1 : 0);
+    if (failed) {
         QCOMPARE(fakes.messages->shown.first().text, loadErrorText());
     }
     QVERIFY(surface->document() != nullptr);
     QCOMPARE(surface->zoom(), std::sqrt(0.5));
     compareUnchanged(before, Unchanged::take(window));
     QCOMPARE(window->pictureSources().shownPicture()->bytes, kept->bytes);
+}
+
+void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt_data() {
+    QTest::addColumn<NewerPicture>("newer");
+    QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
+    QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+}
+
+// When the newer picture gives none, the shown one comes back with everything the user had on
+// it: the series extraction's dragged area, picked colour and where it was picked (the same
+// preview again), the crosshair and the loupe.
+void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt() {
+    QFETCH(NewerPicture, newer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage chart(160, 100, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    {
+        QPainter painter(&chart);
+        painter.setPen(QPen(QColor(220, 30, 30), 2));
+        painter.drawLine(QPointF(0, 30), QPointF(160, 62));
+    }
+    const QString previous =
+        testing::savePicture(dir, QStringLiteral("previous.png"), chart, "PNG");
+    const QString next = dir.filePath(QStringLiteral("next.png"));
+    QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    testing::FakeServices fakes;
+    auto watching = std::make_unique<RoomWatchingFiles>();
+    RoomWatchingFiles *files = watching.get();
+    fakes.services.setPictureFiles(std::move(watching));
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QVERIFY(openThroughDialog(window, fakes, previous));
+    testing::calibrateEarlier(window.workspace());
+    QWidget *view = window.surface();
+
+    window.action(QStringLiteral("seriesExtractionAction"))->trigger();
+    dialogs::SeriesExtractionWindow *series = window->seriesExtractionWindow();
+    QVERIFY(testing::isShown(series));
+    QTest::mouseClick(series->findChild<QPushButton *>(QStringLiteral("pickColourButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 40));
+    QTRY_VERIFY(!series->previewTwips().empty());
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    QTest::mouseMove(view, QPoint(60, 50));
+    QTest::mouseMove(view, QPoint(120, 70));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, QPoint(120, 70));
+    QTest::mouseClick(series->findChild<QPushButton *>(QStringLiteral("previewButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!series->isExtracting());
+    const QRectF area = series->areaTwips();
+    const std::vector<QPointF> preview = series->previewTwips();
+    QVERIFY(!preview.empty());
+    QVERIFY(preview.front().x() >= area.left()); // found in the dragged area
+    const QColor colour = series->findChild<QLabel *>(QStringLiteral("colourSwatch"))
+                              ->palette()
+                              .color(QPalette::Window);
+    QCOMPARE(colour, QColor(220, 30, 30));
+
+    window.action(QStringLiteral("crosshairAction"))->trigger();
+    window.action(QStringLiteral("loupeAction"))->trigger();
+    QTest::mouseMove(view, QPoint(70, 44));
+    QTRY_VERIFY(testing::isShown(window->loupeWindow()));
+    const QPointF loupeAt = window->loupeWindow()->position();
+    QWidget *loupeView = window->loupeWindow()->findChild<QWidget *>(QStringLiteral("loupeView"));
+    const QImage loupeSeen = loupeView->grab().toImage();
+    const QString readout = testing::readout(window);
+    mainwindow::PictureSurface *surface = window.view();
+    QVERIFY(surface->crosshairShown());
+    surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
+    const Unchanged before = Unchanged::take(window);
+
+    files->arm();
+    fakes.files->openAnswers.push_back(next);
+    window.action(QStringLiteral("openAction"))->trigger();
+    QTRY_VERIFY(surface->pictureReleased());
+    if (newer == NewerPicture::Cancelled) {
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+    } else {
+        files->open();
+    }
+    QVERIFY(testing::loadSettles(window));
+    QVERIFY(!surface->pictureReleased());
+    QVERIFY(surface->document() != nullptr);
+    QCOMPARE(fakes.messages->shown.size(), newer == NewerPicture::Cancelled ? 0 : 1);
+    compareUnchanged(before, Unchanged::take(window));
+
+    QCOMPARE(series->areaTwips(), area);
+    QCOMPARE(series->findChild<QLabel *>(QStringLiteral("areaLabel"))->text(),
+             QStringLiteral("ドラッグした範囲"));
+    QCOMPARE(series->findChild<QLabel *>(QStringLiteral("colourSwatch"))
+                 ->palette()
+                 .color(QPalette::Window),
+             colour);
+    QCOMPARE(series->previewTwips(), preview);
+    // Found again from the same place and colour.
+    QTest::mouseClick(series->findChild<QPushButton *>(QStringLiteral("previewButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!series->isExtracting());
+    QCOMPARE(series->previewTwips(), preview);
+
+    QVERIFY(surface->crosshairShown());
+    QVERIFY(testing::isShown(window->loupeWindow()));
+    QCOMPARE(window->loupeWindow()->position(), loupeAt);
+    QCOMPARE(loupeView->grab().toImage(), loupeSeen);
+    QCOMPARE(testing::readout(window), readout);
+}
+
+// While the shown picture is let go of for a newer one, what is on screen is a still of it: the
+// pointer, the arrow keys and Enter read and collect as before (they need only the calibration),
+// and a snap, which needs the picture's pixels, says it waits rather than doing nothing or
+// collecting the pointer's own position in silence.
+void FaultsPicturesTest::readingGoesOnWhileThePictureIsLetGo() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = testing::savePicture(dir, QStringLiteral("previous.png"),
+                                                  testing::testPicture(kPreviousSize), "PNG");
+    const QString next = dir.filePath(QStringLiteral("next.png"));
+    QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
+    testing::FakeServices fakes;
+    auto watching = std::make_unique<RoomWatchingFiles>();
+    RoomWatchingFiles *files = watching.get();
+    fakes.services.setPictureFiles(std::move(watching));
+    testing::StartedMainWindow window(fakes);
+    QVERIFY(window.exposed());
+    QVERIFY(openThroughDialog(window, fakes, previous));
+    calibrateSomething(window.workspace());
+    testing::showDecimals(window, 3);
+    mainwindow::PictureSurface *surface = window.view();
+    const QPoint at(40, 30);
+    testing::movePointer(surface, at);
+    const QString readAt = testing::readout(window);
+    QTest::keyClick(surface, Qt::Key_Right);
+    const QString readRight = testing::readout(window);
+    QVERIFY(readRight != readAt);
+    testing::movePointer(surface, QPoint(70, 60));
+    QVERIFY(testing::readout(window) != readAt);
+    surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
+
+    files->arm();
+    fakes.files->openAnswers.push_back(next);
+    window.action(QStringLiteral("openAction"))->trigger();
+    QTRY_VERIFY(surface->pictureReleased());
+    testing::movePointer(surface, at);
+    QCOMPARE(testing::readout(window), readAt);
+    QTest::keyClick(surface, Qt::Key_Right);
+    QCOMPARE(testing::readout(window), readRight);
+
+    window->showPointList();
+    const QString list = window.workspace().pointList();
+    QTest::keyClick(surface, Qt::Key_Return);
+    const QString collected = window.workspace().pointList();
+    QVERIFY(collected.startsWith(list));
+    QCOMPARE(collected.count(u"\r\n"_qs), list.count(u"\r\n"_qs) + 1);
+
+    QTest::keyClick(surface, Qt::Key_S);
+    QCOMPARE(testing::statusText(window), mainwindow::MainWindow::snapWaitsText());
+    testing::movePointer(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at);
+    QCOMPARE(window.workspace().pointList(), collected);
+    QCOMPARE(testing::statusText(window), mainwindow::MainWindow::snapWaitsText());
+
+    files->open();
+    QVERIFY(testing::loadSettles(window));
+    QVERIFY(!surface->pictureReleased());
+    QTest::keyClick(surface, Qt::Key_S);
+    QVERIFY(testing::statusText(window) != mainwindow::MainWindow::snapWaitsText());
 }
 
 QTEST_MAIN(FaultsPicturesTest)

@@ -68,6 +68,7 @@ private slots:
     void rasterIsSharpAbove100AndSmoothBelow();
     void zoomedOutRasterIsDrawnFromOneReducedCopy_data();
     void zoomedOutRasterIsDrawnFromOneReducedCopy();
+    void reducedCopyIsMadeOffTheWindowThread();
     void vectorIsDrawnAgainAtTheZoomAndScrollingReusesIt();
     void crosshairStaysOneScreenPixelWide();
     void loupeFollowsThePointer();
@@ -515,6 +516,8 @@ void ZoomTest::zoomedOutRasterIsDrawnFromOneReducedCopy() {
     StartedMainWindow window(fakes);
     QVERIFY(showZoomed(fakes, window, testing::checkerboard(QSize(256, 192)), steps));
     mainwindow::PictureSurface *surface = window.view();
+    surface->repaint(); // the first paint at the zoom asks for the copy
+    QTRY_COMPARE(surface->reducedCopySize(), copy);
     const QColor seen = testing::seenAt(surface, QPoint(5, 5));
     QVERIFY2(seen.red() > 96 && seen.red() < 160, qPrintable(seen.name()));
     QCOMPARE(surface->reducedCopySize(), copy);
@@ -522,6 +525,38 @@ void ZoomTest::zoomedOutRasterIsDrawnFromOneReducedCopy() {
     testing::zoomSteps(window, -steps);
     QCOMPARE(testing::seenAt(surface, QPoint(0, 0)), QColor(Qt::black));
     testing::pastePicture(fakes, window, testing::checkerboard(QSize(64, 48)));
+    QCOMPARE(surface->reducedCopySize(), QSize(0, 0));
+}
+
+// The copy is made off the window's thread: the paint that first needs it returns without it
+// and draws the picture itself, and the surface repaints from the copy once it is in. A newer
+// picture drops a copy still being made.
+void ZoomTest::reducedCopyIsMadeOffTheWindowThread() {
+    testing::FakeServices fakes;
+    StartedMainWindow window(fakes);
+    QVERIFY(showZoomed(fakes, window, testing::checkerboard(QSize(256, 192)), -4));
+    mainwindow::PictureSurface *surface = window.view();
+    surface->repaint();
+    QVERIFY(surface->reducedCopyPending());
+    QCOMPARE(surface->reducedCopySize(), QSize(0, 0));
+    const qint64 pixels = surface->picture().sizeInBytes();
+    QCOMPARE(surface->heldBytes(), pixels + 64 * 48 * 4); // the copy being made is counted
+
+    QTRY_VERIFY(!surface->reducedCopyPending());
+    QCOMPARE(surface->reducedCopySize(), QSize(64, 48));
+    // Its arrival repaints: what is on screen now is drawn from it, one to one at 25 %.
+    const QImage shown = surface->grab(QRect(0, 0, 64, 48)).toImage();
+    const QColor seen = shown.pixelColor(5, 5);
+    QVERIFY2(seen.red() > 96 && seen.red() < 160, qPrintable(seen.name()));
+    surface->repaint();
+    QVERIFY(!surface->reducedCopyPending()); // made once while the level serves
+
+    testing::zoomSteps(window, -2); // 12.5 %: the eighth copy, again in the background
+    surface->repaint();
+    QVERIFY(surface->reducedCopyPending());
+    QCOMPARE(surface->reducedCopySize(), QSize(0, 0)); // the quarter went first
+    testing::pastePicture(fakes, window, testing::checkerboard(QSize(64, 48)));
+    QVERIFY(!surface->reducedCopyPending());
     QCOMPARE(surface->reducedCopySize(), QSize(0, 0));
 }
 

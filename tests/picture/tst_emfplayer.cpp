@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The enhanced metafile player: sizes, refusals, mapping, clipping, hostile files, the exact
 // points kept for snapping, and drawing a part again magnified.
+#include "picture/PictureLimits.h"
 #include "picture/emf/EmfDocument.h"
 #include "picture/tst_emfbuilder.h"
 
@@ -99,6 +100,8 @@ private slots:
     void paintsWithBrushes();
     void survivesHostileFiles_data();
     void survivesHostileFiles();
+    void keepsLargePatternsWithinAnAllowance();
+    void pathStopsGrowingAtItsLimit();
     void stopsWhenTheBudgetIsSpent_data();
     void stopsWhenTheBudgetIsSpent();
     void decodesOnlyWholeBitmaps_data();
@@ -308,6 +311,17 @@ void TestEmfPlayer::clips_data() {
                .rectangle(0, 0, 100, 100)
                .build()
         << 1600;
+    {
+        // 2100 one-pixel strips the picture's height: few enough rectangles, but rectangles
+        // times rows past what Qt's clip buffers should hold, so the clip is their bounds.
+        std::vector<QRect> strips;
+        for (int i = 0; i < 2100; ++i) {
+            strips.emplace_back(2 * i, 0, 1, 2100);
+        }
+        QTest::newRow("clip of too many rows of rectangles clips by its bounds")
+            << redFill(4200, 2100).selectClipRegion(strips, 5).rectangle(0, 0, 4200, 2100).build()
+            << 4199 * 2100;
+    }
     QTest::newRow("region reset by an empty copy") << redFill(20, 20)
                                                           .selectClipRegion({QRect(0, 0, 5, 5)}, 5)
                                                           .record(75, {0, 5})
@@ -407,6 +421,67 @@ void TestEmfPlayer::paintsWithBrushes() {
     }
     QVERIFY(document);
     QCOMPARE(countRed(document->image()), redPixels);
+}
+
+// 600 pattern brushes of 1024 square each (a few bytes of run-length bits that fill the whole
+// pattern with its first colour) would keep 2.4 GiB of patterns in the object table. The
+// patterns are kept within one allowance; the brushes past it paint their fallback colour.
+void TestEmfPlayer::keepsLargePatternsWithinAnAllowance() {
+    constexpr int kBrushes = 600;
+    constexpr int kSide = 1024;
+    const qint64 perPattern = qint64(kSide) * kSide * 4;
+    const int kept = int(picture::kMaxMetafileKeptBitmapBytes / perPattern);
+    QVERIFY(kept > 1 && kept < kBrushes);
+    QByteArray info = rleBitmapInfo(kSide, kSide);
+    info.replace(info.size() - 8, 8, QByteArray::fromHex("0000ff00ffffff00")); // red first
+    const QByteArray endOfBitmap("\0\1", 2);
+    EmfBuilder b(3 * 20, 20);
+    b.select(kNullPen);
+    for (int i = 1; i <= kBrushes; ++i) {
+        QByteArray fields;
+        for (const qint64 word : {qint64(i), qint64(0), qint64(32), qint64(info.size()),
+                                  qint64(32 + info.size()), qint64(endOfBitmap.size())}) {
+            EmfBuilder::appendDword(fields, quint32(word));
+        }
+        b.raw(94, fields + info + endOfBitmap); // EMR_CREATEDIBPATTERNBRUSHPT
+    }
+    b.select(1).rectangle(0, 0, 20, 20);
+    b.select(kept).rectangle(20, 0, 40, 20);
+    b.select(kept + 1).rectangle(40, 0, 60, 20);
+    Refusal error;
+    const PictureDocumentPtr doc = load(b.build(), &error);
+    QVERIFY(doc);
+    const QImage &image = doc->image();
+    QVERIFY(isRed(image, 10, 10));
+    QVERIFY(isRed(image, 30, 10));
+    QCOMPARE(image.pixelColor(50, 10), QColor(128, 128, 128));
+}
+
+// A path that would pass its element limit keeps what came before the part that did not fit,
+// and takes nothing after it: a figure of a million points inside BEGINPATH would otherwise be
+// held (and its outline built) whole, as would 175,000 arcs of ten turns each.
+void TestEmfPlayer::pathStopsGrowingAtItsLimit() {
+    for (const bool flooded : {false, true}) {
+        EmfBuilder b = redFill(60, 60);
+        b.record(59, {}).rectangle(0, 0, 20, 20); // EMR_BEGINPATH
+        if (flooded) {
+            const qint64 points = picture::kMaxMetafilePathElements;
+            QByteArray fields;
+            EmfBuilder::appendRect(fields, QRect(0, 0, 4, 4));
+            EmfBuilder::appendDword(fields, quint32(points));
+            for (qint64 i = 0; i < points; ++i) { // a zig-zag: repeated points are no elements
+                EmfBuilder::appendWord(fields, quint16(2 + i % 2));
+                EmfBuilder::appendWord(fields, 2);
+            }
+            b.raw(89, fields); // EMR_POLYLINETO16
+        }
+        b.rectangle(30, 30, 50, 50).record(60, {}).record(62, {0, 0, 60, 60}); // end, fill
+        Refusal error;
+        const PictureDocumentPtr doc = load(b.build(), &error);
+        QVERIFY(doc);
+        QVERIFY(isRed(doc->image(), 10, 10));
+        QCOMPARE(isRed(doc->image(), 40, 40), !flooded);
+    }
 }
 
 void TestEmfPlayer::survivesHostileFiles_data() {
@@ -631,6 +706,25 @@ void TestEmfPlayer::stopsWhenTheBudgetIsSpent_data() {
             b.rectangle(0, 0, 4096, 4096);
         }
         QTest::newRow("hatched fills through a complex clip") << b.build();
+    }
+    {
+        // Polygons of tall zig-zag edges: the raster engine's work on each row grows with the
+        // square of the edges it crosses, seconds each over the largest picture, whatever their
+        // small area.
+        EmfBuilder b = redFill(4096, 4096);
+        b.rectangle(0, 0, 10, 10);
+        for (int polygon = 0; polygon < 20; ++polygon) {
+            QByteArray fields;
+            EmfBuilder::appendRect(fields, QRect(0, 0, 4096, 4096));
+            constexpr int kPoints = 2000;
+            EmfBuilder::appendDword(fields, kPoints);
+            for (int i = 0; i < kPoints; ++i) {
+                EmfBuilder::appendDword(fields, quint32(i * 2 + polygon));
+                EmfBuilder::appendDword(fields, i % 2 == 0 ? 0 : 4095);
+            }
+            b.raw(3, fields); // EMR_POLYGON
+        }
+        QTest::newRow("zig-zag polygons over the largest picture") << b.build();
     }
 }
 

@@ -4,6 +4,8 @@
 // once disagreed (condensed fonts, run-length bitmaps cut short).
 #include "picture/PictureLoader.h"
 #include "picture/emf/EmfDocument.h"
+#include "picture/metafile/HandlerTable.h"
+#include "picture/metafile/Region.h"
 #include "picture/tst_emfbuilder.h"
 #include "picture/tst_wmfbuilder.h"
 #include "picture/wmf/WmfDocument.h"
@@ -134,6 +136,40 @@ QByteArray emfWithText(int fontWidth) {
         .build();
 }
 
+// A region of the rectangles (right and bottom exclusive) filled red on a 100 x 100 picture,
+// as a Windows metafile (rectangles of the same rows side by side in one scan, at most 16000
+// to a scan so that its count fits its word) and as an enhanced one.
+QByteArray wmfRegionFill(const std::vector<QRect> &rects) {
+    std::vector<WmfBuilder::Scan> scans;
+    for (const QRect &rect : rects) {
+        const int bottom = rect.top() + rect.height();
+        if (scans.empty() || scans.back().top != rect.top() || scans.back().bottom != bottom ||
+            scans.back().spans.size() >= 16000) {
+            scans.push_back({rect.top(), bottom, {}});
+        }
+        scans.back().spans.emplace_back(rect.left(), rect.left() + rect.width());
+    }
+    return WmfBuilder()
+        .placeable(0, 0, 100, 100, 96)
+        .nullPen()
+        .select(0)
+        .brush(0, kRedRef)
+        .select(1)
+        .region(scans)
+        .fillRegion(2, 1)
+        .rectangle(90, 90, 91, 91) // so that a picture whose region is left out still loads
+        .end()
+        .bytes();
+}
+
+QByteArray emfRegionFill(const std::vector<QRect> &rects) {
+    return EmfBuilder(100, 100)
+        .brush(1, 0, emfColor(255, 0, 0))
+        .fillRegion(rects, 1)
+        .rectangle(90, 90, 91, 91)
+        .build();
+}
+
 } // namespace
 
 class TestMetafileCore : public QObject {
@@ -150,6 +186,11 @@ private slots:
     void stopsWhenTheLoadIsStopped();
     void endsARenderOnceStopped_data();
     void endsARenderOnceStopped();
+    void findsEachRecordsHandler_data();
+    void findsEachRecordsHandler();
+    void fillsTheUnionOfARegionsRectangles_data();
+    void fillsTheUnionOfARegionsRectangles();
+    void stopsAUnionWhenTheBudgetIsSpent();
 };
 
 void TestMetafileCore::notesEachDrawnShape_data() {
@@ -360,6 +401,82 @@ void TestMetafileCore::endsARenderOnceStopped() {
         painter.end();
         QCOMPARE(countColour(image, qRgb(255, 255, 255)), 200 * 200);
     }
+}
+
+void TestMetafileCore::findsEachRecordsHandler_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("handler"); // 0: none
+    QTest::newRow("alone on its low byte") << 0x0103 << 3;
+    QTest::newRow("sharing its low byte, first") << 0x0102 << 1;
+    QTest::newRow("sharing its low byte, second") << 0x0202 << 2;
+    QTest::newRow("absent, on a byte another has") << 0x0203 << 0;
+    QTest::newRow("absent, on a shared byte") << 0x0302 << 0;
+    QTest::newRow("absent, on a free byte") << 0x0104 << 0;
+}
+
+void TestMetafileCore::findsEachRecordsHandler() {
+    QFETCH(int, key);
+    QFETCH(int, handler);
+    using Handler = const int *;
+    static const int handlers[] = {0, 1, 2, 3};
+    using Entry = picture::metafile::HandlerEntry<quint16, Handler>;
+    const picture::metafile::HandlerTable table(std::array{
+        Entry{0x0202, &handlers[2]}, Entry{0x0103, &handlers[3]}, Entry{0x0102, &handlers[1]}});
+    const Handler found = table.find(quint16(key));
+    QCOMPARE(found ? *found : 0, handler);
+}
+
+void TestMetafileCore::fillsTheUnionOfARegionsRectangles_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("redInRegion"); // red pixels above row 90
+
+    const std::vector<QRect> overlapping{QRect(10, 0, 30, 30), QRect(30, 20, 30, 30)};
+    const std::vector<QRect> disjoint{QRect(10, 10, 20, 20), QRect(60, 60, 30, 20)};
+    // Many rectangles that unite into one square: more than a clip may hold, few once united.
+    const std::vector<QRect> oneSquare(12000, QRect(10, 10, 40, 40));
+    // More rectangles than one union takes: the region is left out whatever they make.
+    const std::vector<QRect> tooMany(size_t(picture::metafile::kMaxRegionDataRects) + 1,
+                                     QRect(10, 10, 40, 40));
+    for (const bool wmf : {true, false}) {
+        const auto file = [wmf](const std::vector<QRect> &rects) {
+            return wmf ? wmfRegionFill(rects) : emfRegionFill(rects);
+        };
+        const char *kind = wmf ? "wmf" : "emf";
+        QTest::addRow("%s, overlapping rectangles", kind) << file(overlapping) << 900 + 900 - 100;
+        QTest::addRow("%s, disjoint rectangles", kind) << file(disjoint) << 400 + 600;
+        QTest::addRow("%s, 12000 rectangles of one square", kind) << file(oneSquare) << 1600;
+        QTest::addRow("%s, rectangles past what a union takes", kind) << file(tooMany) << 0;
+    }
+}
+
+void TestMetafileCore::fillsTheUnionOfARegionsRectangles() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, redInRegion);
+    const picture::PictureLoadResult result = load(bytes);
+    QVERIFY(result.ok());
+    QCOMPARE(result.image.size(), QSize(100, 100));
+    QCOMPARE(countColour(result.image.copy(0, 0, 100, 90), qRgb(255, 0, 0)), redInRegion);
+}
+
+void TestMetafileCore::stopsAUnionWhenTheBudgetIsSpent() {
+    // Scattered overlapping squares: the merges, not the rectangles taken in, are the work.
+    std::vector<QRect> rects;
+    QRegion expected;
+    for (int i = 0; i < 5000; ++i) {
+        rects.emplace_back((i * 7919) % 2000, (i * 104729) % 2000, 30, 30);
+        expected += rects.back();
+    }
+    const qint64 takingIn = qint64(rects.size()) * picture::metafile::kRegionRectCost;
+
+    picture::metafile::WorkBudget enough;
+    const std::optional<QRegion> united = picture::metafile::uniteRects(rects, enough);
+    QVERIFY(united);
+    QCOMPARE(*united, expected);
+    QVERIFY(enough.spent() > takingIn);
+
+    picture::metafile::WorkBudget onlyTheInput(nullptr, takingIn);
+    QVERIFY(!picture::metafile::uniteRects(rects, onlyTheInput));
+    QVERIFY(onlyTheInput.exhausted());
 }
 
 QTEST_MAIN(TestMetafileCore)

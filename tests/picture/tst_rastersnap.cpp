@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -25,8 +26,12 @@ private slots:
     void snaps();
     void centresHardMarks_data();
     void centresHardMarks();
+    void centresLoneTriangles_data();
+    void centresLoneTriangles();
     void markModelCoversItsShape_data();
     void markModelCoversItsShape();
+    void openModelCoversItsOutline_data();
+    void openModelCoversItsOutline();
     void findsNothing_data();
     void findsNothing();
     void keepsPositionAlongSlantedLine();
@@ -261,6 +266,28 @@ void TestRasterSnap::centresHardMarks_data() {
         p.drawLine(QPointF(35.6, 40.3), QPointF(45.6, 40.3));
         p.drawLine(QPointF(40.6, 35.3), QPointF(40.6, 45.3));
     }) << QPointF(40.6, 40.3) << 0.1;
+    // Unfilled markers with the series line showing inside them, as plotting programs draw
+    // them: only the outline is the mark.
+    const auto openMark = [](QPointF centre, bool circle, double size, double width, QPointF from,
+                             QPointF to) {
+        return drawn({80, 80}, [=](QPainter &p) {
+            stroke(p, {from, centre, to}, 1.0, QColor(0xed7d31));
+            p.setPen(QPen(QColor(0xed7d31), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            p.setBrush(Qt::NoBrush);
+            const double h = size / 2;
+            if (circle) {
+                p.drawEllipse(centre, h, h);
+            } else {
+                p.drawRect(QRectF(centre.x() - h, centre.y() - h, size, size));
+            }
+        });
+    };
+    QTest::addRow("open circle, a thin line through it")
+        << openMark({40.37, 40.62}, true, 9, 1.2, {5, 30}, {75, 58}) << QPointF(40.37, 40.62)
+        << 0.1;
+    QTest::addRow("open square, a thin line bending in it")
+        << openMark({39.81, 40.27}, false, 8, 1.3, {5, 60}, {75, 35}) << QPointF(39.81, 40.27)
+        << 0.1;
 }
 
 void TestRasterSnap::centresHardMarks() {
@@ -274,6 +301,67 @@ void TestRasterSnap::centresHardMarks() {
         QVERIFY(snap.has_value());
         const QPointF got = snap->positionTwips / 15.0;
         QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= tolerance,
+                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(got.x(), 0, 'f', 4)
+                                .arg(got.y(), 0, 'f', 4)));
+        QCOMPARE(snap->target, Target::Mark);
+    }
+}
+
+// A triangle marker is drawn centred on its bounding box (apex at one side, base at the
+// other), so its ink's centroid lies a sixth of its height towards the base: the snap must
+// land on the box's centre, pointing up or down, filled or outlined.
+void TestRasterSnap::centresLoneTriangles_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QPointF>("centre"); // picture pixels
+
+    struct Row {
+        bool up;
+        bool filled;
+        double size;
+        QPointF centre;
+    };
+    const Row rows[] = {
+        {true, true, 5, {40.3, 40.2}},     {true, true, 8, {39.75, 40.6}},
+        {true, true, 11, {40.1, 39.45}},   {false, true, 6, {40.62, 40.33}},
+        {false, true, 9, {39.9, 40.81}},   {false, true, 11, {40.45, 40.05}},
+        {true, false, 7, {40.27, 40.68}},  {true, false, 10, {39.58, 40.14}},
+        {false, false, 8, {40.71, 39.92}}, {false, false, 11, {40.05, 40.4}},
+    };
+    for (const Row &r : rows) {
+        const double h = r.size / 2;
+        const double tip = r.up ? -h : h;
+        const QPointF c = r.centre;
+        const QPolygonF outline{c + QPointF(0, tip), c + QPointF(h, -tip), c + QPointF(-h, -tip)};
+        QTest::addRow("%s %s triangle, %g px, at (%g, %g)", r.filled ? "filled" : "open",
+                      r.up ? "up" : "down", r.size, c.x(), c.y())
+            << drawn({80, 80},
+                     [&](QPainter &p) {
+                         if (r.filled) {
+                             p.setPen(Qt::NoPen);
+                             p.setBrush(QColor(68, 114, 196));
+                         } else {
+                             p.setPen(QPen(QColor(68, 114, 196), 1.2, Qt::SolidLine, Qt::FlatCap,
+                                           Qt::MiterJoin));
+                             p.setBrush(Qt::NoBrush);
+                         }
+                         p.drawPolygon(outline);
+                     })
+            << c;
+    }
+}
+
+void TestRasterSnap::centresLoneTriangles() {
+    QFETCH(QImage, picture);
+    QFETCH(QPointF, centre);
+
+    for (const QPointF off : {QPointF(0, -2), QPointF(2, 0), QPointF(0, 2), QPointF(0, 0)}) {
+        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
+        QVERIFY(snap.has_value());
+        const QPointF got = snap->positionTwips / 15.0;
+        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= 0.1,
                  qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
                                 .arg(off.x())
                                 .arg(off.y())
@@ -340,6 +428,71 @@ void TestRasterSnap::markModelCoversItsShape() {
                     for (int a = 0; a < 32; ++a) {
                         in += inside(i + (a + 0.5) / 32 - centre.x(),
                                      j + (b + 0.5) / 32 - centre.y());
+                    }
+                }
+                const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});
+                worst = std::max(worst, std::abs(c - in / 1024.0));
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a pixel %1 off at (%2, %3)")
+                                                    .arg(worst)
+                                                    .arg(centre.x())
+                                                    .arg(centre.y())));
+    }
+}
+
+// The model of an unfilled marker against its outline sampled 32 x 32 per pixel: the shape's
+// sides moved out by half the outline's width, less the shape's sides moved in by as much
+// (sharp corners, as a mitred outline).
+void TestRasterSnap::openModelCoversItsOutline_data() {
+    using picture::raster_snap::MarkShape;
+    QTest::addColumn<MarkShape>("shape");
+    QTest::addColumn<double>("half");
+    QTest::addColumn<double>("stroke"); // half the outline's width
+    QTest::addColumn<double>("tolerance");
+
+    QTest::addRow("open square of side 8, outline 1.3") << MarkShape::Square << 4.0 << 0.65 << 0.02;
+    QTest::addRow("open circle of diameter 9, outline 1.2")
+        << MarkShape::Circle << 4.5 << 0.6 << 0.06;
+    QTest::addRow("open diamond of diagonal 10, outline 1")
+        << MarkShape::Diamond << 5.0 << 0.5 << 0.12;
+    QTest::addRow("open triangle in a square of 9, outline 1.4")
+        << MarkShape::TriangleUp << 4.5 << 0.7 << 0.15;
+}
+
+void TestRasterSnap::openModelCoversItsOutline() {
+    using picture::raster_snap::MarkModel;
+    using picture::raster_snap::MarkShape;
+    QFETCH(MarkShape, shape);
+    QFETCH(double, half);
+    QFETCH(double, stroke);
+    QFETCH(double, tolerance);
+    // Inside the shape with every side moved out by grow.
+    const auto insideGrown = [&](double dx, double dy, double grow) {
+        switch (shape) {
+        case MarkShape::Square:
+            return std::abs(dx) <= half + grow && std::abs(dy) <= half + grow;
+        case MarkShape::Circle:
+            return std::hypot(dx, dy) <= half + grow;
+        case MarkShape::Diamond:
+            return (std::abs(dx) + std::abs(dy) - half) / std::sqrt(2.0) <= grow;
+        case MarkShape::TriangleUp:
+            return dy - half <= grow && (2 * std::abs(dx) - dy - half) / std::sqrt(5.0) <= grow;
+        default:
+            return false;
+        }
+    };
+    for (const QPointF centre : {QPointF(12, 12), QPointF(12.5, 12.5), QPointF(12.37, 11.81)}) {
+        const MarkModel model{shape, {centre.x(), centre.y()}, half, stroke, true};
+        double worst = 0;
+        for (int j = 0; j < 24; ++j) {
+            for (int i = 0; i < 24; ++i) {
+                int in = 0;
+                for (int b = 0; b < 32; ++b) {
+                    for (int a = 0; a < 32; ++a) {
+                        const double dx = i + (a + 0.5) / 32 - centre.x();
+                        const double dy = j + (b + 0.5) / 32 - centre.y();
+                        in += insideGrown(dx, dy, stroke) && !insideGrown(dx, dy, -stroke);
                     }
                 }
                 const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});

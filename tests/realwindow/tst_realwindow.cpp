@@ -1225,14 +1225,34 @@ void tst_realwindow::pasteFromASilentOwnerLeavesTheWindowAnswering() {
 void tst_realwindow::theShownWindowHasLoadedNoLibraryOfTheRenderProcess() {
     // The window is mapped and shows its bitmap: Poppler, Qt SVG, the TIFF and WebP readers and
     // Qt Network (with what they pull in) are for the render process, or not needed, alone.
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program->pid()));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray loaded = maps.readAll();
-    QVERIFY(loaded.contains("libQt6Widgets"));
-    for (const char *library : {"libpoppler", "libQt6Svg", "libqsvg", "libqtiff", "libtiff",
-                                "libqwebp", "libwebp", "libQt6Network", "libnss3"}) {
-        QVERIFY2(!loaded.contains(library), library);
-    }
+#ifdef QUORVANE_RENDER_IN_PROCESS
+    QSKIP("this build draws those kinds in the program itself");
+#endif
+    const auto checkMaps = [&](const char *when) {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program->pid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        QVERIFY(loaded.contains("libQt6Widgets"));
+        for (const char *library : {"libpoppler", "libQt6Svg", "libqsvg", "libqtiff", "libtiff",
+                                    "libqwebp", "libwebp", "libQt6Network", "libnss3"}) {
+            QVERIFY2(!loaded.contains(library), qPrintable(QStringLiteral("%1 %2").arg(
+                                                    QLatin1String(library), QLatin1String(when))));
+        }
+    };
+    checkMaps("once the window is shown");
+    // A message box with its Yes and No buttons (their icons are the style's) loads none either.
+    QString error;
+    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
+    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
+             "Ctrl+I shows no point list");
+    QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
+    QVERIFY2(focusMainWindow(&error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("alt+f"), &error), qPrintable(error));
+    QVERIFY2(key(QStringLiteral("x"), &error), qPrintable(error));
+    const QString question = QStringLiteral("保存されていない点があります。終了しますか？");
+    QVERIFY2(waitFor([&] { return windowSaying(question).has_value(); }),
+             "ﾌｧｲﾙ > 終了 with an unsaved point asks nothing");
+    checkMaps("once a message box is shown");
 }
 
 QTEST_GUILESS_MAIN(tst_realwindow)

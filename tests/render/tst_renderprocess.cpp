@@ -222,6 +222,9 @@ private slots:
 
     void aCrashDuringALoadIsTheLoadFailureRefusal() {
         // The program's own process dies under a load: that load is refused, the next works.
+#ifdef QUORVANE_RENDER_IN_PROCESS
+        QSKIP("this build serves the loads in its own process");
+#endif
         RenderClient &client = RenderClient::shared();
         QVERIFY(picture::loadPictureBytes(readFixture(QStringLiteral("svg/chart.svg"))).ok());
         ::kill(pid_t(client.processId()), SIGKILL);
@@ -286,6 +289,43 @@ private slots:
         waiting.join();
         // The next render gets a fresh process, the drawing opened there again.
         QCOMPARE(document->renderPart(2, 2, QRect(0, 0, 50, 50)).size(), QSize(50, 50));
+    }
+
+    void aProcessPastItsShareOfProcessorTimeIsRetiredBetweenRequests() {
+        RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::openRemoteDrawing(
+            client, picture::protocol::OpenKind::Svg, readFixture(QStringLiteral("svg/chart.svg")),
+            0, nullptr, &why);
+        QVERIFY(document);
+        const QRect part(10, 10, 120, 90);
+        const QImage before = document->renderPart(3, 3, part);
+        QCOMPARE(before.size(), part.size());
+        const qint64 first = client.processId();
+        // Any time used counts as past the share: the next request goes to a fresh process,
+        // the drawing opened there again, and the answer is the same.
+        client.setRetireAfterCpuSeconds(0);
+        QCOMPARE(document->renderPart(3, 3, part), before);
+        QVERIFY(processGone(first));
+        QVERIFY(client.processId() != first);
+    }
+
+    void aFailedTileIsTriedAgainOnTheNextRequest() {
+        RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
+        std::optional<picture::PictureRefused> why;
+        const PictureDocumentPtr document = picture::openRemoteDrawing(
+            client, picture::protocol::OpenKind::Svg, readFixture(QStringLiteral("svg/chart.svg")),
+            0, nullptr, &why);
+        QVERIFY(document);
+        const QRect part(0, 0, 200, 150);
+        // No time at all: the render fails and its process is ended.
+        client.setRenderTimeoutMs(0);
+        QVERIFY(document->renderPart(4, 4, part).isNull());
+        // The same part at the same zoom is asked for again and drawn, not left blurred.
+        client.setRenderTimeoutMs(RenderClient::kRenderTimeoutMs);
+        const QImage tile = document->renderPart(4, 4, part);
+        QCOMPARE(tile.size(), part.size());
+        QCOMPARE(tile, inProcess(QStringLiteral("svg/chart.svg"), 0)->renderPart(4, 4, part));
     }
 
     void aStoppedLoadIsRefusedWithoutAnswer() {

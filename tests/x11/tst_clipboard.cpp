@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QFuture>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -274,6 +275,24 @@ private slots:
         QVERIFY(statusText(window) != mainwindow::PictureSources::loadingText());
         QVERIFY(fakes.messages->shown.isEmpty());
         QVERIFY(Kept::take(window) == before);
+    }
+
+    void closingTheWindowStopsAWaitingPaste() {
+        testing::FakeServices fakes;
+        ClipboardOwner owner(m_display.name(), silent());
+        QVERIFY2(owner.started(), qPrintable(owner.error()));
+        QPointer<mainwindow::MainWindow> gone;
+        {
+            testing::StartedMainWindow window(fakes);
+            QVERIFY(window.exposed());
+            readThroughX(fakes, kNoLimitMs);
+            gone = window.window();
+            window.action(QStringLiteral("pasteAction"))->trigger();
+            QTRY_COMPARE(owner.asked(), QStringList{QStringLiteral("TARGETS")});
+        }
+        // The window waited for the read, which its stop ended long before the owner's limit.
+        QVERIFY(gone.isNull());
+        QVERIFY(fakes.messages->shown.isEmpty());
     }
 
     void newerPictureReplacesAWaitingPaste() {

@@ -109,6 +109,10 @@ constexpr qint64 kTextRun = 20000;
 constexpr qint64 kCharacter = 2000;
 constexpr qint64 kFontSetUp = 400000;
 constexpr qint64 kPoint = 20;
+// A fill costs the raster engine, on every row, about the square of the edges it crosses there
+// (some 0.9 ns each), so a shape of many tall edges costs far more than its area: per edge row
+// times the edges a row crosses on average, this much.
+constexpr qint64 kFillEdgeRow = 1;
 // Glyphs above this size are drawn as outlines: each pixel of their box costs this much more.
 constexpr int kLargeGlyphPixels = 48;
 constexpr qint64 kLargeGlyphPixelCost = 32;

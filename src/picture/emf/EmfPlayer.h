@@ -9,6 +9,7 @@
 #include "picture/emf/EmfPlayerSupport.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/KeptBitmaps.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -101,6 +102,9 @@ private:
     void angleArc(const EmfRecord &record);
     void setPixel(const EmfRecord &record);
     void beginPath(const EmfRecord &record);
+    // Whether a part of this many elements may join the path being recorded; once one may not,
+    // the path takes nothing more until the next one begins.
+    bool pathTakes(qsizetype elements);
     void endPath(const EmfRecord &record);
     void abortPath(const EmfRecord &record);
     void closeFigure(const EmfRecord &record);
@@ -158,11 +162,13 @@ private:
     metafile::ShapeNotes m_shapeNotes;
     metafile::SavedStates<metafile::DeviceContext> m_saved;
     metafile::ObjectTable m_objects;
+    metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     metafile::WorkBudget m_budget;
     QTransform m_transform; // logical to output, from m_dc and the setup
     bool m_transformValid = true;
     bool m_inPath = false;
-    QPainterPath m_path; // output pixels
+    QPainterPath m_path;     // output pixels
+    bool m_pathFull = false; // a part did not fit: the path takes nothing more
     std::vector<QPointF> m_pathVertices;
     std::map<QString, QFont> m_fonts;
     qsizetype m_recordsPlayed = 0;

@@ -14,7 +14,7 @@ namespace picture::emf {
 
 std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data, const QTransform &toOutput) {
     const std::optional<std::vector<QRectF>> rects = readRegionData(data);
-    if (!rects || !m_budget.spend(qint64(rects->size()) * EmfCost::kRegionRect)) {
+    if (!rects) {
         return std::nullopt;
     }
     std::vector<QRect> pixels;
@@ -22,7 +22,7 @@ std::optional<QRegion> EmfPlayer::regionFromData(QByteArrayView data, const QTra
     for (const QRectF &rect : *rects) {
         pixels.push_back(toPixelRect(rect, toOutput, m_setup.canvas));
     }
-    return uniteRects(std::move(pixels));
+    return uniteRects(std::move(pixels), m_budget);
 }
 
 QRegion EmfPlayer::clipOrCanvas() const {
@@ -65,7 +65,7 @@ void EmfPlayer::combineClip(const QRegion &region, quint32 mode) {
         return;
     }
     // A region too intricate to hand over clips by its bounding box instead.
-    if (!isSimpleEnoughOnCanvas(result, m_setup.canvas.height())) {
+    if (!regionIsSimpleEnough(result)) {
         result = QRegion(result.boundingRect());
     }
     m_dc.clipRegion = result;
@@ -95,9 +95,7 @@ void EmfPlayer::clipPathRecord(quint32 mode) {
         }
     } else {
         const QRegion covered = pathRegion(path, m_setup.canvas);
-        combineClip(isSimpleEnoughOnCanvas(covered, m_setup.canvas.height())
-                        ? covered
-                        : QRegion(covered.boundingRect()),
+        combineClip(regionIsSimpleEnough(covered) ? covered : QRegion(covered.boundingRect()),
                     mode);
         return;
     }

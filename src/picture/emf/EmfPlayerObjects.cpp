@@ -92,7 +92,8 @@ void EmfPlayer::createPatternBrush(const EmfRecord &record) {
     metafile::Brush brush;
     brush.color = kPatternFallback;
     const qint64 pixels = metafile::dibPixels(record.part(parts.infoAt, parts.infoBytes));
-    if (pixels > 0 && pixels <= qint64(kMaxPatternSide) * kMaxPatternSide) {
+    if (pixels > 0 && pixels <= qint64(kMaxPatternSide) * kMaxPatternSide &&
+        m_keptBitmaps.take(pixels * kPictureBytesPerPixel)) {
         QImage pattern = decodeBitmap(record, parts, mono ? 0 : usage, false);
         if (!pattern.isNull() && pattern.width() <= kMaxPatternSide &&
             pattern.height() <= kMaxPatternSide) {

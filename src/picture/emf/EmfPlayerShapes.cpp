@@ -31,8 +31,10 @@ std::vector<QPointF> EmfPlayer::readPoints(metafile::Reader &r, bool sixteenBit,
 
 void EmfPlayer::lineTo(const QPointF &logical) {
     if (m_inPath) {
-        m_path.lineTo(map(logical));
-        m_pathVertices.push_back(map(logical));
+        if (pathTakes(1)) {
+            m_path.lineTo(map(logical));
+            m_pathVertices.push_back(map(logical));
+        }
     } else if (transformUsable()) {
         QPainterPath path(map(m_dc.currentPosition));
         path.lineTo(map(logical));
@@ -100,6 +102,9 @@ void EmfPlayer::polyRecord(const EmfRecord &record) {
         path.closeSubpath();
     }
     if (m_inPath) {
+        if (!pathTakes(path.elementCount())) {
+            return;
+        }
         // Drawing records inside a path add to it: the -To forms continue the figure.
         if (fromCurrent) {
             QPainterPath tail = path;
@@ -163,8 +168,10 @@ void EmfPlayer::polyPolyRecord(const EmfRecord &record) {
         }
     }
     if (m_inPath) {
-        m_path.addPath(path);
-        m_pathVertices.insert(m_pathVertices.end(), vertices.begin(), vertices.end());
+        if (pathTakes(path.elementCount())) {
+            m_path.addPath(path);
+            m_pathVertices.insert(m_pathVertices.end(), vertices.begin(), vertices.end());
+        }
         return;
     }
     if (!path.isEmpty()) {
@@ -194,7 +201,9 @@ void EmfPlayer::boxRecord(const EmfRecord &record) {
     QPainterPath path = mapPath(boxPath(shape, logical, std::abs(double(corner.x())) / 2,
                                         std::abs(double(corner.y())) / 2));
     if (m_inPath) {
-        m_path.addPath(path);
+        if (pathTakes(path.elementCount())) {
+            m_path.addPath(path);
+        }
         return;
     }
     const QPointF corners[] = {map(logical.topLeft()), map(logical.topRight()),
@@ -248,10 +257,12 @@ void EmfPlayer::arcRecord(const EmfRecord &record) {
     }
     const QPainterPath path = mapPath(logical);
     if (m_inPath) {
-        if (record.type == EmrArcTo) {
-            m_path.connectPath(path);
-        } else {
-            m_path.addPath(path);
+        if (pathTakes(path.elementCount())) {
+            if (record.type == EmrArcTo) {
+                m_path.connectPath(path);
+            } else {
+                m_path.addPath(path);
+            }
         }
         return;
     }
@@ -276,12 +287,18 @@ void EmfPlayer::angleArc(const EmfRecord &record) {
     // Angles count counter-clockwise on the screen, that is with y pointing down.
     arc.arcMoveTo(rect, std::fmod(double(start), 360.0));
     logical.lineTo(arc.currentPosition());
-    logical.arcTo(rect, std::fmod(double(start), 360.0),
-                  std::clamp(double(sweep), -3600.0, 3600.0));
+    // A sweep past a whole turn draws that circle again: once, then what is left over.
+    const double turns =
+        std::abs(double(sweep)) > 360.0
+            ? std::copysign(360.0 + std::fmod(std::abs(double(sweep)), 360.0), double(sweep))
+            : double(sweep);
+    logical.arcTo(rect, std::fmod(double(start), 360.0), turns);
     m_dc.currentPosition = logical.currentPosition();
     const QPainterPath path = mapPath(logical);
     if (m_inPath) {
-        m_path.connectPath(path);
+        if (pathTakes(path.elementCount())) {
+            m_path.connectPath(path);
+        }
         return;
     }
     drawShape(path, false, true, DrawnShape::Kind::Path);
@@ -313,9 +330,18 @@ void EmfPlayer::setPixel(const EmfRecord &record) {
 // [MS-EMF] 2.3.10 EMR_BEGINPATH
 void EmfPlayer::beginPath(const EmfRecord &) {
     m_inPath = true;
+    m_pathFull = false;
     m_path = QPainterPath();
     m_pathVertices.clear();
     m_path.moveTo(map(m_dc.currentPosition));
+}
+
+bool EmfPlayer::pathTakes(qsizetype elements) {
+    if (m_pathFull || elements > kMaxMetafilePathElements - m_path.elementCount()) {
+        m_pathFull = true;
+        return false;
+    }
+    return true;
 }
 
 // [MS-EMF] 2.3.10 EMR_ENDPATH
@@ -442,6 +468,18 @@ void EmfPlayer::drawShape(const QPainterPath &path, bool fill, bool stroke, Draw
     }
     if (path.isEmpty() || !m_budget.spend(qint64(path.elementCount()) * EmfCost::kPoint)) {
         return;
+    }
+    if (brush.style() != Qt::NoBrush) {
+        const QRectF canvas(m_setup.canvas);
+        const QRectF box = path.controlPointRect();
+        const double top = std::max(box.top(), canvas.top());
+        const double bottom = std::min(box.bottom(), canvas.bottom() + 1);
+        const double rows = fillEdgeRows(path, top, bottom);
+        const double crossedPerRow = std::max(1.0, rows / std::max(1.0, bottom - top));
+        const double cost = std::min(rows * crossedPerRow * EmfCost::kFillEdgeRow, 1.0e15);
+        if (!m_budget.spend(qint64(cost))) {
+            return;
+        }
     }
     const double penWidth = std::max(pen.widthF(), 1.0);
     const double margin = pen.style() == Qt::NoPen ? 1.0 : penWidth / 2 + 1.0;

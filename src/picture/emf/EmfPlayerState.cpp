@@ -185,7 +185,7 @@ void EmfPlayer::moveTo(const EmfRecord &record) {
     const QPoint to = r.readPointL();
     if (r.ok()) {
         m_dc.currentPosition = to;
-        if (m_inPath) {
+        if (m_inPath && pathTakes(1)) {
             m_path.moveTo(map(to));
             m_pathVertices.push_back(map(to));
         }

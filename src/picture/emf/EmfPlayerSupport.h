@@ -88,4 +88,29 @@ inline double controlLength(const QPainterPath &path) {
     return length;
 }
 
+// The rows a fill's edges cross within top..bottom, closing edges included: what the raster
+// engine steps through to fill the path, however small its area.
+inline double fillEdgeRows(const QPainterPath &path, double top, double bottom) {
+    const auto rows = [top, bottom](double a, double b) {
+        return std::abs(std::clamp(a, top, bottom) - std::clamp(b, top, bottom));
+    };
+    double crossed = 0;
+    QPointF start;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element &e = path.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement) {
+            if (i > 0) {
+                crossed += rows(path.elementAt(i - 1).y, start.y());
+            }
+            start = QPointF(e.x, e.y);
+        } else {
+            crossed += rows(e.y, path.elementAt(i - 1).y);
+        }
+    }
+    if (path.elementCount() > 0) {
+        crossed += rows(path.elementAt(path.elementCount() - 1).y, start.y());
+    }
+    return crossed;
+}
+
 } // namespace picture::emf

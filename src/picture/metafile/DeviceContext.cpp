@@ -6,31 +6,6 @@
 
 namespace picture::metafile {
 
-bool selectObject(const Object &object, DeviceContext &dc) {
-    if (const auto *pen = std::get_if<Pen>(&object)) {
-        dc.pen = *pen;
-    } else if (const auto *brush = std::get_if<Brush>(&object)) {
-        dc.brush = *brush;
-    } else if (const auto *font = std::get_if<Font>(&object)) {
-        dc.font = *font;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-QPointF extentScale(const DeviceContext &dc) {
-    double sx = dc.viewportExt.width() / dc.windowExt.width();
-    double sy = dc.viewportExt.height() / dc.windowExt.height();
-    if (dc.mapMode == MapIsotropic) {
-        // Isotropic mapping keeps units square by shrinking the larger extent.
-        const double unit = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(unit, sx);
-        sy = std::copysign(unit, sy);
-    }
-    return {sx, sy};
-}
-
 std::optional<QSizeF> scaledExtent(const QSizeF &extent, qint32 xNum, qint32 xDenom, qint32 yNum,
                                    qint32 yDenom, double least, double most) {
     if (xNum == 0 || xDenom == 0 || yNum == 0 || yDenom == 0) {

@@ -13,6 +13,8 @@
 #include <QRegion>
 #include <QSizeF>
 #include <QTransform>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace picture::metafile {
@@ -44,11 +46,33 @@ struct DeviceContext {
 
 // Selects a pen, brush or font into the device context, in place of the one in use; false
 // when the object is none of them.
-bool selectObject(const Object &object, DeviceContext &dc);
+inline bool selectObject(const Object &object, DeviceContext &dc) {
+    if (const auto *pen = std::get_if<Pen>(&object)) {
+        dc.pen = *pen;
+    } else if (const auto *brush = std::get_if<Brush>(&object)) {
+        dc.brush = *brush;
+    } else if (const auto *font = std::get_if<Font>(&object)) {
+        dc.font = *font;
+    } else {
+        return false;
+    }
+    return true;
+}
 
 // Page units per logical unit along each axis in the isotropic and anisotropic map modes: the
 // viewport extent over the window extent, the same along both axes for isotropic mapping.
-QPointF extentScale(const DeviceContext &dc);
+// Inline: it is asked for every point mapped.
+inline QPointF extentScale(const DeviceContext &dc) {
+    double sx = dc.viewportExt.width() / dc.windowExt.width();
+    double sy = dc.viewportExt.height() / dc.windowExt.height();
+    if (dc.mapMode == MapIsotropic) {
+        // Isotropic mapping keeps units square by shrinking the larger extent.
+        const double unit = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(unit, sx);
+        sy = std::copysign(unit, sy);
+    }
+    return {sx, sy};
+}
 
 // A window or viewport extent scaled by num/denom along each axis; none for a zero factor or
 // when an axis would leave [least, most] in size, so that repeated scaling never drives an

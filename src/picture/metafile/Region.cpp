@@ -9,34 +9,6 @@
 
 namespace picture::metafile {
 
-std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work) {
-    rects.erase(std::remove_if(rects.begin(), rects.end(),
-                               [](const QRect &rect) { return !rect.isValid(); }),
-                rects.end());
-    if (rects.size() > size_t(kMaxMetafileRegionRects)) {
-        return std::nullopt;
-    }
-    // In band order most rectangles are appended to the region, which Qt does in constant time;
-    // any other union rewrites the whole region.
-    std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) {
-        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
-    });
-    QRegion region;
-    for (const QRect &rect : rects) {
-        const int before = region.rectCount();
-        region += rect;
-        const bool appended = region.rectCount() == before + 1 && *(region.end() - 1) == rect;
-        work += appended ? 1 : region.rectCount();
-        if (region.rectCount() > kMaxMetafileRegionRects) {
-            return std::nullopt;
-        }
-    }
-    if (!regionIsSimpleEnough(region)) {
-        return std::nullopt;
-    }
-    return region;
-}
-
 bool regionIsSimpleEnough(const QRegion &region) {
     const qint64 rects = region.rectCount();
     return rects <= kMaxMetafileRegionRects &&
@@ -63,7 +35,8 @@ int pixelEdge(double value) {
     return int(std::lround(std::clamp(value, -kMaxMetafileCoordinate, kMaxMetafileCoordinate)));
 }
 
-QRegion uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end) {
+std::optional<QRegion> uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end,
+                                  WorkBudget &budget) {
     if (end - begin <= 8) {
         QRegion region;
         for (size_t i = begin; i < end; ++i) {
@@ -72,7 +45,16 @@ QRegion uniteRange(const std::vector<QRect> &rects, size_t begin, size_t end) {
         return region;
     }
     const size_t middle = begin + (end - begin) / 2;
-    return uniteRange(rects, begin, middle).united(uniteRange(rects, middle, end));
+    std::optional<QRegion> first = uniteRange(rects, begin, middle, budget);
+    if (!first) {
+        return std::nullopt;
+    }
+    std::optional<QRegion> second = uniteRange(rects, middle, end, budget);
+    if (!second ||
+        !budget.spend((qint64(first->rectCount()) + second->rectCount()) * kRegionRectCost)) {
+        return std::nullopt;
+    }
+    return first->united(*second);
 }
 
 // One pass of polygon clipping: keeps the side of an axis-aligned edge where inside() holds.
@@ -163,23 +145,21 @@ QRect toPixelRect(const QRectF &rect, const QTransform &transform, const QRect &
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(canvas);
 }
 
-QRegion uniteRects(std::vector<QRect> rects) {
+std::optional<QRegion> uniteRects(std::vector<QRect> rects, WorkBudget &budget) {
     rects.erase(
         std::remove_if(rects.begin(), rects.end(), [](const QRect &r) { return r.isEmpty(); }),
         rects.end());
+    if (rects.size() > size_t(kMaxRegionDataRects) ||
+        !budget.spend(qint64(rects.size()) * kRegionRectCost)) {
+        return std::nullopt;
+    }
+    if (rects.empty()) {
+        return QRegion();
+    }
     std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) {
         return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
     });
-    if (rects.empty()) {
-        return {};
-    }
-    return uniteRange(rects, 0, rects.size());
-}
-
-bool isSimpleEnoughOnCanvas(const QRegion &region, int canvasHeight) {
-    const qint64 count = region.rectCount();
-    return count <= kMaxMetafileRegionRects &&
-           count * std::max(canvasHeight, 1) <= kMaxClipRectRows;
+    return uniteRange(rects, 0, rects.size(), budget);
 }
 
 } // namespace picture::metafile

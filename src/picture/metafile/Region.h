@@ -4,6 +4,8 @@
 // the graphics library to set up as a clip.
 #pragma once
 
+#include "picture/metafile/WorkBudget.h"
+
 #include <QByteArrayView>
 #include <QPainterPath>
 #include <QRect>
@@ -15,21 +17,25 @@
 
 namespace picture::metafile {
 
-// A region with more rectangles times rows than this is not used: Qt's raster engine sizes its
-// clip buffers by that product in an int.
+// A region with more rectangles times rows than this is not handed to Qt as a clip: Qt's raster
+// engine sizes its clip buffers by that product (rows of the region's own height, each with a
+// span per rectangle) in an int, some 12 bytes a span.
 constexpr qint64 kMaxRegionSpans = qint64(1) << 22;
-// Rectangles times the canvas height of a clip handed over for a whole canvas.
-constexpr qint64 kMaxClipRectRows = qint64(1) << 27;
-// Rectangles one region record may hold.
+// Rectangles one region record may hold, and one union may take.
 constexpr qint64 kMaxRegionDataRects = 1 << 20;
+// What one rectangle taken into a union costs on the work budget, whether taken from the
+// input or from one of the two halves being merged (measured some 5 ns each; charged with a
+// wide margin, like every region operation).
+constexpr qint64 kRegionRectCost = 80;
 
-// The union of the rectangles with area; none when it would pass the limits of
-// regionIsSimpleEnough() on the way. `work` grows by the rectangles the unions touched.
-std::optional<QRegion> regionFromRects(std::vector<QRect> rects, qint64 &work);
+// The union of the rectangles with area, in any order, overlapping or not: sorted into bands
+// and merged in halves, so that its work grows as n log n whatever the order. Each rectangle
+// taken into a merge is paid for before the merge; none when there are more than
+// kMaxRegionDataRects or the budget runs out on the way.
+std::optional<QRegion> uniteRects(std::vector<QRect> rects, WorkBudget &budget);
 
-// False for a region with more rectangles than kMaxMetafileRegionRects or more rectangles times
-// rows than kMaxRegionSpans. (A player that must answer for a whole canvas asks
-// isSimpleEnoughOnCanvas instead.)
+// True when Qt can take the region as a clip: at most kMaxMetafileRegionRects rectangles, and
+// rectangles times rows within kMaxRegionSpans.
 bool regionIsSimpleEnough(const QRegion &region);
 
 // The rows of all its rectangles together: what Qt's raster engine walks when it clips to it.
@@ -43,15 +49,8 @@ std::optional<std::vector<QRectF>> readRegionData(QByteArrayView data);
 // (edges rounded, the bounding box of a rotated one), cut to `canvas`.
 QRect toPixelRect(const QRectF &rect, const QTransform &transform, const QRect &canvas);
 
-// The union of the rectangles, in any order, overlapping or not.
-QRegion uniteRects(std::vector<QRect> rects);
-
 // The pixels a path covers inside the canvas; its outline is cut to the canvas first, so a
 // path reaching far outside costs no more than one inside.
 QRegion pathRegion(const QPainterPath &path, const QRect &canvas);
-
-// True when Qt can take the region as a clip on a canvas this high without its set-up cost
-// or its arithmetic running away.
-bool isSimpleEnoughOnCanvas(const QRegion &region, int canvasHeight);
 
 } // namespace picture::metafile

@@ -182,8 +182,8 @@ private:
 };
 
 // The model's free parameters: the centre, the size and, for arms, their width.
-int parameterCount(MarkShape shape) {
-    return shape == MarkShape::Plus || shape == MarkShape::Cross ? 4 : 3;
+int parameterCount(const MarkModel &m) {
+    return m.open || m.shape == MarkShape::Plus || m.shape == MarkShape::Cross ? 4 : 3;
 }
 
 double &parameter(MarkModel &m, int k) {
@@ -233,7 +233,7 @@ bool solve(std::array<std::array<double, 5>, 4> &m, int n, std::array<double, 4>
 // Levenberg-Marquardt on the used pixels, with a numeric Jacobian (the mark's level solved
 // anew for every trial, so it is not a parameter of its own).
 MarkModel refine(const Fitter &fitter, MarkModel model, int iterations) {
-    const int count = parameterCount(model.shape);
+    const int count = parameterCount(model);
     Evaluation current = fitter.evaluate(model);
     double cost = fitter.cost(current);
     double lambda = 1e-3;
@@ -336,6 +336,18 @@ MarkModel firstGuess(MarkShape shape, Vec centre, double area, double extent) {
     return m;
 }
 
+// An outline of the shape through the mark's farthest ink, as plotting programs draw
+// unfilled markers (a pixel or so wide).
+MarkModel openGuess(MarkShape shape, Vec centre, double extent) {
+    MarkModel m;
+    m.shape = shape;
+    m.centre = centre;
+    m.open = true;
+    m.half = std::max(1.5, extent - 0.25);
+    m.stroke = 0.6;
+    return m;
+}
+
 // The pixels within reach of start that a fit compares with the model, each over its own
 // background: the window's, with the gridlines and axes running straight through added.
 std::shared_ptr<FitPixels> fitPixels(const InkWindow &ink, const StrokeMap &strokes, Vec start,
@@ -424,7 +436,7 @@ std::shared_ptr<FitPixels> fitPixels(const InkWindow &ink, const StrokeMap &stro
 
 std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
                                     const Pixels &part, double extent, float strength, Vec start,
-                                    bool filled) {
+                                    bool filled, std::optional<MarkShape> only) {
     std::shared_ptr<FitPixels> data = fitPixels(ink, strokes, start, std::min(extent + 3.5, 16.0));
     // The mark's area from its pixels' coverage, each against its own background: on two
     // backgrounds the same mark has two strengths of ink.
@@ -448,8 +460,9 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
                                             MarkShape::TriangleDown};
     static constexpr MarkShape kThin[] = {MarkShape::Cross, MarkShape::Plus};
     std::optional<MarkFit> best;
-    const auto shapes = filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
-                               : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
+    const auto shapes = only     ? std::vector<MarkShape>{*only}
+                        : filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
+                                 : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
     for (const MarkShape shape : shapes) {
         // Strokes joined to the mark make its ink more than its own: a smaller start too.
         for (const double share : {1.0, 0.6}) {
@@ -461,6 +474,30 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
             for (const int iterations : {4, 3}) {
                 own.takeUsed(own.evaluate(model));
                 model = refine(own, model, iterations);
+            }
+            const double misfit = own.misfit(own.evaluate(model));
+            if (!best || misfit < best->misfit) {
+                best = MarkFit{model, misfit, {}};
+            }
+        }
+    }
+    // A mark of thin strokes that is no plus or X may be an unfilled marker.
+    static constexpr MarkShape kOpen[] = {MarkShape::Square, MarkShape::Circle, MarkShape::Diamond,
+                                          MarkShape::TriangleUp, MarkShape::TriangleDown};
+    const auto outlines = only ? std::vector<MarkShape>{*only}
+                               : std::vector<MarkShape>(std::begin(kOpen), std::end(kOpen));
+    if (only || (!filled && (!best || best->misfit > kModelMisfit / 2))) {
+        for (const MarkShape shape : outlines) {
+            Fitter own = fitter;
+            MarkModel model = openGuess(shape, start, extent);
+            for (const int iterations : {4, 3}) {
+                own.takeUsed(own.evaluate(model));
+                model = refine(own, model, iterations);
+            }
+            // An outline as wide as the shape's inner circle leaves no hole: that is the
+            // filled shape, whose centre the outline's model would put off towards a corner.
+            if (only && model.stroke > 0.5 * model.half) {
+                continue;
             }
             const double misfit = own.misfit(own.evaluate(model));
             if (!best || misfit < best->misfit) {
@@ -517,20 +554,21 @@ std::optional<Vec> thinMarkCentre(const InkWindow &ink, const StrokeMap &strokes
     return best ? std::optional<Vec>(best->model.centre) : std::nullopt;
 }
 
-double markCoverage(const MarkModel &m, Vec p) {
-    const double dx = p.x - m.centre.x;
-    const double dy = p.y - m.centre.y;
-    switch (m.shape) {
+namespace {
+
+// The share of the pixel a filled shape covers, its every side moved out by grow.
+double filledCover(MarkShape shape, double dx, double dy, double half, double grow) {
+    switch (shape) {
     case MarkShape::Square:
-        return bandCover(dx, m.half) * bandCover(dy, m.half);
+        return bandCover(dx, half + grow) * bandCover(dy, half + grow);
     case MarkShape::Circle:
-        return rampCover(std::hypot(dx, dy) - m.half);
+        return rampCover(std::sqrt(dx * dx + dy * dy) - half - grow);
     case MarkShape::Diamond: {
         // Each side's share, multiplied: near a corner two sides cut the pixel.
         double c = 1;
         for (const double ex : {-1.0, 1.0}) {
             for (const double ey : {-1.0, 1.0}) {
-                c *= rampCover((ex * dx + ey * dy - m.half) / kSqrt2);
+                c *= rampCover((ex * dx + ey * dy - half) / kSqrt2 - grow);
             }
         }
         return c;
@@ -538,10 +576,39 @@ double markCoverage(const MarkModel &m, Vec p) {
     case MarkShape::TriangleUp:
     case MarkShape::TriangleDown: {
         // Apex up (or down), base at the other side of the bounding square the centre is in.
-        const double y = m.shape == MarkShape::TriangleUp ? dy : -dy;
-        return rampCover(y - m.half) * rampCover((2 * dx - y - m.half) / kSqrt5) *
-               rampCover((-2 * dx - y - m.half) / kSqrt5);
+        const double y = shape == MarkShape::TriangleUp ? dy : -dy;
+        return rampCover(y - half - grow) * rampCover((2 * dx - y - half) / kSqrt5 - grow) *
+               rampCover((-2 * dx - y - half) / kSqrt5 - grow);
     }
+    case MarkShape::Plus:
+    case MarkShape::Cross:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+double markCoverage(const MarkModel &m, Vec p) {
+    const double dx = p.x - m.centre.x;
+    const double dy = p.y - m.centre.y;
+    // Most pixels a fit looks at lie wholly outside the shape: its corners are at most
+    // half * sqrt(2) from its centre (plus the outline's or arms' width), and the ramps across
+    // its sides reach no more than a pixel and a half past them.
+    const double reach = m.half * kSqrt2 + m.stroke + 1.5;
+    if (dx * dx + dy * dy > reach * reach) {
+        return 0;
+    }
+    switch (m.shape) {
+    case MarkShape::Square:
+    case MarkShape::Circle:
+    case MarkShape::Diamond:
+    case MarkShape::TriangleUp:
+    case MarkShape::TriangleDown:
+        // An outline: what the shape grown by half its width covers, less the hole.
+        return m.open ? std::max(0.0, filledCover(m.shape, dx, dy, m.half, m.stroke) -
+                                          filledCover(m.shape, dx, dy, m.half, -m.stroke))
+                      : filledCover(m.shape, dx, dy, m.half, 0);
     case MarkShape::Plus:
     case MarkShape::Cross: {
         // Two bars; where they cross, the pixel's share of their common square counts once.
@@ -626,10 +693,41 @@ Pixels ownColour(const InkWindow &ink, const Pixels &part) {
     return own.size() + kOtherColourPixels <= part.size() ? own : Pixels{};
 }
 
+namespace {
+
+// The fitted model's centre where it fits and stays within reach of start, along each axis the
+// model holds; else empty.
+std::optional<Vec> fittedCentre(const std::optional<MarkFit> &fit, Vec start, double reach) {
+    if (!fit || !(fit->misfit <= kModelMisfit) ||
+        !(distance(fit->model.centre, start) <= std::max(reach, 1.0))) {
+        return std::nullopt;
+    }
+    return Vec{fit->support[0] >= kModelSupport ? fit->model.centre.x : start.x,
+               fit->support[1] >= kModelSupport ? fit->model.centre.y : start.y};
+}
+
+} // namespace
+
 Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part,
                    const MarkCandidate &mark, bool filled) {
+    // A triangle is not point-symmetric: its symmetry centre and chords place it near its ink's
+    // centroid, not on the bounding box it is drawn centred on.
+    const InkWindow markInk = pieceInk(ink, strokes, part);
+    const std::optional<MarkShape> triangle = triangleShape(markInk, mark.centre, mark.extent);
+    const auto triangleFallback = [&](Vec centre) {
+        return triangle ? triangleCentre(markInk, centre, mark.extent, mark.strength, *triangle)
+                        : centre;
+    };
     if (standsAlone(ink, strokes, part, mark.centre, mark.extent)) {
-        return mark.centre;
+        if (!triangle) {
+            return mark.centre;
+        }
+        // Its spread places it well enough for the fit to start from.
+        const Vec rough = triangleFallback(mark.centre);
+        const std::optional<MarkFit> fit =
+            fitMarkModel(ink, strokes, part, mark.extent, mark.strength, rough, filled, triangle);
+        const std::optional<Vec> fitted = fittedCentre(fit, rough, 1.0);
+        return fitted ? *fitted : rough;
     }
     // Something of another colour stuck to the mark (a label): the fit starts from the mark's
     // own pixels and may go only as far as they reach.
@@ -642,14 +740,15 @@ Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels 
             filled = true;
         }
     }
-    const std::optional<MarkFit> fit = fitMarkModel(
-        ink, strokes, own.empty() ? part : own, start.extent, mark.strength, start.centre, filled);
-    if (!fit || !(fit->misfit <= kModelMisfit) ||
-        !(distance(fit->model.centre, start.centre) <= std::max(start.extent, 1.0))) {
-        return start.centre;
+    const std::optional<Vec> fitted =
+        fittedCentre(fitMarkModel(ink, strokes, own.empty() ? part : own, start.extent,
+                                  mark.strength, start.centre, filled),
+                     start.centre, start.extent);
+    if (fitted) {
+        return *fitted;
     }
-    return {fit->support[0] >= kModelSupport ? fit->model.centre.x : start.centre.x,
-            fit->support[1] >= kModelSupport ? fit->model.centre.y : start.centre.y};
+    // With a label's glyphs stuck to it, the piece's ink says nothing of the mark's shape.
+    return own.empty() ? triangleFallback(start.centre) : start.centre;
 }
 
 } // namespace picture::raster_snap

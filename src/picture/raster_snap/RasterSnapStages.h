@@ -73,6 +73,9 @@ inline constexpr double kThinCrossingShare = 0.35;
 inline constexpr double kThinArmShare = 0.6;
 // Crossings this close (pixels) belong to one mark.
 inline constexpr double kCrossingApart = 3.0;
+// A mark whose ink is skewed this much along y, and at most half as much along x, is a
+// triangle (one pointing up or down).
+inline constexpr double kTriangleSkew = 0.25;
 
 struct Vec {
     double x = 0;
@@ -299,7 +302,8 @@ struct MarkModel {
     MarkShape shape = MarkShape::Square;
     Vec centre;        // the centre of its bounding square
     double half = 0;   // half the side, the radius, half the diagonal, or an arm's length
-    double stroke = 0; // half the width of a plus's or a cross's arms
+    double stroke = 0; // half the width of a plus's or a cross's arms, or of an outline
+    bool open = false; // a filled shape's outline only, half on its middle line
 };
 
 // The share of the pixel centred at p that the model covers, anti-aliased like a painter does.
@@ -313,12 +317,26 @@ struct MarkFit {
 
 // The model of the mark whose rough centre is start, fitted in least squares to the
 // luminance of the pixels around it over their backgrounds: the shape (filled ones for a filled
-// mark, a plus or a cross for one of thin strokes) and its size from its clean parts, the
+// mark, a plus or a cross for one of thin strokes, else the outline of a filled shape, as an
+// unfilled marker) and its size from its clean parts, the
 // centre to a hundredth of a pixel. Strokes, labels and marks touching it are left out where
 // they put more ink than the model draws.
+// With only, that shape alone is tried, filled and as an outline.
 std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strokes,
                                     const Pixels &part, double extent, float strength, Vec start,
-                                    bool filled);
+                                    bool filled, std::optional<MarkShape> only = std::nullopt);
+
+// A piece's own ink: its pixels and the faint ones next to them (its anti-aliased edge).
+InkWindow pieceInk(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part);
+
+// Whether the ink of a mark (as pieceInk leaves it) is a triangle, and which way it points:
+// even across but heaped towards one side along y.
+std::optional<MarkShape> triangleShape(const InkWindow &markInk, Vec centre, double extent);
+
+// A triangle is drawn centred on its bounding box, off its ink's centroid towards the apex: that
+// centre from the ink's spread, for when no model fits it.
+Vec triangleCentre(const InkWindow &markInk, Vec centre, double extent, float strength,
+                   MarkShape shape);
 
 // The places within the radius of the position where four short thin arms cross as in a plus
 // or an X, nearest first, each with its arms' length and stroke measured from those that end

@@ -168,6 +168,10 @@ std::vector<MarkModel> findCrossings(const InkWindow &ink, float strongest, Vec 
         std::vector<double> score(std::size_t(side) * std::size_t(side), 0);
         for (int y = 0; y < side; ++y) {
             for (int x = 0; x < side; ++x) {
+                // Pixel centres and corners: the arms' samples across reach the edges' middles.
+                if ((cx - span + x + cy - span + y) % 2 != 0) {
+                    continue;
+                }
                 const Vec c{(cx - span + x) / 2.0, (cy - span + y) / 2.0};
                 const double here = ink.sample(c);
                 if (distanceSquared(c, position) > radius * radius ||

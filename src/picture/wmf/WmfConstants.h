@@ -15,7 +15,6 @@ using namespace picture::metafile;
 constexpr int kPlainWmfLongestSide = 2048; // a file without a physical size is scaled into this
 // What the kinds of work cost on the work budget (kMetafileWorkBudget), in units of one
 // painted pixel, as measured.
-constexpr qint64 kRegionRectCost = 80;      // one rectangle of a region operation
 constexpr qint64 kRegionFillRectCost = 800; // one rectangle of a region filled as a path
 constexpr qint64 kClipSpanCost = 8;         // one row of one clip rectangle
 constexpr qint64 kTextRunCost = 8000;       // laying out and drawing one string

@@ -6,6 +6,7 @@
 #include "picture/PictureDocument.h"
 #include "picture/metafile/DeviceContext.h"
 #include "picture/metafile/DrawnShapes.h"
+#include "picture/metafile/KeptBitmaps.h"
 #include "picture/metafile/Reader.h"
 #include "picture/metafile/SavedStates.h"
 #include "picture/metafile/WorkBudget.h"
@@ -93,6 +94,8 @@ private:
     void regionRecord(const WmfRecord &record);
     QRect toOutputClipRect(double left, double top, double right, double bottom) const;
     std::optional<QRegion> toOutputRegion(const QRegion &logical);
+    // The checked union of the core, the playback stopped when it spent the budget.
+    std::optional<QRegion> uniteRegion(std::vector<QRect> rects);
     void applyClip();
     void setClip(std::optional<QRegion> clip);
 
@@ -138,16 +141,14 @@ private:
     QPainter *m_painter;        // none: only measuring
     VectorFeatures *m_features; // none: not noted
     metafile::ShapeNotes m_shapeNotes;
-    // What SAVEDC keeps: the device context, and whether a viewport extent came yet (the
-    // first one only rescales the reference device onto the output).
-    struct SavedState {
-        metafile::DeviceContext dc;
-        bool viewportExtSet = false;
-    };
     metafile::DeviceContext m_dc;
+    // Whether a viewport extent came yet: the first one only rescales the reference device
+    // onto the output. SAVEDC keeps it with the device context, in a stack of its own.
     bool m_viewportExtSet = false;
-    metafile::SavedStates<SavedState> m_saved;
+    metafile::SavedStates<metafile::DeviceContext> m_saved;
+    metafile::SavedStates<bool> m_savedViewportExtSet;
     metafile::ObjectTable m_objects;
+    metafile::KeptBitmaps m_keptBitmaps; // the patterns the object table holds
     QRectF m_drawnBounds;
     metafile::WorkBudget m_budget;
     qint64 m_clipRects = 0; // of the clip handed to the painter

@@ -140,9 +140,18 @@ std::optional<QRegion> WmfPlayer::toOutputRegion(const QRegion &logical) {
         rects.push_back(
             toOutputClipRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1));
     }
-    qint64 work = 0;
-    std::optional<QRegion> region = regionFromRects(std::move(rects), work);
-    spend(work * kRegionRectCost);
+    return uniteRegion(std::move(rects));
+}
+
+std::optional<QRegion> WmfPlayer::uniteRegion(std::vector<QRect> rects) {
+    std::optional<QRegion> region = metafile::uniteRects(std::move(rects), m_budget);
+    if (m_budget.exhausted() || m_budget.stopped()) {
+        m_stop = true;
+    }
+    // A region too complex to clip with is not used at all, for clipping or filling.
+    if (region && !regionIsSimpleEnough(*region)) {
+        region.reset();
+    }
     return region;
 }
 

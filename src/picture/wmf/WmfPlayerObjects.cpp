@@ -50,7 +50,10 @@ void WmfPlayer::dibCreatePatternBrush(const WmfRecord &record) {
     metafile::Brush brush;
     r.readUInt16(); // style: the bitmap follows either way
     const quint16 usage = r.readUInt16();
-    brush.pattern = metafile::decodePackedDib(r.rest(), usage);
+    const qint64 pixels = metafile::dibPixels(r.rest());
+    if (pixels > 0 && m_keptBitmaps.take(pixels * kPictureBytesPerPixel)) {
+        brush.pattern = metafile::decodePackedDib(r.rest(), usage);
+    }
     if (brush.pattern.isNull()) {
         brush.color = metafile::kPatternFallback;
     } else {
@@ -126,9 +129,7 @@ void WmfPlayer::createRegion(const WmfRecord &record) {
     }
     std::optional<QRegion> region;
     if (scansOk && !rects.empty()) {
-        qint64 work = 0;
-        region = regionFromRects(std::move(rects), work);
-        spend(work * kRegionRectCost);
+        region = uniteRegion(std::move(rects));
     } else if (right > left && bottom > top) {
         region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     } else {

@@ -4,6 +4,7 @@
 #include "picture/VectorMarkers.h"
 #include "picture/metafile/DrawnShapes.h"
 #include "picture/metafile/Reader.h"
+#include "picture/metafile/Region.h"
 #include "picture/wmf/WmfConstants.h"
 #include "picture/wmf/WmfPlayer.h"
 #include "picture/wmf/WmfPlayerSupport.h"

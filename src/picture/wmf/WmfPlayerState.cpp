@@ -15,7 +15,8 @@ namespace picture::wmf {
 
 // [MS-WMF] 2.3.5 META_SAVEDC
 void WmfPlayer::saveDc(const WmfRecord &) {
-    m_saved.save({m_dc, m_viewportExtSet});
+    m_saved.save(m_dc);
+    m_savedViewportExtSet.save(m_viewportExtSet);
 }
 
 // [MS-WMF] 2.3.5 META_RESTOREDC
@@ -25,12 +26,11 @@ void WmfPlayer::restoreDc(const WmfRecord &record) {
     if (!r.ok()) {
         return;
     }
-    SavedState state{m_dc, m_viewportExtSet};
-    if (!m_saved.restore(which, state)) {
+    if (!m_saved.restore(which, m_dc)) {
         return;
     }
-    m_dc = state.dc;
-    m_viewportExtSet = state.viewportExtSet;
+    // The two stacks are always as deep as each other, so the same restore matches.
+    m_savedViewportExtSet.restore(which, m_viewportExtSet);
     applyClip();
 }
 
