@@ -4,7 +4,8 @@
 // heartbeat), and the time until the sharp view is in, beside one render of the same visible
 // area made in line by the document's own renderer (Qt SVG, Poppler, the metafile player).
 // The pictures are made here: an SVG of 100,000 points, an EMF of about 24 MB and a PDF page
-// of 200,000 marks. --quick makes small ones and takes two steps, for ctest.
+// of 200,000 marks. Then a 16384 square raster zoomed out, until the reduced copy it is drawn
+// from is in. --quick makes small ones and takes two steps, for ctest.
 #include "main_window/MainWindow.h"
 #include "main_window/PictureSurface.h"
 #include "model/Workspace.h"
@@ -39,6 +40,7 @@ struct Sizes {
     int pdfMarks = 200000;
     int zoomSteps = 5;
     int scrolls = 4;
+    int rasterSide = 16384;
 };
 
 QPointF scatterPoint(QRandomGenerator &random, int i, int count) {
@@ -229,6 +231,52 @@ void run(mainwindow::MainWindow &window, const char *name, const QString &path,
     surface->setDocument(nullptr);
 }
 
+// A large raster zoomed out step by step: the first frame, the GUI thread's longest stall and
+// when the reduced copy the view then draws from is in (made on a worker).
+void runRaster(mainwindow::MainWindow &window, int side, int steps) {
+    QImage image(side, side, QImage::Format_RGB32);
+    if (image.isNull()) {
+        std::printf("raster %d: no memory\n", side);
+        return;
+    }
+    for (int y = 0; y < side; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            row[x] = (x / 8 + y / 8) % 2 ? 0xff000000 : 0xffffffff;
+        }
+    }
+    auto *surface =
+        window.findChild<mainwindow::PictureSurface *>(QStringLiteral("pictureSurface"));
+    auto *view = surface->parentWidget();
+    auto *zoomOut = window.findChild<QAction *>(QStringLiteral("zoomOutAction"));
+    auto *actual = window.findChild<QAction *>(QStringLiteral("actualSizeAction"));
+    surface->setPicture(std::move(image));
+    window.layoutViewport();
+    view->repaint();
+    char name[16];
+    std::snprintf(name, sizeof name, "%d²", side);
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        zoomOut->trigger();
+        view->repaint();
+        Step step;
+        step.frameMs = clock.nsecsElapsed() / 1e6;
+        double copyAt = 0;
+        const Stall stall =
+            longestStall([&] { return !surface->reducedCopyPending(); }, clock, &copyAt);
+        step.stallMs = std::max(stall.wallMs, step.frameMs);
+        step.stallCpuMs = stall.cpuMs;
+        step.sharpMs = copyAt;
+        step.inlineMs = -1;
+        char what[32];
+        std::snprintf(what, sizeof what, "zoom to %.0f %%", surface->zoom() * 100);
+        report(name, what, step);
+    }
+    actual->trigger();
+    surface->setDocument(nullptr);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -238,7 +286,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     Sizes sizes;
     if (app.arguments().contains(QStringLiteral("--quick"))) {
-        sizes = Sizes{5000, 20000, 5000, 2, 1};
+        sizes = Sizes{5000, 20000, 5000, 2, 1, 2048};
     }
     QTemporaryDir dir;
     const QString svg = makeSvg(dir.filePath(QStringLiteral("points.svg")), sizes.svgPoints);
@@ -264,6 +312,7 @@ int main(int argc, char **argv) {
     run(*window, "SVG", svg, sizes);
     run(*window, "EMF", emf, sizes);
     run(*window, "PDF", pdf, sizes);
+    runRaster(*window, sizes.rasterSide, 5);
     window->close();
     return 0;
 }

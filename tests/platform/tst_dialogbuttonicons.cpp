@@ -33,7 +33,11 @@ private slots:
             QSKIP("no /proc on this system");
         }
         const QByteArray loaded = maps.readAll();
-        for (const char *library : {"libqsvg", "libQt6Svg", "libqtiff", "libqwebp"}) {
+        QList<const char *> plugins{"libqsvg", "libqtiff", "libqwebp"};
+#ifndef QUORVANE_RENDER_IN_PROCESS
+        plugins << "libQt6Svg"; // a build drawing SVG in the program links it
+#endif
+        for (const char *library : plugins) {
             QVERIFY2(!loaded.contains(library), library);
         }
     }
