@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FuzzApplication.h"
+#include "picture/PictureLimits.h"
 #include "picture/PictureLoader.h"
 
 #include <QByteArrayView>
@@ -55,6 +56,19 @@ inline int fuzzPictureKind(const uint8_t *data, size_t size, const char *name,
         checkResult(picture::loadPdfPage(*result.pages, 0));
         checkResult(picture::loadPdfPage(*result.pages, pages - 1));
     }
+    return 0;
+}
+
+// A raster kind the render process decodes (TIFF, WebP), run here as it runs there: the kind's
+// check, then Qt's reader, within the limit of one picture. ofKind is the loader's own test.
+inline int fuzzRasterInProcess(const uint8_t *data, size_t size, const char *name,
+                               bool (*ofKind)(QByteArrayView)) {
+    application(name);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    if (!ofKind(bytes)) {
+        return -1;
+    }
+    checkResult(picture::decodeEncodedRaster(bytes, picture::kMaxDecodedPictureBytes));
     return 0;
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes TIFF files through the picture loader: its structure check, then Qt's reader.
+// Fuzzes TIFF files in this process as the render process decodes them: the structure check,
+// then Qt's reader. fuzz_tiff_process sends them through the process itself.
 #include "PictureFuzzing.h"
+#include "picture/TiffCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    return fuzzing::fuzzPictureKind(data, size, "fuzz_tiff",
-                                    {QByteArrayView("II*\0", 4), QByteArrayView("MM\0*", 4)});
+    return fuzzing::fuzzRasterInProcess(data, size, "fuzz_tiff", picture::looksLikeTiff);
 }

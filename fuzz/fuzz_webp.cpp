@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes WebP files through the picture loader: its structure check, then Qt's reader.
+// Fuzzes WebP files in this process as the render process decodes them: the structure check,
+// then Qt's reader. fuzz_webp_process sends them through the process itself.
 #include "PictureFuzzing.h"
+#include "picture/WebpCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    return fuzzing::fuzzPictureKind(data, size, "fuzz_webp", {QByteArrayView("RIFF", 4)});
+    return fuzzing::fuzzRasterInProcess(data, size, "fuzz_webp", picture::looksLikeWebp);
 }

@@ -10,6 +10,14 @@
 # the kind), and uses fuzz/fuzz_<kind>.dict or fuzz/<kind>.dict as its dictionary when present.
 # QUORVANE_FUZZ_PARALLEL caps how many targets run at once (default: all).
 # Findings land in build/fuzz/findings/<target>/; keep each as a fixture under tests/data/fuzz/.
+# The targets fuzz_<kind>_process send their inputs through the render process, built without
+# sanitizers (build/fuzz-render) so its kernel limits are the ones the program runs under; they
+# start from the corpus of fuzz_<kind>, which runs the same decoders in its own process, as the
+# fuzzer sees no coverage through a process. Their time limit per input lies above the render
+# client's own (60 s), so only a client that fails to end a request is a timeout; the inputs
+# that ended the process or were slow are kept in findings/<target>/kept/ for a look.
+# The in-process targets of the render process's kinds (svg, pdf, tiff, webp) run with a
+# limit on one allocation (-malloc_limit_mb) of the largest picture the render process takes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
@@ -28,6 +36,14 @@ if [ ${#targets[@]} -eq 0 ]; then
     for source in "$root"/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
 fi
 cmake --build "$build" -j "${QUORVANE_BUILD_JOBS:-$(nproc)}" --target "${targets[@]}"
+render_build="$root/build/fuzz-render"
+case " ${targets[*]}" in
+*_process\ * | *_process)
+    cmake -S "$root" -B "$render_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DQUORVANE_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$render_build" -j "${QUORVANE_BUILD_JOBS:-$(nproc)}" --target quorvane-render
+    ;;
+esac
 
 # The names a kind of picture goes by, as folders are named.
 aliases() {
@@ -41,22 +57,36 @@ aliases() {
     esac
 }
 
-# Every seed folder for a kind that exists.
+# Every seed folder for a kind that exists, and one gathering the pictures of the kind's names
+# from the mixed folders of the test pictures.
 folders_for() {
-    local name
+    local name gathered="$build/seeds/$1" file
+    rm -rf "$gathered"
     for name in $(aliases "$1"); do
         for dir in "$root/tests/data/$name" "$root/tests/data/fuzz/$name" \
             "$root/tests/data/pictures/$name" "$root/fuzz/seeds/$name" \
             "$root/../shared/corpus/$name"; do
             [ -d "$dir" ] && echo "$dir"
         done
+        for file in "$root"/tests/data/pictures/seeds/*."$name" \
+            "$root"/tests/data/pictures/faults/*."$name"; do
+            [ -f "$file" ] || continue
+            mkdir -p "$gathered"
+            cp "$file" "$gathered/"
+        done
     done
+    [ -d "$gathered" ] && echo "$gathered"
     return 0
 }
 
 seeds() {
     local kind=${1#fuzz_}
     case "$kind" in
+    *_process)
+        # The in-process target's corpus of the kind, and its seeds.
+        [ -d "$build/corpus/fuzz_${kind%_process}" ] && echo "$build/corpus/fuzz_${kind%_process}"
+        seeds "fuzz_${kind%_process}"
+        ;;
     format_number | number_text) folders_for model ;;
     picture)
         # The whole entry takes every kind: every picture folder of the tests and the corpus.
@@ -73,7 +103,8 @@ seeds() {
 
 dictionary() {
     local kind=${1#fuzz_}
-    for file in "$root/fuzz/$1.dict" "$root/fuzz/$kind.dict"; do
+    kind=${kind%_process}
+    for file in "$root/fuzz/$1.dict" "$root/fuzz/fuzz_$kind.dict" "$root/fuzz/$kind.dict"; do
         if [ -f "$file" ]; then
             echo "-dict=$file"
             return 0
@@ -97,11 +128,23 @@ for target in "${targets[@]}"; do
     mkdir -p "$work" "$findings"
     mapfile -t existing < <(seeds "$target")
     mapfile -t dict < <(dictionary "$target")
+    limits=(-timeout=10 -rss_limit_mb=1536)
+    environment=()
+    case "$target" in
+    *_process)
+        limits=(-timeout=90 -rss_limit_mb=1536)
+        environment=("QUORVANE_FUZZ_RENDER_PROGRAM=$render_build/src/quorvane-render"
+            "QUORVANE_FUZZ_KEEP=$findings/kept")
+        ;;
+    fuzz_svg | fuzz_pdf | fuzz_tiff | fuzz_webp)
+        limits+=(-malloc_limit_mb=1100)
+        ;;
+    esac
     # A small quarantine: the largest picture the loader allows (1 GiB decoded) must fit the
     # memory limit with ASan's held-back frees, or every maximal input is reported as a bomb.
-    ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1 \
-        "$build/fuzz/$target" "$work" "${existing[@]}" "${dict[@]}" \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1536 \
+    env ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=64 UBSAN_OPTIONS=print_stacktrace=1 \
+        "${environment[@]}" "$build/fuzz/$target" "$work" "${existing[@]}" "${dict[@]}" \
+        -max_total_time="$seconds" "${limits[@]}" \
         -max_len="${QUORVANE_FUZZ_MAX_LEN:-262144}" \
         -artifact_prefix="$findings/" -print_final_stats=1 >"$build/$target.log" 2>&1 &
     pids+=($!)
@@ -113,5 +156,9 @@ for target in "${targets[@]}"; do
     echo "== $target"
     grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Timeout|out-of-memory' \
         "$build/$target.log" || true
+    if [ -d "$build/findings/$target/kept" ]; then
+        echo "kept for a look: $(find "$build/findings/$target/kept" -type f -name 'ended-*' | wc -l)" \
+            "that ended the render process, $(find "$build/findings/$target/kept" -type f -name 'slow-*' | wc -l) slow"
+    fi
 done
 exit "$status"

@@ -12,6 +12,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -65,23 +66,15 @@ public:
         jumpUnless(uint32_t(call), 1);
         result(answer);
     }
-    // The call is allowed when argument has none of the flags set, else refused.
-    void refuseFlags(long call, int argument, uint32_t flags) {
-        jumpUnless(uint32_t(call), 5);
-        load(argumentLow(argument));
-        m_code.push_back(BPF_STMT(BPF_ALU | BPF_AND | BPF_K, flags));
-        m_code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1));
-        result(SECCOMP_RET_ALLOW);
-        result(kRefused);
-    }
-    // The call is allowed only when argument passes test against value: BPF_JEQ (equal to
-    // it) or BPF_JSET (one of its bits set); else refused.
-    void allowOnly(long call, int argument, uint16_t test, uint32_t value) {
+    // The call gets whenPassed when argument passes test against value, else otherwise:
+    // BPF_JEQ, equal to it; BPF_JSET, one of its bits set.
+    void decide(long call, int argument, uint16_t test, uint32_t value, uint32_t whenPassed,
+                uint32_t otherwise) {
         jumpUnless(uint32_t(call), 4);
         load(argumentLow(argument));
         m_code.push_back(BPF_JUMP(BPF_JMP | test | BPF_K, value, 0, 1));
-        result(SECCOMP_RET_ALLOW);
-        result(kRefused);
+        result(whenPassed);
+        result(otherwise);
     }
 
     std::vector<sock_filter> &code() { return m_code; }
@@ -136,17 +129,19 @@ std::vector<sock_filter> filterProgram() {
     filter.refuse(SYS_clone3, errnoResult(ENOSYS));
     filter.refuse(SYS_openat2, errnoResult(ENOSYS));
     // Threads, never a second process.
-    filter.allowOnly(SYS_clone, 0, BPF_JSET, CLONE_THREAD);
+    filter.decide(SYS_clone, 0, BPF_JSET, CLONE_THREAD, SECCOMP_RET_ALLOW, kRefused);
 #ifdef SYS_open
-    filter.refuseFlags(SYS_open, 1, kWritingOpenFlags);
+    filter.decide(SYS_open, 1, BPF_JSET, kWritingOpenFlags, kRefused, SECCOMP_RET_ALLOW);
 #endif
-    filter.refuseFlags(SYS_openat, 2, kWritingOpenFlags);
+    filter.decide(SYS_openat, 2, BPF_JSET, kWritingOpenFlags, kRefused, SECCOMP_RET_ALLOW);
     // Signals to this process only (abort and raise send to themselves).
     const uint32_t self = uint32_t(::getpid());
-    filter.allowOnly(SYS_kill, 0, BPF_JEQ, self);
-    filter.allowOnly(SYS_tgkill, 0, BPF_JEQ, self);
-    filter.allowOnly(SYS_rt_sigqueueinfo, 0, BPF_JEQ, self);
-    filter.allowOnly(SYS_rt_tgsigqueueinfo, 0, BPF_JEQ, self);
+    filter.decide(SYS_kill, 0, BPF_JEQ, self, SECCOMP_RET_ALLOW, kRefused);
+    filter.decide(SYS_tgkill, 0, BPF_JEQ, self, SECCOMP_RET_ALLOW, kRefused);
+    filter.decide(SYS_rt_sigqueueinfo, 0, BPF_JEQ, self, SECCOMP_RET_ALLOW, kRefused);
+    filter.decide(SYS_rt_tgsigqueueinfo, 0, BPF_JEQ, self, SECCOMP_RET_ALLOW, kRefused);
+    // Typing into the terminal the program was started from.
+    filter.decide(SYS_ioctl, 1, BPF_JEQ, TIOCSTI, kRefused, SECCOMP_RET_ALLOW);
     filter.result(SECCOMP_RET_ALLOW);
     return std::move(filter.code());
 }

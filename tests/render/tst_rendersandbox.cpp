@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
@@ -156,6 +157,10 @@ int probe(const QByteArray &name, const ProbeContext &context) {
     }
     if (name == "io ring") {
         return outcome(::syscall(SYS_io_uring_setup, 1, nullptr) >= 0);
+    }
+    if (name == "type into a terminal") {
+        const char key = 'x';
+        return outcome(::ioctl(0, TIOCSTI, &key) == 0);
     }
     if (name == "allocate past the address space") {
         void *volatile memory = std::malloc(size_t(kAddressSpace + (kAddressSpace >> 1)));
@@ -310,6 +315,7 @@ private slots:
         row("signal every process", EPERM);
         row("trace itself", EPERM);
         row("io ring", EPERM);
+        row("type into a terminal", EPERM);
         row("allocate past the address space", ENOMEM);
         row("descriptor not kept", EBADF);
         row("descriptors past the limit", EMFILE);
