@@ -226,9 +226,15 @@ if [ "$shown" = yes ]; then
     files=("$picture" "$work/chart-4000x3000.png"
            "$corpus/wmf/libwmf-examples_2doorvan.wmf" "$corpus/emf/freehep_TestClip.emf"
            "$data/pdf/one-page.pdf" "$data/svg/chart.svg")
-    for file in "${files[@]}"; do
-        [ -r "$file" ] || { echo "startup.sh: $file is missing" >&2; exit 1; }
-        shown "$quorvane" "$file" >/dev/null
+    # A kind whose file is not there (the shared corpus is not beside every checkout) is left
+    # out, with a note.
+    for k in "${!kinds[@]}"; do
+        if [ ! -r "${files[k]}" ]; then
+            echo "startup.sh: ${files[k]} is missing; no ${kinds[k]} row" >&2
+            unset "kinds[k]" "files[k]"
+            continue
+        fi
+        shown "$quorvane" "${files[k]}" >/dev/null
     done
     # floor KIND FILE: the floor's time, or "nan" for a kind it does not read.
     floor() {
