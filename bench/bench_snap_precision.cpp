@@ -217,6 +217,10 @@ const HardName kHardCases[] = {
     {bench::HardCase::ThinCross, "hard: thin-stroke X marks on a thin line"},
     {bench::HardCase::ThinPlus, "hard: thin-stroke plus marks on a thin line"},
 };
+const HardName kLoneTriangles[] = {
+    {bench::HardCase::LoneTriangle, "lone filled triangles, up and down, 5-11 px"},
+    {bench::HardCase::LoneOpenTriangle, "lone open triangles, up and down, 5-11 px"},
+};
 const Degradation kHardDegradations[] = {{"clean", 0, 0}, {"JPEG quality 75", 0, 75}};
 
 Row hardRow(const HardName &hard, const Degradation &degradation, std::uint32_t seed) {
@@ -402,6 +406,11 @@ std::vector<Row> &rows() {
         for (const ShapeName &shape : kOpenShapes) {
             for (const Degradation &degradation : kHardDegradations) {
                 made.push_back(markerRow(shape, degradation, seed += 100));
+            }
+        }
+        for (const HardName &hard : kLoneTriangles) {
+            for (const Degradation &degradation : kHardDegradations) {
+                made.push_back(hardRow(hard, degradation, seed += 100));
             }
         }
         return made;

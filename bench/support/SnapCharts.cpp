@@ -176,7 +176,8 @@ MarkerChart makeHardChart(HardCase hard, std::uint32_t seed) {
     const QColor colour = hard == HardCase::WallEdge
                               ? (seed % 4 < 2 ? QColor(255, 192, 0) : QColor(188, 189, 34))
                               : kSeriesColours[seed % 4];
-    const double size = uniform(rng, 6, 11);
+    const bool triangles = hard == HardCase::LoneTriangle || hard == HardCase::LoneOpenTriangle;
+    const double size = uniform(rng, triangles ? 5 : 6, 11);
     chart.markerSize = size;
     chart.shape = hard == HardCase::ThinCross ? MarkerShape::Cross : MarkerShape::Square;
     const double stroke = uniform(rng, 1, 1.5);
@@ -240,6 +241,22 @@ MarkerChart makeHardChart(HardCase hard, std::uint32_t seed) {
                 painter.drawLine(c + QPointF(-h, 0), c + QPointF(h, 0));
                 painter.drawLine(c + QPointF(0, -h), c + QPointF(0, h));
             }
+            break;
+        }
+        case HardCase::LoneTriangle:
+        case HardCase::LoneOpenTriangle: {
+            const bool up = (&c - chart.markers.data()) % 2 == 0;
+            const double tip = up ? -h : h;
+            const QPointF outline[] = {c + QPointF(0, tip), c + QPointF(h, -tip),
+                                       c + QPointF(-h, -tip)};
+            if (hard == HardCase::LoneTriangle) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour);
+            } else {
+                painter.setPen(QPen(colour, stroke, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+                painter.setBrush(Qt::NoBrush);
+            }
+            painter.drawPolygon(outline, 3);
             break;
         }
         }

@@ -51,15 +51,18 @@ LineChart makeLineChart(std::uint32_t seed);
 
 // Marks whose outline is partly hidden, one kind a chart.
 enum class HardCase {
-    WallEdge,        // on the edge between a white margin above and a grey plot wall below
-    TouchingLabel,   // a square with an axis label touching its lower side
-    LineThroughSide, // a circle with a thick series line leaving through one side
-    ThinCross,       // an X of thin strokes on a thin series line
-    ThinPlus,        // a plus of thin strokes on a thin series line
+    WallEdge,         // on the edge between a white margin above and a grey plot wall below
+    TouchingLabel,    // a square with an axis label touching its lower side
+    LineThroughSide,  // a circle with a thick series line leaving through one side
+    ThinCross,        // an X of thin strokes on a thin series line
+    ThinPlus,         // a plus of thin strokes on a thin series line
+    LoneTriangle,     // filled triangles standing alone, pointing up and down by turns
+    LoneOpenTriangle, // their outlines, 1 to 1.5 pixels wide
 };
 
-// Eight marks of the case at random sub-pixel places, 6 to 11 pixels, anti-aliased; markerSize
-// is their size (the half of it bounds "inside the marker").
+// Eight marks of the case at random sub-pixel places, 6 to 11 pixels (triangles 5 to 11, centred
+// on their bounding box as plotting programs draw them), anti-aliased; markerSize is their size
+// (the half of it bounds "inside the marker").
 MarkerChart makeHardChart(HardCase hard, std::uint32_t seed);
 
 // A framed plot as plotting programs draw it: a 1 to 1.5 pixel black frame at sub-pixel places,

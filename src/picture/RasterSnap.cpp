@@ -54,6 +54,9 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     double bestDistance = 0;
     std::vector<char> seen(std::size_t(ink.width()) * std::size_t(ink.height()), 0);
     std::vector<char> member(seen.size(), 0);
+    // Whether any ink near the position is not a long line's: without it no thin mark's arm
+    // ends there (lines alone), and no crossing needs looking for.
+    bool markInk = false;
     for (int j = 0; j < ink.height(); ++j) {
         for (int i = 0; i < ink.width(); ++i) {
             const std::size_t n = std::size_t(j) * std::size_t(ink.width()) + std::size_t(i);
@@ -61,6 +64,7 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
                 distanceSquared(ink.centreOf(i, j), position) > radiusPixels * radiusPixels) {
                 continue;
             }
+            markInk = true;
             const Pixels piece = floodMark(strokes, seen, ink.width(), ink.height(), i, j);
             for (const Pixels &part : splitTouching(piece)) {
                 if (isStrokeJunction(strokes, part, member, ink.width(), ink.height())) {
@@ -97,7 +101,7 @@ std::optional<RasterSnap> snapRaster(const QImage &picture, QPointF positionTwip
     // fragments, or nothing where the middle is left between lines; where thin arms cross near
     // the position, that crossing is the mark.
     const bool clean = best && standsAlone(ink, strokes, bestPart, best->centre, best->extent);
-    if (!clean) {
+    if (!clean && markInk) {
         // A filled piece is the middle of such a mark (a thick line through it) or a mark of
         // its own: only its own place is looked at.
         const std::vector<MarkModel> crossings =

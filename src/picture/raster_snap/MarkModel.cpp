@@ -464,6 +464,10 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
                         : filled ? std::vector<MarkShape>(std::begin(kFilled), std::end(kFilled))
                                  : std::vector<MarkShape>(std::begin(kThin), std::end(kThin));
     for (const MarkShape shape : shapes) {
+        // A shape that matches the pixels this closely leaves the others nothing to win.
+        if (best && best->misfit <= kCloseMisfit) {
+            break;
+        }
         // Strokes joined to the mark make its ink more than its own: a smaller start too.
         for (const double share : {1.0, 0.6}) {
             if (share < 1 && best && best->misfit <= kModelMisfit / 2) {
@@ -483,7 +487,7 @@ std::optional<MarkFit> fitMarkModel(const InkWindow &ink, const StrokeMap &strok
     }
     // A mark of thin strokes that is no plus or X may be an unfilled marker.
     static constexpr MarkShape kOpen[] = {MarkShape::Square, MarkShape::Circle, MarkShape::Diamond,
-                                          MarkShape::TriangleUp, MarkShape::TriangleDown};
+                                          MarkShape::TriangleUp};
     const auto outlines = only ? std::vector<MarkShape>{*only}
                                : std::vector<MarkShape>(std::begin(kOpen), std::end(kOpen));
     if (only || (!filled && (!best || best->misfit > kModelMisfit / 2))) {
@@ -710,20 +714,17 @@ std::optional<Vec> fittedCentre(const std::optional<MarkFit> &fit, Vec start, do
 
 Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels &part,
                    const MarkCandidate &mark, bool filled) {
-    // A triangle is not point-symmetric: its symmetry centre and chords place it near its ink's
-    // centroid, not on the bounding box it is drawn centred on.
-    const InkWindow markInk = pieceInk(ink, strokes, part);
-    const std::optional<MarkShape> triangle = triangleShape(markInk, mark.centre, mark.extent);
-    const auto triangleFallback = [&](Vec centre) {
-        return triangle ? triangleCentre(markInk, centre, mark.extent, mark.strength, *triangle)
-                        : centre;
-    };
     if (standsAlone(ink, strokes, part, mark.centre, mark.extent)) {
+        // A triangle is not point-symmetric: its symmetry centre and chords place it near its
+        // ink's centroid, not on the bounding box it is drawn centred on.
+        const InkWindow markInk = pieceInk(ink, strokes, part);
+        const std::optional<MarkShape> triangle = triangleShape(markInk, mark.centre, mark.extent);
         if (!triangle) {
             return mark.centre;
         }
         // Its spread places it well enough for the fit to start from.
-        const Vec rough = triangleFallback(mark.centre);
+        const Vec rough =
+            triangleCentre(markInk, mark.centre, mark.extent, mark.strength, *triangle);
         const std::optional<MarkFit> fit =
             fitMarkModel(ink, strokes, part, mark.extent, mark.strength, rough, filled, triangle);
         const std::optional<Vec> fitted = fittedCentre(fit, rough, 1.0);
@@ -747,8 +748,7 @@ Vec modelledCentre(const InkWindow &ink, const StrokeMap &strokes, const Pixels 
     if (fitted) {
         return *fitted;
     }
-    // With a label's glyphs stuck to it, the piece's ink says nothing of the mark's shape.
-    return own.empty() ? triangleFallback(start.centre) : start.centre;
+    return start.centre;
 }
 
 } // namespace picture::raster_snap
