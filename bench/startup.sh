@@ -3,12 +3,18 @@
 # Whole-process figures: start-up time and peak resident memory of Quorvane against a minimal Qt
 # program (bench_minimal_window), under one private Xvfb.
 #
-#   bench/startup.sh [--runs N] [--session-bus] [--instructions] BUILD_DIR
+#   bench/startup.sh [--runs N] [--session-bus] [--instructions | --shown] BUILD_DIR
 #
 # With --instructions the figures are instruction counts instead, which a busy machine does
 # not change: each program runs once under callgrind until its window is mapped, when the
 # counts so far are taken (Quorvane against the window with one line of text, without and
 # with the picture).
+#
+# With --shown the figures are launch until the picture shows, per picture kind: both
+# programs log their first painted picture under the logging category "quorvane.startup" with
+# the monotonic clock, and bench_launch_clock notes the launch on the same clock. The floor
+# decodes the same file in line before its window shows (a PDF's first page through Poppler,
+# an SVG through Qt SVG); it reads no WMF or EMF, so those rows give Quorvane's time alone.
 #
 # Without --session-bus the programs run with no session bus, as on a bare X server (the
 # accessibility bridge then asks libdbus, which tries to start one); with it, a session bus of
@@ -27,19 +33,22 @@ set -euo pipefail
 runs=10
 session_bus=no
 instructions=no
+shown=no
 while [ $# -gt 1 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --session-bus) session_bus=yes; shift ;;
     --instructions) instructions=yes; shift ;;
+    --shown) shown=yes; shift ;;
     *) break ;;
     esac
 done
-build=${1:?usage: startup.sh [--runs N] [--session-bus] [--instructions] BUILD_DIR}
+build=${1:?usage: startup.sh [--runs N] [--session-bus] [--instructions | --shown] BUILD_DIR}
 quorvane=$build/src/quorvane
 minimal=$build/bench/bench_minimal_window
 maker=$build/bench/bench_make_chart_jpeg
-for program in "$quorvane" "$minimal" "$maker"; do
+launcher=$build/bench/bench_launch_clock
+for program in "$quorvane" "$minimal" "$maker" "$launcher"; do
     [ -x "$program" ] || { echo "startup.sh: $program is not built" >&2; exit 1; }
 done
 for tool in Xvfb xev; do
@@ -176,6 +185,98 @@ median() {
         if (NR % 2) { print v[(NR + 1) / 2] } else { print (v[NR / 2] + v[NR / 2 + 1]) / 2 } }'
 }
 
+# quartiles: "FIRST THIRD" of the numbers on stdin, by the median of each half.
+quartiles() {
+    sort -g | awk '{ v[NR] = $1 } END { h = int(NR / 2); if (h == 0) { print "nan nan"; exit }
+        lo = (h % 2) ? v[(h + 1) / 2] : (v[h / 2] + v[h / 2 + 1]) / 2
+        o = NR - h
+        hi = (h % 2) ? v[o + (h + 1) / 2] : (v[o + h / 2] + v[o + h / 2 + 1]) / 2
+        print lo, hi }'
+}
+
+# shown PROGRAM PICTURE: prints the seconds from launch until the program logged its first
+# painted picture, or "nan" when it logged none within 30 s.
+shown() {
+    local log=$work/shown.log launched=$work/launched pid line=""
+    rm -f "$log" "$launched"
+    "${run_env[@]}" QT_LOGGING_RULES="quorvane.startup.info=true" \
+        "$launcher" "$launched" "$@" >/dev/null 2>"$log" &
+    pid=$!
+    for _ in $(seq 3000); do
+        line=$(grep -m 1 -o 'picture shown [0-9]*' "$log" 2>/dev/null || true)
+        [ -n "$line" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
+    if [ -z "$line" ] || [ ! -s "$launched" ]; then
+        echo nan
+        return
+    fi
+    awk -v s="$(cat "$launched")" -v e="${line##* }" 'BEGIN { printf "%.6f\n", (e - s) / 1e9 }'
+}
+
+if [ "$shown" = yes ]; then
+    data=$(cd "$(dirname "$0")/.." && pwd)/tests/data
+    # The shared corpus beside the checkout, as bench/CMakeLists.txt finds it, unless named.
+    corpus=${QUORVANE_BENCH_CORPUS_DIR:-$(cd "$(dirname "$0")/../.." && pwd)/shared/corpus}
+    python3 "$(dirname "$0")/make_large_png.py" "$work/chart-4000x3000.png" 4000 3000
+    kinds=(JPEG PNG WMF EMF PDF SVG)
+    files=("$picture" "$work/chart-4000x3000.png"
+           "$corpus/wmf/libwmf-examples_2doorvan.wmf" "$corpus/emf/freehep_TestClip.emf"
+           "$data/pdf/one-page.pdf" "$data/svg/chart.svg")
+    # A kind whose file is not there (the shared corpus is not beside every checkout) is left
+    # out, with a note.
+    for k in "${!kinds[@]}"; do
+        if [ ! -r "${files[k]}" ]; then
+            echo "startup.sh: ${files[k]} is missing; no ${kinds[k]} row" >&2
+            unset "kinds[k]" "files[k]"
+            continue
+        fi
+        shown "$quorvane" "${files[k]}" >/dev/null
+    done
+    # floor KIND FILE: the floor's time, or "nan" for a kind it does not read.
+    floor() {
+        case $1 in WMF | EMF) echo nan ;; *) shown "$minimal" "$2" ;; esac
+    }
+    : >"$work/shown"
+    for ((i = 0; i < runs; i++)); do
+        for k in "${!kinds[@]}"; do
+            if (((i + k) % 2 == 0)); then
+                q=$(shown "$quorvane" "${files[k]}")
+                m=$(floor "${kinds[k]}" "${files[k]}")
+            else
+                m=$(floor "${kinds[k]}" "${files[k]}")
+                q=$(shown "$quorvane" "${files[k]}")
+            fi
+            echo "$k $q $m" >>"$work/shown"
+        done
+    done
+    echo "# launch until the picture shows: $runs interleaved rounds, medians (IQR of the ratio);"\
+         "Xvfb $display"
+    for k in "${!kinds[@]}"; do
+        q_ms=$(awk -v k="$k" '$1 == k && $2 != "nan" { print $2 * 1000 }' "$work/shown" | median)
+        m_ms=$(awk -v k="$k" '$1 == k && $3 != "nan" { print $3 * 1000 }' "$work/shown" | median)
+        ratios=$(awk -v k="$k" '$1 == k && $2 != "nan" && $3 != "nan" { printf "%.6f\n", $2 / $3 }' \
+                     "$work/shown")
+        target="≤ 0.95"
+        case ${kinds[k]} in PDF | SVG) target="≤ 1.05" ;; esac
+        if [ -z "$ratios" ]; then
+            printf '| %s | %s | %s | %s |\n' \
+                "Start-up until the ${kinds[k]} shows ($(printf '%.1f' "$q_ms") ms) / floor" \
+                "$target" "no floor" "—"
+            continue
+        fi
+        r=$(median <<<"$ratios")
+        iqr=$(quartiles <<<"$ratios" | awk '{ printf "%.2f–%.2f", $1, $2 }')
+        printf '| %s | %s | %.2f (IQR %s) | %s |\n' \
+            "Start-up until the ${kinds[k]} shows ($(printf '%.1f' "$q_ms") ms / $(printf '%.1f' "$m_ms") ms)" \
+            "$target" "$r" "$iqr" "$(awk -v v="$r" -v t="${target#≤ }" 'BEGIN { print (v <= t ? "yes" : "no") }')"
+    done
+    exit 0
+fi
+
 # A first round that is not counted: it fills the file cache and proves xev is listening.
 run "$quorvane" "$picture" >/dev/null
 run "$minimal" "$picture" >/dev/null
@@ -199,15 +300,6 @@ for ((i = 0; i < runs; i++)); do
     fi
     echo "$qp_t $mp_t $qe_t $me_t $qp_m $mp_m $qe_m $me_m $mt_t $mtp_t" >>"$work/rounds"
 done
-
-# quartiles: "FIRST THIRD" of the numbers on stdin, by the median of each half.
-quartiles() {
-    sort -g | awk '{ v[NR] = $1 } END { h = int(NR / 2); if (h == 0) { print "nan nan"; exit }
-        lo = (h % 2) ? v[(h + 1) / 2] : (v[h / 2] + v[h / 2 + 1]) / 2
-        o = NR - h
-        hi = (h % 2) ? v[o + (h + 1) / 2] : (v[o + h / 2] + v[o + h / 2 + 1]) / 2
-        print lo, hi }'
-}
 
 column() { awk -v c="$1" '{ print $c }' "$work/rounds" | median; }
 ratio() { awk -v a="$1" -v b="$2" '{ printf "%.6f\n", $a / $b }' "$work/rounds" | median; }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The toolkit's floor for the start-up figures: the least a Qt Widgets program does to show a
 // window, optionally after decoding a picture given on the command line with QImageReader and
-// painting it. Quorvane's start-up is measured against this program under the same X server.
+// painting it (a PDF's first page through Poppler, an SVG through Qt SVG). Quorvane's start-up
+// is measured against this program under the same X server. On its first painted picture it
+// logs "picture shown" with the monotonic clock's nanoseconds, under the same logging category
+// and rule as Quorvane ("quorvane.startup.info=true").
 //
 //   bench_minimal_window [PICTURE]   an empty window, or one showing the decoded picture
 //   bench_minimal_window --text [PICTURE]
@@ -9,14 +12,44 @@
 //                                    first text costs any program (font set-up, one face),
 //                                    over the decoded picture when one is given
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QWidget>
 #include <algorithm>
+#include <memory>
+#include <poppler-qt6.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(startupLog, "quorvane.startup", QtWarningMsg)
+
+QImage readPicture(const QString &path) {
+    if (path.endsWith(u".pdf", Qt::CaseInsensitive)) {
+        const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+        if (!document || document->numPages() < 1) {
+            return {};
+        }
+        const std::unique_ptr<Poppler::Page> page = document->page(0);
+        return page ? page->renderToImage(96.0, 96.0) : QImage();
+    }
+    if (path.endsWith(u".svg", Qt::CaseInsensitive)) {
+        QSvgRenderer renderer(path);
+        if (!renderer.isValid()) {
+            return {};
+        }
+        QImage image(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        return image;
+    }
+    return QImageReader(path).read();
+}
 
 class MinimalWindow final : public QWidget {
 public:
@@ -31,6 +64,12 @@ protected:
         painter.fillRect(event->rect(), palette().color(QPalette::Window));
         if (!m_picture.isNull()) {
             painter.drawImage(event->rect().topLeft(), m_picture, event->rect());
+            if (!m_shownLogged) {
+                m_shownLogged = true;
+                qCInfo(startupLog, "picture shown %lld",
+                       static_cast<long long>(
+                           QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs()));
+            }
         }
         if (!m_text.isEmpty()) {
             painter.drawText(rect(), Qt::AlignCenter, m_text);
@@ -40,6 +79,7 @@ protected:
 private:
     QImage m_picture;
     QString m_text;
+    bool m_shownLogged = false;
 };
 
 } // namespace
@@ -55,8 +95,7 @@ int main(int argc, char *argv[]) {
         pictureAt = 2;
     }
     if (arguments.size() > pictureAt) {
-        QImageReader reader(arguments.at(pictureAt));
-        picture = reader.read();
+        picture = readPicture(arguments.at(pictureAt));
     }
     MinimalWindow window(std::move(picture), text);
     window.setWindowTitle(QStringLiteral("minimal window"));

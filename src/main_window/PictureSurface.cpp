@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/PictureSurface.h"
 
+#include "main_window/StartupLog.h"
 #include "picture/PaintThreads.h"
 #include "picture/PictureMemory.h"
 #include "picture/Twips.h"
@@ -423,6 +424,10 @@ void PictureSurface::paintArea(QPainter &painter, const QRect &exposed) {
     }
     if (!covered.isEmpty()) {
         paintPicture(painter, covered);
+        if (!m_pictureShownLogged) {
+            m_pictureShownLogged = true;
+            logPictureShown();
+        }
         // A zoomed picture is drawn under a clip of what it covers; markers and lines take the
         // whole area again. Each clip set costs an allocation, so only where it differs.
         if (covered != exposed) {

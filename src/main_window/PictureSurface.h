@@ -158,6 +158,7 @@ private:
     int m_reducedLevel = 0;
     qint64 m_bytesHeldBeside = 0;
     bool m_released = false;
+    bool m_pictureShownLogged = false;
     bool m_samePictureAgain = false;
     QPixmap m_releasedView; // what was on screen when the picture was let go of
     QPoint m_releasedViewAt;
