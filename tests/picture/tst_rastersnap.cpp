@@ -98,6 +98,35 @@ QPointF twips(QPointF pixels) {
     return pixels * 15.0;
 }
 
+// The largest difference, over the pixels around a mark at each of a few places between pixels,
+// between the share markCoverage gives a pixel and the share of its 32 x 32 samples inside(dx, dy)
+// holds (dx, dy from the mark's centre); fails the test past tolerance.
+void compareCoverageWithSampling(picture::raster_snap::MarkModel model,
+                                 const std::function<bool(double, double)> &inside,
+                                 double tolerance) {
+    for (const QPointF centre : {QPointF(12, 12), QPointF(12.5, 12.5), QPointF(12.37, 11.81)}) {
+        model.centre = {centre.x(), centre.y()};
+        double worst = 0;
+        for (int j = 0; j < 24; ++j) {
+            for (int i = 0; i < 24; ++i) {
+                int in = 0;
+                for (int b = 0; b < 32; ++b) {
+                    for (int a = 0; a < 32; ++a) {
+                        in += inside(i + (a + 0.5) / 32 - centre.x(),
+                                     j + (b + 0.5) / 32 - centre.y());
+                    }
+                }
+                const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});
+                worst = std::max(worst, std::abs(c - in / 1024.0));
+            }
+        }
+        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a pixel %1 off at (%2, %3)")
+                                                    .arg(worst)
+                                                    .arg(centre.x())
+                                                    .arg(centre.y())));
+    }
+}
+
 } // namespace
 
 void TestRasterSnap::snaps_data() {
@@ -418,27 +447,7 @@ void TestRasterSnap::markModelCoversItsShape() {
         }
         return false;
     };
-    for (const QPointF centre : {QPointF(12, 12), QPointF(12.5, 12.5), QPointF(12.37, 11.81)}) {
-        const MarkModel model{shape, {centre.x(), centre.y()}, half, stroke};
-        double worst = 0;
-        for (int j = 0; j < 24; ++j) {
-            for (int i = 0; i < 24; ++i) {
-                int in = 0;
-                for (int b = 0; b < 32; ++b) {
-                    for (int a = 0; a < 32; ++a) {
-                        in += inside(i + (a + 0.5) / 32 - centre.x(),
-                                     j + (b + 0.5) / 32 - centre.y());
-                    }
-                }
-                const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});
-                worst = std::max(worst, std::abs(c - in / 1024.0));
-            }
-        }
-        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a pixel %1 off at (%2, %3)")
-                                                    .arg(worst)
-                                                    .arg(centre.x())
-                                                    .arg(centre.y())));
-    }
+    compareCoverageWithSampling(MarkModel{shape, {}, half, stroke}, inside, tolerance);
 }
 
 // The model of an unfilled marker against its outline sampled 32 x 32 per pixel: the shape's
@@ -482,28 +491,10 @@ void TestRasterSnap::openModelCoversItsOutline() {
             return false;
         }
     };
-    for (const QPointF centre : {QPointF(12, 12), QPointF(12.5, 12.5), QPointF(12.37, 11.81)}) {
-        const MarkModel model{shape, {centre.x(), centre.y()}, half, stroke, true};
-        double worst = 0;
-        for (int j = 0; j < 24; ++j) {
-            for (int i = 0; i < 24; ++i) {
-                int in = 0;
-                for (int b = 0; b < 32; ++b) {
-                    for (int a = 0; a < 32; ++a) {
-                        const double dx = i + (a + 0.5) / 32 - centre.x();
-                        const double dy = j + (b + 0.5) / 32 - centre.y();
-                        in += insideGrown(dx, dy, stroke) && !insideGrown(dx, dy, -stroke);
-                    }
-                }
-                const double c = picture::raster_snap::markCoverage(model, {i + 0.5, j + 0.5});
-                worst = std::max(worst, std::abs(c - in / 1024.0));
-            }
-        }
-        QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a pixel %1 off at (%2, %3)")
-                                                    .arg(worst)
-                                                    .arg(centre.x())
-                                                    .arg(centre.y())));
-    }
+    const auto onOutline = [&](double dx, double dy) {
+        return insideGrown(dx, dy, stroke) && !insideGrown(dx, dy, -stroke);
+    };
+    compareCoverageWithSampling(MarkModel{shape, {}, half, stroke, true}, onOutline, tolerance);
 }
 
 void TestRasterSnap::findsNothing_data() {
