@@ -405,6 +405,43 @@ private:
 
 enum class NewerPicture { Shows, FailsToDecode, Cancelled, MetafileShows, MetafileFails };
 
+// The rows of a newer picture that gives none, for a table with a NewerPicture column "newer".
+void addNewerGivesNoPictureRows() {
+    QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
+    QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+}
+
+// Gives the program a RoomWatchingFiles loader, which the services own.
+RoomWatchingFiles *watchRoom(testing::FakeServices &fakes) {
+    auto watching = std::make_unique<RoomWatchingFiles>();
+    RoomWatchingFiles *files = watching.get();
+    fakes.services.setPictureFiles(std::move(watching));
+    return files;
+}
+
+// Arms the loader and opens next as the user does; false when the shown picture never let go of
+// its memory for it.
+[[nodiscard]] bool openNewerWhileShown(const testing::StartedMainWindow &window,
+                                       testing::FakeServices &fakes, RoomWatchingFiles *files,
+                                       const QString &next) {
+    files->arm();
+    fakes.files->openAnswers.push_back(next);
+    window.action(QStringLiteral("openAction"))->trigger();
+    return QTest::qWaitFor([&] { return window.view()->pictureReleased(); });
+}
+
+// Stops the newer load with Esc, or lets it read on; false when the load never ended or the shown
+// picture's memory was not given back.
+[[nodiscard]] bool settleNewer(const testing::StartedMainWindow &window, RoomWatchingFiles *files,
+                               NewerPicture newer) {
+    if (newer == NewerPicture::Cancelled) {
+        QTest::keyClick(window.window(), Qt::Key_Escape);
+    } else {
+        files->open();
+    }
+    return testing::loadSettles(window) && !window.view()->pictureReleased();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(AfterStall)
@@ -801,8 +838,7 @@ void FaultsPicturesTest::stalledReadBlocksNothing() {
 void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory_data() {
     QTest::addColumn<NewerPicture>("newer");
     QTest::addRow("the newer picture shows") << NewerPicture::Shows;
-    QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
-    QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+    addNewerGivesNoPictureRows();
     // A metafile's size is known only once drawn: room is made for the largest picture.
     QTest::addRow("a newer metafile shows") << NewerPicture::MetafileShows;
     QTest::addRow("a newer metafile fails") << NewerPicture::MetafileFails;
@@ -837,9 +873,7 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     }
     QVERIFY(!previous.isEmpty() && !next.isEmpty());
     testing::FakeServices fakes;
-    auto watching = std::make_unique<RoomWatchingFiles>();
-    RoomWatchingFiles *files = watching.get();
-    fakes.services.setPictureFiles(std::move(watching));
+    RoomWatchingFiles *files = watchRoom(fakes);
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QVERIFY(openThroughDialog(window, fakes, previous));
@@ -854,28 +888,13 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
     surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
     const Unchanged before = Unchanged::take(window);
 
-    files->arm();
-    fakes.files->openAnswers.push_back(next);
-    window.action(QStringLiteral("openAction"))->trigger();
-    QTRY_VERIFY(surface->pictureReleased());
+    QVERIFY(openNewerWhileShown(window, fakes, files, next));
     // Let go of, and still on screen as it was; a project saved now keeps it.
     QVERIFY(surface->document() == nullptr);
     QCOMPARE(shown.use_count(), 1);
     QCOMPARE(Unchanged::take(window).innerPixel, before.innerPixel);
     QCOMPARE(window->pictureSources().shownPicture()->bytes, kept->bytes);
-    switch (newer) {
-    case NewerPicture::Shows:
-    case NewerPicture::FailsToDecode:
-    case NewerPicture::MetafileShows:
-    case NewerPicture::MetafileFails:
-        files->open();
-        break;
-    case NewerPicture::Cancelled:
-        QTest::keyClick(window.window(), Qt::Key_Escape);
-        break;
-    }
-    QVERIFY(testing::loadSettles(window));
-    QVERIFY(!surface->pictureReleased());
+    QVERIFY(settleNewer(window, files, newer));
     // Told what the shown picture holds, then nothing once it had let go of it.
     const std::vector<qint64> held = files->held();
     QVERIFY(held.size() >= 2);
@@ -902,8 +921,7 @@ void FaultsPicturesTest::newerPictureDecodesInTheShownOnesMemory() {
 
 void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt_data() {
     QTest::addColumn<NewerPicture>("newer");
-    QTest::addRow("the newer picture fails to decode") << NewerPicture::FailsToDecode;
-    QTest::addRow("the newer picture's load is stopped with Esc") << NewerPicture::Cancelled;
+    addNewerGivesNoPictureRows();
 }
 
 // When the newer picture gives none, the shown one comes back with everything the user had on
@@ -925,9 +943,7 @@ void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt() {
     const QString next = dir.filePath(QStringLiteral("next.png"));
     QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
     testing::FakeServices fakes;
-    auto watching = std::make_unique<RoomWatchingFiles>();
-    RoomWatchingFiles *files = watching.get();
-    fakes.services.setPictureFiles(std::move(watching));
+    RoomWatchingFiles *files = watchRoom(fakes);
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QVERIFY(openThroughDialog(window, fakes, previous));
@@ -970,17 +986,8 @@ void FaultsPicturesTest::oldPictureComesBackWithTheWorkOnIt() {
     surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
     const Unchanged before = Unchanged::take(window);
 
-    files->arm();
-    fakes.files->openAnswers.push_back(next);
-    window.action(QStringLiteral("openAction"))->trigger();
-    QTRY_VERIFY(surface->pictureReleased());
-    if (newer == NewerPicture::Cancelled) {
-        QTest::keyClick(window.window(), Qt::Key_Escape);
-    } else {
-        files->open();
-    }
-    QVERIFY(testing::loadSettles(window));
-    QVERIFY(!surface->pictureReleased());
+    QVERIFY(openNewerWhileShown(window, fakes, files, next));
+    QVERIFY(settleNewer(window, files, newer));
     QVERIFY(surface->document() != nullptr);
     QCOMPARE(fakes.messages->shown.size(), newer == NewerPicture::Cancelled ? 0 : 1);
     compareUnchanged(before, Unchanged::take(window));
@@ -1018,9 +1025,7 @@ void FaultsPicturesTest::readingGoesOnWhileThePictureIsLetGo() {
     const QString next = dir.filePath(QStringLiteral("next.png"));
     QVERIFY(testing::writeFile(next, testing::pngClaiming(120, 90)));
     testing::FakeServices fakes;
-    auto watching = std::make_unique<RoomWatchingFiles>();
-    RoomWatchingFiles *files = watching.get();
-    fakes.services.setPictureFiles(std::move(watching));
+    RoomWatchingFiles *files = watchRoom(fakes);
     testing::StartedMainWindow window(fakes);
     QVERIFY(window.exposed());
     QVERIFY(openThroughDialog(window, fakes, previous));
@@ -1037,10 +1042,7 @@ void FaultsPicturesTest::readingGoesOnWhileThePictureIsLetGo() {
     QVERIFY(testing::readout(window) != readAt);
     surface->setBytesHeldBeside(picture::kMaxPictureMemoryBytes);
 
-    files->arm();
-    fakes.files->openAnswers.push_back(next);
-    window.action(QStringLiteral("openAction"))->trigger();
-    QTRY_VERIFY(surface->pictureReleased());
+    QVERIFY(openNewerWhileShown(window, fakes, files, next));
     testing::movePointer(surface, at);
     QCOMPARE(testing::readout(window), readAt);
     QTest::keyClick(surface, Qt::Key_Right);
@@ -1060,9 +1062,7 @@ void FaultsPicturesTest::readingGoesOnWhileThePictureIsLetGo() {
     QCOMPARE(window.workspace().pointList(), collected);
     QCOMPARE(testing::statusText(window), mainwindow::MainWindow::snapWaitsText());
 
-    files->open();
-    QVERIFY(testing::loadSettles(window));
-    QVERIFY(!surface->pictureReleased());
+    QVERIFY(settleNewer(window, files, NewerPicture::FailsToDecode));
     QTest::keyClick(surface, Qt::Key_S);
     QVERIFY(testing::statusText(window) != mainwindow::MainWindow::snapWaitsText());
 }
