@@ -2,21 +2,11 @@
 // Pictures through the render process: each kind it serves gives the image, features, re-renders
 // and thumbnails the same code gives in this process; a crash, a hang past the time limit or a
 // stop ends the request at once with nothing, and the next one works in a fresh process.
-#include "picture/PdfDocument.h"
-#include "picture/PictureLimits.h"
-#include "picture/PictureLoader.h"
-#include "picture/RemoteDocuments.h"
-#include "picture/RenderClient.h"
-#include "picture/RenderProtocol.h"
+#include "TransportChecks.h"
 #include "picture/SvgDocument.h"
 #include "render/PdfPages.h"
 #include "render/SvgDrawing.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QPainter>
-#include <QTest>
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -24,29 +14,10 @@
 using picture::PictureDocumentPtr;
 using picture::RenderClient;
 using picture::protocol::Request;
-using picture::protocol::Writer;
+using transport_checks::readFixture;
+using transport_checks::request;
 
 namespace {
-
-QByteArray readFixture(const QString &name) {
-    QFile file(QStringLiteral(QUORVANE_TEST_DATA "/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QByteArray encoded(const char *format) {
-    QImage image(61, 37, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.fillRect(5, 4, 20, 9, QColor(200, 30, 40));
-    painter.fillRect(30, 20, 25, 12, QColor(20, 90, 200));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    // Lossless, so both decodes must agree to the pixel with what was drawn.
-    image.save(&buffer, format, 100);
-    return bytes;
-}
 
 // The same picture in this process, by the code the render process runs.
 PictureDocumentPtr inProcess(const QString &fixture, int page) {
@@ -66,30 +37,6 @@ PictureDocumentPtr throughProcess(const QString &fixture, int page) {
     return result.document;
 }
 
-void compareFeatures(const picture::VectorFeatures &remote, const picture::VectorFeatures &local) {
-    QCOMPARE(remote.vertices, local.vertices);
-    QCOMPARE(remote.markerCentres, local.markerCentres);
-    QCOMPARE(remote.shapes.size(), local.shapes.size());
-    for (size_t i = 0; i < local.shapes.size(); ++i) {
-        const picture::DrawnShape &a = remote.shapes[i];
-        const picture::DrawnShape &b = local.shapes[i];
-        QCOMPARE(a.kind, b.kind);
-        QCOMPARE(a.figures, b.figures);
-        QCOMPARE(a.bounds, b.bounds);
-        QCOMPARE(a.closed, b.closed);
-        QCOMPARE(a.stroked, b.stroked);
-        QCOMPARE(a.filled, b.filled);
-        QCOMPARE(a.pen, b.pen);
-        QCOMPARE(a.brush, b.brush);
-        QCOMPARE(a.penWidth, b.penWidth);
-        QCOMPARE(a.object, b.object);
-    }
-}
-
-QByteArray request(Request code) {
-    return Writer(quint32(code)).message();
-}
-
 bool processGone(qint64 pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0;
 }
@@ -101,13 +48,8 @@ class TestRenderProcess : public QObject {
 
 private slots:
     void vectorKindsMatchThisProcess_data() {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<int>("page");
-        QTest::newRow("SVG") << QStringLiteral("svg/chart.svg") << 0;
+        transport_checks::addDrawingRows();
         QTest::newRow("SVGZ") << QStringLiteral("svg/chart.svgz") << 0;
-        QTest::newRow("SVG with markers") << QStringLiteral("svg/gnuplot-markers.svg") << 0;
-        QTest::newRow("PDF of one page") << QStringLiteral("pdf/one-page.pdf") << 0;
-        QTest::newRow("PDF, third of three pages") << QStringLiteral("pdf/three-pages.pdf") << 2;
     }
 
     void vectorKindsMatchThisProcess() {
@@ -115,84 +57,33 @@ private slots:
         QFETCH(int, page);
         const PictureDocumentPtr remote = throughProcess(fixture, page);
         const PictureDocumentPtr local = inProcess(fixture, page);
-        QVERIFY(remote);
-        QVERIFY(local);
-        QVERIFY(remote->isVector());
-        QCOMPARE(remote->image(), local->image());
-        compareFeatures(remote->vectorFeatures(), local->vectorFeatures());
-        // A zoomed part, as the view's tile cache asks for it.
-        const QRect part(17, 9, 240, 130);
-        const QImage tile = remote->renderPart(2.5, 2.5, part);
-        QCOMPARE(tile.size(), part.size());
-        QCOMPARE(tile, local->renderPart(2.5, 2.5, part));
+        transport_checks::compareDrawings(remote, local);
     }
 
     void pageChooserThumbnailsAndSizesMatchThisProcess() {
         const QByteArray bytes = readFixture(QStringLiteral("pdf/three-pages.pdf"));
         const std::optional<picture::PdfFile> remote = picture::PdfFile::open(bytes);
         const std::optional<render::PdfPages> local = render::PdfPages::open(bytes);
-        QVERIFY(remote);
-        QVERIFY(local);
-        QCOMPARE(remote->pageCount(), local->pageCount());
-        for (int page = 0; page < local->pageCount(); ++page) {
-            QCOMPARE(remote->pageSize(page), local->pageSize(page));
-            const QImage thumbnail = remote->thumbnail(page, QSize(128, 128));
-            QVERIFY(!thumbnail.isNull());
-            QCOMPARE(thumbnail, local->thumbnail(page, QSize(128, 128)));
-        }
-        QVERIFY(remote->thumbnail(3, QSize(128, 128)).isNull());
-        QVERIFY(!remote->pageSize(-1).isValid());
+        transport_checks::comparePages(remote, local);
     }
 
-    void rasterKindsMatchThisProcess_data() {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("TIFF") << encoded("tiff");
-        QTest::newRow("WebP") << encoded("webp");
-    }
+    void rasterKindsMatchThisProcess_data() { transport_checks::addRasterRows(); }
 
     void rasterKindsMatchThisProcess() {
         QFETCH(QByteArray, bytes);
-        QVERIFY(!bytes.isEmpty());
-        const picture::PictureLoadResult remote = picture::loadPictureBytes(bytes);
         const picture::PictureLoadResult local =
             picture::decodeEncodedRaster(bytes, picture::kMaxDecodedPictureBytes);
-        QVERIFY(remote.ok());
         QVERIFY(local.ok());
-        QVERIFY(!remote.document->isVector());
-        QCOMPARE(remote.image.size(), QSize(61, 37));
-        QCOMPARE(remote.image, local.image);
-        // Pasted bytes of these kinds go the same way, with the clipboard's limit.
-        const picture::PictureLoadResult pasted = picture::loadClipboardRaster(bytes);
-        QVERIFY(pasted.ok());
-        QCOMPARE(pasted.image, local.image);
-        // Beside a shown picture that leaves no room, it waits undecoded, as in line.
-        const picture::PictureLoadResult crowded =
-            picture::loadPictureBytes(bytes, picture::kMaxPictureMemoryBytes);
-        QVERIFY(!crowded.ok());
-        QVERIFY(!crowded.refusal.has_value());
-        QVERIFY(crowded.needsRoom);
+        transport_checks::compareRasterLoads(bytes, local.image);
     }
 
     void refusalsCrossTheProcess_data() {
-        QTest::addColumn<QString>("fixture");
-        QTest::addColumn<picture::PictureRefusal>("refusal");
-        QTest::newRow("SVG of a huge size")
-            << QStringLiteral("svg/bomb-size.svg") << picture::PictureRefusal::TooLarge;
-        QTest::newRow("PDF without pages")
-            << QStringLiteral("pdf/damaged.pdf") << picture::PictureRefusal::Empty;
+        transport_checks::addRefusalRows();
         QTest::newRow("PDF locked by a password")
             << QStringLiteral("pdf/locked.pdf") << picture::PictureRefusal::Malformed;
-        QTest::newRow("PDF page past the limit")
-            << QStringLiteral("pdf/bomb-page.pdf") << picture::PictureRefusal::TooLarge;
     }
 
-    void refusalsCrossTheProcess() {
-        QFETCH(QString, fixture);
-        QFETCH(picture::PictureRefusal, refusal);
-        const picture::PictureLoadResult result = picture::loadPictureBytes(readFixture(fixture));
-        QVERIFY(!result.ok());
-        QCOMPARE(result.refusal, std::optional<picture::PictureRefusal>(refusal));
-    }
+    void refusalsCrossTheProcess() { transport_checks::checkRefusal(); }
 
     void aCrashIsARefusalAndTheNextLoadWorks() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
@@ -240,12 +131,7 @@ private slots:
 
     void aHangPastTheTimeLimitFailsAndTheNextRequestWorks() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
-        QCOMPARE(client.ask(request(Request::Hang), nullptr, 200).outcome,
-                 RenderClient::Outcome::Failed);
-        std::optional<picture::PictureRefused> why;
-        QVERIFY(picture::openRemoteDrawing(client, picture::protocol::OpenKind::Svg,
-                                           readFixture(QStringLiteral("svg/chart.svg")), 0, nullptr,
-                                           &why));
+        transport_checks::checkTimeLimit(client);
     }
 
     void aStopEndsABusyRequestAtOnceAndKillsTheProcess() {
