@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 
 using picture::RasterSnap;
 using Target = RasterSnap::Target;
@@ -96,6 +97,24 @@ QImage thinMarkOnLine(QPointF centre, double size, double width, double angle, b
 
 QPointF twips(QPointF pixels) {
     return pixels * 15.0;
+}
+
+// Snaps from each offset (picture pixels) around the mark's centre; fails the test unless every
+// snap finds the mark and lands within tolerance of its centre.
+void snapsOntoMarkFrom(const QImage &picture, QPointF centre,
+                       std::initializer_list<QPointF> offsets, double tolerance) {
+    for (const QPointF off : offsets) {
+        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
+        QVERIFY(snap.has_value());
+        const QPointF got = snap->positionTwips / 15.0;
+        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= tolerance,
+                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
+                                .arg(off.x())
+                                .arg(off.y())
+                                .arg(got.x(), 0, 'f', 4)
+                                .arg(got.y(), 0, 'f', 4)));
+        QCOMPARE(snap->target, Target::Mark);
+    }
 }
 
 // The largest difference, over the pixels around a mark at each of a few places between pixels,
@@ -324,19 +343,10 @@ void TestRasterSnap::centresHardMarks() {
     QFETCH(QPointF, centre);
     QFETCH(double, tolerance);
 
-    for (const QPointF off :
-         {QPointF(0, -2.5), QPointF(2.5, 0), QPointF(0, 2.5), QPointF(-2.5, 0), QPointF(0, 0)}) {
-        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
-        QVERIFY(snap.has_value());
-        const QPointF got = snap->positionTwips / 15.0;
-        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= tolerance,
-                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
-                                .arg(off.x())
-                                .arg(off.y())
-                                .arg(got.x(), 0, 'f', 4)
-                                .arg(got.y(), 0, 'f', 4)));
-        QCOMPARE(snap->target, Target::Mark);
-    }
+    snapsOntoMarkFrom(
+        picture, centre,
+        {QPointF(0, -2.5), QPointF(2.5, 0), QPointF(0, 2.5), QPointF(-2.5, 0), QPointF(0, 0)},
+        tolerance);
 }
 
 // A triangle marker is drawn centred on its bounding box (apex at one side, base at the
@@ -386,18 +396,8 @@ void TestRasterSnap::centresLoneTriangles() {
     QFETCH(QImage, picture);
     QFETCH(QPointF, centre);
 
-    for (const QPointF off : {QPointF(0, -2), QPointF(2, 0), QPointF(0, 2), QPointF(0, 0)}) {
-        const std::optional<RasterSnap> snap = picture::snapRaster(picture, twips(centre + off));
-        QVERIFY(snap.has_value());
-        const QPointF got = snap->positionTwips / 15.0;
-        QVERIFY2(std::hypot(got.x() - centre.x(), got.y() - centre.y()) <= 0.1,
-                 qPrintable(QStringLiteral("from (%1, %2) px snapped to (%3, %4) px")
-                                .arg(off.x())
-                                .arg(off.y())
-                                .arg(got.x(), 0, 'f', 4)
-                                .arg(got.y(), 0, 'f', 4)));
-        QCOMPARE(snap->target, Target::Mark);
-    }
+    snapsOntoMarkFrom(picture, centre,
+                      {QPointF(0, -2), QPointF(2, 0), QPointF(0, 2), QPointF(0, 0)}, 0.1);
 }
 
 // The model a mark is fitted with covers each pixel by the share of it the shape covers (as a
