@@ -140,6 +140,8 @@ private:
     bool startProgram(QString *error);
     bool focusMainWindow(QString *error);
     bool key(const QString &keys, QString *error);
+    // Presses keys and waits for the window with caption to show; else *error is failure.
+    bool keyShows(const QString &keys, const QString &caption, const char *failure, QString *error);
     bool typeText(const QString &text, QString *error);
     bool pointAtPicture(QPoint pixel, QString *error);
     bool pointAt(QPoint screen, QString *error);
@@ -304,6 +306,18 @@ bool tst_realwindow::key(const QString &keys, QString *error) {
     return m_session->xdotool(QStringList{QStringLiteral("key")} +
                                   keys.split(QLatin1Char(' '), Qt::SkipEmptyParts),
                               error);
+}
+
+bool tst_realwindow::keyShows(const QString &keys, const QString &caption, const char *failure,
+                              QString *error) {
+    if (!key(keys, error)) {
+        return false;
+    }
+    if (waitFor([&] { return shownWindow(caption).has_value(); })) {
+        return true;
+    }
+    *error = QString::fromUtf8(failure);
+    return false;
 }
 
 bool tst_realwindow::typeText(const QString &text, QString *error) {
@@ -677,9 +691,9 @@ void tst_realwindow::calibrationThroughTheDialogChangesTheReadout() {
         m_locale = locale;
         QVERIFY2(startProgram(&error), qPrintable(error));
     }
-    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
-             "Ctrl+X shows no calibration dialog");
+    QVERIFY2(keyShows(QStringLiteral("ctrl+x"), kCalibrationCaption,
+                      "Ctrl+X shows no calibration dialog", &error),
+             qPrintable(error));
 
     // Each row: its option, where on the picture its axis end is, the position the click
     // writes (twips), and the value the user types. The X axis runs from 0 at pixel 40 to
@@ -782,9 +796,9 @@ void tst_realwindow::decimalsChosenInTheFormatDialogShowInTheReadout() {
 
 void tst_realwindow::clickedPointsAreSavedToTheChosenFile() {
     QString error;
-    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
-             "Ctrl+I shows no point list");
+    QVERIFY2(
+        keyShows(QStringLiteral("ctrl+i"), kPointListCaption, "Ctrl+I shows no point list", &error),
+        qPrintable(error));
 
     for (const QPoint at : {QPoint(97, 20), QPoint(134, 65)}) {
         QVERIFY2(pointAtPicture(at, &error), qPrintable(error));
@@ -808,9 +822,9 @@ void tst_realwindow::clickedPointsAreSavedToTheChosenFile() {
     // save dialog and presses Enter.
     const QString path = m_testFolder->filePath(QStringLiteral("points.csv"));
     QVERIFY2(focusMainWindow(&error), qPrintable(error));
-    QVERIFY2(key(QStringLiteral("ctrl+k"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kSaveCaption).has_value(); }),
-             "Ctrl+K shows no save dialog");
+    QVERIFY2(
+        keyShows(QStringLiteral("ctrl+k"), kSaveCaption, "Ctrl+K shows no save dialog", &error),
+        qPrintable(error));
     QVERIFY2(typeText(path, &error), qPrintable(error));
     QVERIFY2(key(QStringLiteral("Return"), &error), qPrintable(error));
 
@@ -829,9 +843,9 @@ void tst_realwindow::clickedPointsAreSavedToTheChosenFile() {
 
 void tst_realwindow::quittingWithUnsavedPointsAsksFirst() {
     QString error;
-    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
-             "Ctrl+I shows no point list");
+    QVERIFY2(
+        keyShows(QStringLiteral("ctrl+i"), kPointListCaption, "Ctrl+I shows no point list", &error),
+        qPrintable(error));
     QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
     const auto listHolds = [&](const QString &expected) {
         return waitFor([&] {
@@ -971,9 +985,9 @@ void tst_realwindow::panelOneComesBackAfterEveryNote() {
 // and the file dialog's.
 void tst_realwindow::theToolkitSpeaksJapaneseUnderTheCLocale() {
     QString error;
-    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
-             "Ctrl+I shows no point list");
+    QVERIFY2(
+        keyShows(QStringLiteral("ctrl+i"), kPointListCaption, "Ctrl+I shows no point list", &error),
+        qPrintable(error));
     QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
     const QString question = QStringLiteral("保存されていない点があります。終了しますか？");
     QVERIFY2(focusMainWindow(&error), qPrintable(error));
@@ -1088,9 +1102,9 @@ void tst_realwindow::viewKeysWorkFromThePointList() {
                  return !boxes.isEmpty() && boxes.constFirst().endsWith(u's');
              }),
              "S typed in the list is no letter there");
-    QVERIFY2(key(QStringLiteral("ctrl+l"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(QStringLiteral("拡大鏡")).has_value(); }),
-             "Ctrl+L in the point list opens no loupe");
+    QVERIFY2(keyShows(QStringLiteral("ctrl+l"), QStringLiteral("拡大鏡"),
+                      "Ctrl+L in the point list opens no loupe", &error),
+             qPrintable(error));
 }
 
 // A logarithmic X axis from 1 at pixel 40 to 1E300 at pixel 420 leaves the double range from
@@ -1098,9 +1112,9 @@ void tst_realwindow::viewKeysWorkFromThePointList() {
 // row, never the last good reading's, and collects no point.
 void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
     QString error;
-    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
-             "Ctrl+X shows no calibration dialog");
+    QVERIFY2(keyShows(QStringLiteral("ctrl+x"), kCalibrationCaption,
+                      "Ctrl+X shows no calibration dialog", &error),
+             qPrintable(error));
     struct Row {
         QString option;
         QPoint pixel;
@@ -1150,9 +1164,9 @@ void tst_realwindow::shiftClickWhereTheReadoutFailsTakesItsOwnPlace() {
     QVERIFY2(waitFor([&] { return (list = shownWindow(kPointListCaption)).has_value(); }),
              "Ctrl+I shows no point list");
     QVERIFY2(focusMainWindow(&error), qPrintable(error));
-    QVERIFY2(key(QStringLiteral("ctrl+x"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kCalibrationCaption).has_value(); }),
-             "Ctrl+X shows no calibration dialog");
+    QVERIFY2(keyShows(QStringLiteral("ctrl+x"), kCalibrationCaption,
+                      "Ctrl+X shows no calibration dialog", &error),
+             qPrintable(error));
     const QStringList listBefore = texts(*list, QStringLiteral("text"));
     QVERIFY2(pointAtPicture({300, 120}, &error), qPrintable(error));
     QVERIFY2(waitFor([&] {
@@ -1211,9 +1225,9 @@ void tst_realwindow::pasteFromASilentOwnerLeavesTheWindowAnswering() {
     QVERIFY2(owner.started(), qPrintable(owner.error()));
     QVERIFY2(key(QStringLiteral("ctrl+v"), &error), qPrintable(error));
     QVERIFY2(waitFor([&] { return !owner.asked().isEmpty(); }), "Ctrl+V asks the owner nothing");
-    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
-             "Ctrl+I shows no point list while the paste waits");
+    QVERIFY2(keyShows(QStringLiteral("ctrl+i"), kPointListCaption,
+                      "Ctrl+I shows no point list while the paste waits", &error),
+             qPrintable(error));
     const QString notAnswered = QStringLiteral(
         "クリップボードのデータを受け取れません（コピー元のアプリケーションが応答しません）");
     QVERIFY2(waitFor([&] { return windowSaying(notAnswered).has_value(); }),
@@ -1242,9 +1256,9 @@ void tst_realwindow::theShownWindowHasLoadedNoLibraryOfTheRenderProcess() {
     checkMaps("once the window is shown");
     // A message box with its Yes and No buttons (their icons are the style's) loads none either.
     QString error;
-    QVERIFY2(key(QStringLiteral("ctrl+i"), &error), qPrintable(error));
-    QVERIFY2(waitFor([&] { return shownWindow(kPointListCaption).has_value(); }),
-             "Ctrl+I shows no point list");
+    QVERIFY2(
+        keyShows(QStringLiteral("ctrl+i"), kPointListCaption, "Ctrl+I shows no point list", &error),
+        qPrintable(error));
     QVERIFY2(collectPoint({97, 20}, &error), qPrintable(error));
     QVERIFY2(focusMainWindow(&error), qPrintable(error));
     QVERIFY2(key(QStringLiteral("alt+f"), &error), qPrintable(error));
