@@ -28,6 +28,16 @@ std::shared_ptr<HeldRenderDocument> showHeld(StartedMainWindow &window) {
     return held;
 }
 
+// A started window showing the held picture, and what the tests look at in it.
+struct HeldView {
+    testing::FakeServices fakes;
+    StartedMainWindow window{fakes};
+    bool exposed = window.exposed(); // taken before the picture is shown
+    std::shared_ptr<HeldRenderDocument> held = showHeld(window);
+    mainwindow::PictureSurface *surface = testing::pictureSurface(window);
+    QWidget *view = testing::viewport(window);
+};
+
 } // namespace
 
 class ZoomRenderingTest : public QObject {
@@ -56,38 +66,34 @@ void ZoomRenderingTest::aStepShowsTheLastRenderingScaledThenTheSharpOne_data() {
 void ZoomRenderingTest::aStepShowsTheLastRenderingScaledThenTheSharpOne() {
     QFETCH(int, firstSteps);
     QFETCH(int, secondSteps);
-    testing::FakeServices fakes;
-    StartedMainWindow window(fakes);
-    QVERIFY(window.exposed());
-    const std::shared_ptr<HeldRenderDocument> held = showHeld(window);
-    mainwindow::PictureSurface *surface = testing::pictureSurface(window);
-    QWidget *view = testing::viewport(window);
+    HeldView shown;
+    QVERIFY(shown.exposed);
     const QPoint probe(10, 10);
-    QCOMPARE(testing::seenAt(view, probe), QColor(HeldRenderDocument::kNatural));
+    QCOMPARE(testing::seenAt(shown.view, probe), QColor(HeldRenderDocument::kNatural));
 
     // The first step: the picture at 100 %, scaled, until the render is let go.
-    held->hold();
-    testing::zoomSteps(window, firstSteps);
-    const double first = surface->zoom();
-    view->repaint();
-    QVERIFY(surface->rendering());
-    QCOMPARE(testing::seenAt(view, probe), QColor(HeldRenderDocument::kNatural));
-    QTRY_COMPARE(held->started(), 1);
-    held->release();
-    QTRY_COMPARE(testing::seenAt(view, probe), HeldRenderDocument::scaleColour(first));
-    QTRY_VERIFY(!surface->rendering());
+    shown.held->hold();
+    testing::zoomSteps(shown.window, firstSteps);
+    const double first = shown.surface->zoom();
+    shown.view->repaint();
+    QVERIFY(shown.surface->rendering());
+    QCOMPARE(testing::seenAt(shown.view, probe), QColor(HeldRenderDocument::kNatural));
+    QTRY_COMPARE(shown.held->started(), 1);
+    shown.held->release();
+    QTRY_COMPARE(testing::seenAt(shown.view, probe), HeldRenderDocument::scaleColour(first));
+    QTRY_VERIFY(!shown.surface->rendering());
 
     // The next step shows that rendering, scaled, until its own is in.
-    held->hold();
-    testing::zoomSteps(window, secondSteps);
-    const double second = surface->zoom();
+    shown.held->hold();
+    testing::zoomSteps(shown.window, secondSteps);
+    const double second = shown.surface->zoom();
     QVERIFY(second != first);
-    view->repaint();
-    QVERIFY(surface->rendering());
-    QCOMPARE(testing::seenAt(view, probe), HeldRenderDocument::scaleColour(first));
-    held->release();
-    QTRY_COMPARE(testing::seenAt(view, probe), HeldRenderDocument::scaleColour(second));
-    QVERIFY(!held->gaveUp());
+    shown.view->repaint();
+    QVERIFY(shown.surface->rendering());
+    QCOMPARE(testing::seenAt(shown.view, probe), HeldRenderDocument::scaleColour(first));
+    shown.held->release();
+    QTRY_COMPARE(testing::seenAt(shown.view, probe), HeldRenderDocument::scaleColour(second));
+    QVERIFY(!shown.held->gaveUp());
 }
 
 void ZoomRenderingTest::aNewerViewStopsTheRenderNobodyWillSee_data() {
@@ -98,33 +104,29 @@ void ZoomRenderingTest::aNewerViewStopsTheRenderNobodyWillSee_data() {
 
 void ZoomRenderingTest::aNewerViewStopsTheRenderNobodyWillSee() {
     QFETCH(bool, scroll);
-    testing::FakeServices fakes;
-    StartedMainWindow window(fakes);
-    QVERIFY(window.exposed());
-    const std::shared_ptr<HeldRenderDocument> held = showHeld(window);
-    mainwindow::PictureSurface *surface = testing::pictureSurface(window);
-    QWidget *view = testing::viewport(window);
+    HeldView shown;
+    QVERIFY(shown.exposed);
 
-    held->hold();
-    testing::zoomSteps(window, 6); // 800 %: far larger than the view
-    view->repaint();
-    QTRY_COMPARE(held->started(), 1);
+    shown.held->hold();
+    testing::zoomSteps(shown.window, 6); // 800 %: far larger than the view
+    shown.view->repaint();
+    QTRY_COMPARE(shown.held->started(), 1);
     if (scroll) {
-        window.hScroll()->setValue(window.hScroll()->maximum());
-        window.vScroll()->setValue(window.vScroll()->maximum());
+        shown.window.hScroll()->setValue(shown.window.hScroll()->maximum());
+        shown.window.vScroll()->setValue(shown.window.vScroll()->maximum());
     } else {
-        testing::zoomSteps(window, 1);
+        testing::zoomSteps(shown.window, 1);
     }
-    view->repaint();
+    shown.view->repaint();
     // The held render sees its stop flag and ends without being let go.
-    QTRY_COMPARE(held->stopped(), 1);
-    QCOMPARE(held->finished(), 0);
-    QTRY_COMPARE(held->started(), 2);
-    held->release();
-    QTRY_VERIFY(!surface->rendering());
-    QCOMPARE(testing::seenAt(view, QPoint(10, 10)),
-             HeldRenderDocument::scaleColour(surface->zoom()));
-    QVERIFY(!held->gaveUp());
+    QTRY_COMPARE(shown.held->stopped(), 1);
+    QCOMPARE(shown.held->finished(), 0);
+    QTRY_COMPARE(shown.held->started(), 2);
+    shown.held->release();
+    QTRY_VERIFY(!shown.surface->rendering());
+    QCOMPARE(testing::seenAt(shown.view, QPoint(10, 10)),
+             HeldRenderDocument::scaleColour(shown.surface->zoom()));
+    QVERIFY(!shown.held->gaveUp());
 }
 
 void ZoomRenderingTest::zoomStepsAreTakenWhileARenderIsHeld_data() {
@@ -135,34 +137,30 @@ void ZoomRenderingTest::zoomStepsAreTakenWhileARenderIsHeld_data() {
 
 void ZoomRenderingTest::zoomStepsAreTakenWhileARenderIsHeld() {
     QFETCH(bool, wheel);
-    testing::FakeServices fakes;
-    StartedMainWindow window(fakes);
-    QVERIFY(window.exposed());
-    QVERIFY(window.active());
-    const std::shared_ptr<HeldRenderDocument> held = showHeld(window);
-    mainwindow::PictureSurface *surface = testing::pictureSurface(window);
-    QWidget *view = testing::viewport(window);
-    surface->setFocus();
+    HeldView shown;
+    QVERIFY(shown.exposed);
+    QVERIFY(shown.window.active());
+    shown.surface->setFocus();
 
-    held->hold();
+    shown.held->hold();
     for (int i = 0; i < 3; ++i) {
         if (wheel) {
-            testing::turnWheel(view, QPoint(20, 20), QPoint(0, 120), Qt::ControlModifier);
+            testing::turnWheel(shown.view, QPoint(20, 20), QPoint(0, 120), Qt::ControlModifier);
         } else {
-            QTest::keyClick(surface, Qt::Key_Plus, Qt::ControlModifier);
+            QTest::keyClick(shown.surface, Qt::Key_Plus, Qt::ControlModifier);
         }
         // Each step is painted before the next comes, as on screen: a view that waited for
         // its render here would hold the next step back until the render gave up.
-        view->repaint();
-        QVERIFY(surface->rendering());
+        shown.view->repaint();
+        QVERIFY(shown.surface->rendering());
     }
-    QCOMPARE(surface->zoom(), mainwindow::steppedZoom(1.0, 3));
-    QCOMPARE(held->finished(), 0);
-    QVERIFY(!held->gaveUp());
-    held->release();
-    QTRY_VERIFY(!surface->rendering());
-    QCOMPARE(testing::seenAt(view, QPoint(30, 30)),
-             HeldRenderDocument::scaleColour(surface->zoom()));
+    QCOMPARE(shown.surface->zoom(), mainwindow::steppedZoom(1.0, 3));
+    QCOMPARE(shown.held->finished(), 0);
+    QVERIFY(!shown.held->gaveUp());
+    shown.held->release();
+    QTRY_VERIFY(!shown.surface->rendering());
+    QCOMPARE(testing::seenAt(shown.view, QPoint(30, 30)),
+             HeldRenderDocument::scaleColour(shown.surface->zoom()));
 }
 
 QTEST_MAIN(ZoomRenderingTest)
