@@ -5,17 +5,13 @@
 #include "picture/emf/EmfDocument.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
+#include "support/CorpusPart.h"
 #include "tst_emfbuilder.h"
-
-#include <QDir>
-#include <QFile>
-#include <QPainter>
 
 namespace {
 
 QByteArray corpusChart() {
-    QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("emf/libemf2svg_test-001.emf")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return bench::corpusFile(QStringLiteral("emf/libemf2svg_test-001.emf"));
 }
 
 void BM_LoadCorpusChart(benchmark::State &st) {
@@ -31,19 +27,8 @@ void BM_LoadCorpusChart(benchmark::State &st) {
 }
 
 void BM_DrawCorpusPart(benchmark::State &st) {
-    const picture::PictureDocumentPtr document = picture::emf::loadEmfDocument(corpusChart());
-    if (!document) {
-        st.SkipWithError("corpus chart libemf2svg_test-001.emf is absent or refused");
-        return;
-    }
-    const int scale = int(st.range(0));
-    QImage view(800, 600, QImage::Format_RGB32);
-    const QRectF source(QPointF(document->size().width() / 3.0, document->size().height() / 3.0),
-                        QSizeF(800.0 / scale, 600.0 / scale));
-    for (auto _ : st) {
-        QPainter painter(&view);
-        document->draw(painter, QRectF(0, 0, 800, 600), source);
-    }
+    bench::drawCorpusPart(st, picture::emf::loadEmfDocument(corpusChart()),
+                          "corpus chart libemf2svg_test-001.emf is absent or refused");
 }
 
 void BM_LoadXorFillsOverTheLargestPicture(benchmark::State &st) {

@@ -6,9 +6,9 @@
 #include "picture/PictureLoader.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
+#include "support/CorpusPart.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <cstring>
@@ -216,13 +216,13 @@ void loadMetafile(benchmark::State &st, const QByteArray &bytes) {
 }
 
 void BM_LoadMetafile_Corpus(benchmark::State &st) {
-    QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("wmf/libwmf-examples_cell.wmf")));
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = bench::corpusFile(QStringLiteral("wmf/libwmf-examples_cell.wmf"));
+    if (bytes.isEmpty()) {
         reportRecords(st, 0);
         st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent");
         return;
     }
-    loadMetafile(st, file.readAll());
+    loadMetafile(st, bytes);
 }
 
 void BM_LoadMetafile_Generated(benchmark::State &st) {

@@ -5,11 +5,8 @@
 #include "picture/wmf/WmfRender.h"
 #include "support/BenchInputs.h"
 #include "support/BenchMain.h"
+#include "support/CorpusPart.h"
 #include "tst_wmffaultfiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QPainter>
 
 namespace {
 
@@ -23,24 +20,12 @@ void BM_LoadFaultFile(benchmark::State &st, const QByteArray &bytes) {
 }
 
 QByteArray corpusChart() {
-    QFile file(QDir(bench::corpusDir()).filePath(QStringLiteral("wmf/libwmf-examples_cell.wmf")));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return bench::corpusFile(QStringLiteral("wmf/libwmf-examples_cell.wmf"));
 }
 
 void BM_DrawCorpusPart(benchmark::State &st) {
-    const picture::PictureDocumentPtr document = picture::wmf::loadWmfDocument(corpusChart());
-    if (!document) {
-        st.SkipWithError("corpus chart libwmf-examples_cell.wmf is absent or refused");
-        return;
-    }
-    const int scale = int(st.range(0));
-    QImage view(800, 600, QImage::Format_RGB32);
-    const QRectF source(QPointF(document->size().width() / 3.0, document->size().height() / 3.0),
-                        QSizeF(800.0 / scale, 600.0 / scale));
-    for (auto _ : st) {
-        QPainter painter(&view);
-        document->draw(painter, QRectF(0, 0, 800, 600), source);
-    }
+    bench::drawCorpusPart(st, picture::wmf::loadWmfDocument(corpusChart()),
+                          "corpus chart libwmf-examples_cell.wmf is absent or refused");
 }
 
 const bool registered = [] {

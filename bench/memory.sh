@@ -16,6 +16,7 @@ set -euo pipefail
 build=${1:?usage: memory.sh BUILD_DIR}
 quorvane=$build/src/quorvane
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/private-xvfb.sh"
 [ -x "$quorvane" ] || { echo "memory.sh: $quorvane is not built" >&2; exit 1; }
 for tool in Xvfb xdotool python3; do
     command -v "$tool" >/dev/null || { echo "memory.sh: $tool is missing" >&2; exit 1; }
@@ -38,16 +39,7 @@ python3 "$here/make_large_png.py" "$work/small.png" 2000 2000 0
 python3 "$here/make_hostile_emf.py" "$work/filled.emf" filled 16384
 python3 "$here/make_hostile_emf.py" "$work/patterns.emf" patterns 600
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-display=:$(tr -d '\n' <"$work/display")
-[ "$display" != ":" ] || { echo "memory.sh: Xvfb did not start" >&2; exit 1; }
+start_private_xvfb "$work" memory.sh
 mkdir -m 700 "$work/runtime"
 # Folders of its own: the program keeps its work for recovery when it is ended, which must
 # neither land in the user's state folder nor be offered back to a later run.

@@ -29,6 +29,7 @@
 # font set-up, which an empty window never pays, so that figure shows how much of the gap is
 # the toolkit's.
 set -euo pipefail
+. "$(dirname "$0")/private-xvfb.sh"
 
 runs=10
 session_bus=no
@@ -72,17 +73,8 @@ mkdir -m 700 "$work/runtime" "$work/state"
 picture=$work/chart-4000x3000.jpg
 XDG_RUNTIME_DIR="$work/runtime" "$maker" "$picture" 4000 3000
 
-# A private X server on a free display; it writes the display number it took to fd 3.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-display=:$(tr -d '\n' <"$work/display")
-[ "$display" != ":" ] || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
+# A private X server on a free display.
+start_private_xvfb "$work" startup.sh
 
 # The same environment for both programs: the X server, its own runtime folder (which also
 # holds Quorvane's single-instance lock), its own state folder (a recovery file another run on

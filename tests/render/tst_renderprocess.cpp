@@ -37,6 +37,14 @@ PictureDocumentPtr throughProcess(const QString &fixture, int page) {
     return result.document;
 }
 
+// The test chart opened in client's process as a drawing; null when it did not open.
+PictureDocumentPtr openChart(RenderClient &client) {
+    std::optional<picture::PictureRefused> why;
+    return picture::openRemoteDrawing(client, picture::protocol::OpenKind::Svg,
+                                      readFixture(QStringLiteral("svg/chart.svg")), 0, nullptr,
+                                      &why);
+}
+
 bool processGone(qint64 pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0;
 }
@@ -87,10 +95,7 @@ private slots:
 
     void aCrashIsARefusalAndTheNextLoadWorks() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
-        const QByteArray svg = readFixture(QStringLiteral("svg/chart.svg"));
-        std::optional<picture::PictureRefused> why;
-        const PictureDocumentPtr before = picture::openRemoteDrawing(
-            client, picture::protocol::OpenKind::Svg, svg, 0, nullptr, &why);
+        const PictureDocumentPtr before = openChart(client);
         QVERIFY(before);
         const qint64 first = client.processId();
         QVERIFY(first > 0);
@@ -101,8 +106,7 @@ private slots:
 
         // The next load starts a fresh process; the document open in the old one is opened
         // again there from its bytes when it next renders.
-        const PictureDocumentPtr after = picture::openRemoteDrawing(
-            client, picture::protocol::OpenKind::Svg, svg, 0, nullptr, &why);
+        const PictureDocumentPtr after = openChart(client);
         QVERIFY(after);
         QVERIFY(client.processId() != first);
         const QRect part(0, 0, 100, 80);
@@ -136,10 +140,7 @@ private slots:
 
     void aStopEndsABusyRequestAtOnceAndKillsTheProcess() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
-        const QByteArray svg = readFixture(QStringLiteral("svg/chart.svg"));
-        std::optional<picture::PictureRefused> why;
-        const PictureDocumentPtr document = picture::openRemoteDrawing(
-            client, picture::protocol::OpenKind::Svg, svg, 0, nullptr, &why);
+        const PictureDocumentPtr document = openChart(client);
         QVERIFY(document);
         const qint64 busy = client.processId();
 
@@ -179,10 +180,7 @@ private slots:
 
     void aProcessPastItsShareOfProcessorTimeIsRetiredBetweenRequests() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
-        std::optional<picture::PictureRefused> why;
-        const PictureDocumentPtr document = picture::openRemoteDrawing(
-            client, picture::protocol::OpenKind::Svg, readFixture(QStringLiteral("svg/chart.svg")),
-            0, nullptr, &why);
+        const PictureDocumentPtr document = openChart(client);
         QVERIFY(document);
         const QRect part(10, 10, 120, 90);
         const QImage before = document->renderPart(3, 3, part);
@@ -198,10 +196,7 @@ private slots:
 
     void aFailedTileIsTriedAgainOnTheNextRequest() {
         RenderClient client{QStringLiteral(QUORVANE_RENDER_PROGRAM)};
-        std::optional<picture::PictureRefused> why;
-        const PictureDocumentPtr document = picture::openRemoteDrawing(
-            client, picture::protocol::OpenKind::Svg, readFixture(QStringLiteral("svg/chart.svg")),
-            0, nullptr, &why);
+        const PictureDocumentPtr document = openChart(client);
         QVERIFY(document);
         const QRect part(0, 0, 200, 150);
         // No time at all: the render fails and its process is ended.
